@@ -1,0 +1,23 @@
+#pragma once
+// Writing a whole file so that readers see either the old or the new content, never a torn one:
+// the bytes go to a temporary file in the same folder, are flushed, and the file is renamed into place.
+// Reports failures through the return value and an error text; never throws. Any thread.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zelvane::platform {
+
+enum class FileAccess {
+    Default,   // the process umask decides (a new file), an existing file keeps its mode
+    OwnerOnly, // readable and writable by the owner only (0600)
+};
+
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr,
+                         FileAccess access = FileAccess::Default);
+
+// Reads a whole file as bytes. False when it cannot be opened or read.
+bool readWholeFile(const std::filesystem::path& path, std::string& bytes);
+
+} // namespace zelvane::platform

@@ -1,0 +1,28 @@
+#include "platform/debug_output.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+namespace zelvane::platform {
+
+bool debugOutputEnabled() {
+    static const bool enabled = [] {
+        const char* v = std::getenv("ZELVANE_DEBUG");
+        return v && std::string(v) == "1";
+    }();
+    return enabled;
+}
+
+void debugOutput(std::string_view text) {
+    if (!debugOutputEnabled())
+        return;
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+} // namespace zelvane::platform

@@ -1,0 +1,15 @@
+#pragma once
+// The system's debugger output: failed fetch attempts and some WebDriver traffic go here, never to the log.
+// On Linux the lines go to standard error when the environment variable ZELVANE_DEBUG is 1, and nowhere
+// otherwise. Callers redact secrets before they call. Thread-safe.
+
+#include <string_view>
+
+namespace zelvane::platform {
+
+void debugOutput(std::string_view text);
+
+// True when debug output is switched on (read once).
+bool debugOutputEnabled();
+
+} // namespace zelvane::platform

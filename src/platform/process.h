@@ -1,0 +1,54 @@
+#pragma once
+// Child processes without a shell: the program path and its arguments go straight to exec, the child's
+// standard streams go to /dev/null (or a log file), no other handle is inherited, and the child is
+// reaped. A Process owns its child: destroying it ends the child (SIGTERM, then SIGKILL after a grace
+// period) and reaps it. With dieWithParent the kernel also ends the child when the thread that spawned
+// it ends, so no child outlives the program however it ends (spawn from a thread that lives as long
+// as the child should). Failures to start are reported by spawn's result; nothing throws.
+// A Process is used by one thread at a time.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelvane::platform {
+
+struct SpawnOptions {
+    bool dieWithParent = true;
+    std::string stdoutPath; // empty: /dev/null; otherwise standard output and error are appended here
+    std::string workingDir; // empty: inherit
+};
+
+class Process {
+public:
+    Process() = default;
+    ~Process();
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    // Starts program with argv[1..] = args. On failure the result is not valid() and error says why.
+    static Process spawn(const std::string& program, const std::vector<std::string>& args,
+                         const SpawnOptions& options = {}, std::string* error = nullptr);
+
+    bool valid() const { return pid_ > 0; }
+    int pid() const { return pid_; }
+
+    // True while the child has not exited (reaps it when it has).
+    bool running();
+
+    // Ends the child: SIGTERM, then SIGKILL when it has not exited within grace; reaps it. Idempotent.
+    void terminate(std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
+
+    // Waits for the child to exit, at most timeout; its exit status, or nothing when it still runs.
+    std::optional<int> waitFor(std::chrono::milliseconds timeout);
+
+private:
+    explicit Process(int pid) : pid_(pid) {}
+    int pid_ = -1;
+    std::optional<int> status_;
+};
+
+} // namespace zelvane::platform

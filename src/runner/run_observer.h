@@ -1,0 +1,52 @@
+#pragma once
+// How a run reports to its host. Every call comes from the runner thread.
+// log() returns only after the host has shown the line (the window hands it to its main thread with a
+// blocking call; the command line prints it). finished() is the last call of a run.
+// The progress and result calls feed status displays and reports; the log lines do not depend on them.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zelvane::runner {
+
+enum class StepOutcome { Ok, NotFound, Failed, Skipped };
+
+const char* stepOutcomeName(StepOutcome outcome); // "ok", "not-found", "failed", "skipped"
+
+struct StepResult {
+    std::size_t index = 0; // 0-based position in the script
+    int type = -1;
+    std::string name;      // the action's English name, empty for an unknown type
+    std::string content;
+    StepOutcome outcome = StepOutcome::Skipped;
+    std::string error;
+    long long milliseconds = 0;
+    std::string screenshotFile;
+};
+
+struct ProfileResult {
+    std::string profileId;
+    bool started = false;   // the start answer's status was "OK"
+    std::string driverPath; // the driver executable started, empty when none
+    bool sessionOpened = false;
+    std::string error;      // why the profile's work ended early, empty when it did not
+    std::vector<StepResult> steps;
+};
+
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+
+    virtual void log(const std::string& line) = 0;
+    virtual void finished() = 0;
+
+    virtual void profileStarted(std::size_t /*index*/, std::size_t /*count*/, const std::string& /*profileId*/) {}
+    virtual void profileFinished(const ProfileResult& /*result*/) {}
+    virtual void stepStarted(std::size_t /*index*/, std::size_t /*count*/, int /*type*/) {}
+    virtual void stepFinished(const StepResult& /*result*/) {}
+    // The online profile list could not be read (request failed or answer unreadable).
+    virtual void profileListFailed() {}
+};
+
+} // namespace zelvane::runner

@@ -1,0 +1,29 @@
+#pragma once
+// What a run needs from its host (window or command line), copied into the runner when it is created.
+// Plain value type.
+
+#include "platform/app_paths.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zelvane::runner {
+
+inline constexpr const char* kDefaultApiBaseUrl = "https://api.brennix.com";
+
+struct RunSettings {
+    bool FUseAPiProifle = false;          // true: list every profile of the account through the online API
+    std::string FAPiToken;                // the account's API token, as typed
+    std::string FProfileList;             // profile IDs separated by ";", as typed
+    std::string FBrennixIP = "127.0.0.1"; // host of the local automation API, trimmed
+    std::uint16_t FBrennixPort = 35000;   // port of the local automation API
+    std::string FactionList;              // the script text
+    std::string apiBaseUrl = kDefaultApiBaseUrl; // online API base URL, without a trailing "/"
+    platform::AppPaths paths;             // the program folder
+};
+
+// The port field's rule, shared by the window and the command line: a text that is not a whole number
+// gives 35000; otherwise only its low 16 bits count.
+std::uint16_t portFromText(const std::string& text);
+
+} // namespace zelvane::runner

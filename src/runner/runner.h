@@ -1,0 +1,44 @@
+#pragma once
+// The runner: one run of a script over a list of profiles, on a thread of its own.
+// Created by a host with RunSettings and a RunObserver; Start() runs Execute() on a new thread, or the
+// host calls Execute() on its own thread. Terminate() only sets the terminated flag, which the run reads
+// before each profile and each step. The observer and string table must outlive the run.
+// Nothing here throws to the host: failures show as log lines (or their absence) and results.
+
+#include "platform/sleeper.h"
+#include "runner/run_observer.h"
+#include "runner/run_settings.h"
+#include "runner/string_table.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace zelvane::runner {
+
+class TBxZelrunThread {
+public:
+    TBxZelrunThread(RunSettings settings, RunObserver& observer, const StringTable& strings,
+                    platform::Sleeper& sleeper = platform::realSleeper());
+    // Sets the terminated flag and waits for the thread: destroy a runner once it has finished.
+    ~TBxZelrunThread();
+    TBxZelrunThread(const TBxZelrunThread&) = delete;
+    TBxZelrunThread& operator=(const TBxZelrunThread&) = delete;
+
+    void Start();     // runs Execute() on a new thread; once
+    void Execute();   // the run itself, on the calling thread
+    void Terminate(); // sets the terminated flag
+    bool Terminated() const { return terminated_.load(); }
+    bool Finished() const { return finished_.load(); } // Execute() has returned
+
+private:
+    RunSettings settings_;
+    RunObserver& observer_;
+    const StringTable& strings_;
+    platform::Sleeper& sleeper_;
+    std::atomic<bool> terminated_{false};
+    std::atomic<bool> finished_{false};
+    std::thread thread_;
+};
+
+} // namespace zelvane::runner

@@ -1,0 +1,31 @@
+#pragma once
+// The action list: the rows (ID, Action, Content) that the window shows, without any GUI, and the
+// conversion between the rows and the script text (a compact JSON array of {"content","type"} objects).
+// Import never throws and never reports: bad text adds nothing, a bad element ends the import there.
+// Not thread-safe; the owner (window or command-line tool) uses it from one thread.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvane::script {
+
+struct ActionRow {
+    std::string id;      // row number as decimal text, display only
+    std::string action;  // the action name in the language active when the row was written
+    std::string content; // the step's argument, unchanged
+
+    bool operator==(const ActionRow&) const = default;
+};
+
+// The script text of rows, compact, "content" before "type", escaped as the script format requires.
+std::string ReadListViewToJson(const std::vector<ActionRow>& rows);
+
+// Parses text as script text and appends one row per element to rows (never clears), naming the actions
+// in `language`. Returns the number of rows appended.
+size_t ImportJsonConfig(std::vector<ActionRow>& rows, std::string_view text, std::string_view language);
+
+// A script text of at most two characters ("[]" or nothing) is an empty script.
+inline bool isEmptyScript(std::string_view scriptText) { return scriptText.size() <= 2; }
+
+} // namespace zelvane::script
