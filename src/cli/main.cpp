@@ -1,0 +1,28 @@
+#include "cli/commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void usage() {
+    std::fputs("usage: zelvanetool-run run --script FILE|- (--profiles \"ID;ID\" | --all-profiles --token TOKEN) "
+               "[--host H] [--port N] [--api-base URL] [--lang en|zh] [--program-dir DIR]\n"
+               "       zelvanetool-run script export|list FILE|- [--lang en|zh]\n",
+               stderr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        usage();
+        return 2;
+    }
+    if (std::strcmp(argv[1], "run") == 0)
+        return zelvane::cli::runCommand(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "script") == 0)
+        return zelvane::cli::scriptCommand(argc - 2, argv + 2);
+    usage();
+    return 2;
+}
