@@ -1,0 +1,25 @@
+#pragma once
+// Opening a web address in a profile browser's first page through its DevTools endpoint: the target list
+// ("/json/list") gives the page's WebSocket address, and one "Page.navigate" command goes over a
+// WebSocket connection of its own. Works whether or not a WebDriver session exists.
+// Runner thread only. Never throws: every failure is dropped and shows as a missing log line.
+
+#include "platform/sleeper.h"
+
+#include <functional>
+#include <string>
+
+namespace zelvane::runner {
+
+using LogLine = std::function<void(const std::string&)>;
+
+// The WebSocket address of the first page target of the DevTools endpoint at debuggerHost:port
+// ("type" exactly "page", non-empty "id"); empty when there is none. GET first, then PUT.
+std::string FindPageWebSocketUrl(const std::string& debuggerHost, int port);
+
+// Navigates the first page to address (prefixed with "http://" when it holds no ":/"), logging the
+// command's compact JSON text before sending it. Pauses go through sleeper.
+void NavigateViaDevTools(const std::string& address, const std::string& debuggerHost, int port, const LogLine& log,
+                         platform::Sleeper& sleeper);
+
+} // namespace zelvane::runner
