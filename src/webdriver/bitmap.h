@@ -1,0 +1,66 @@
+#pragma once
+// An in-memory picture for screenshots: RGB, 8 bits a channel, rows top-down, no padding. A new or
+// resized bitmap is black. Plain value type; a bitmap is used by one thread at a time.
+// Size limits and out-of-range coordinates throw ImageError (a std::runtime_error); reading and
+// writing pixels inside the picture never fails.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zelvane::webdriver {
+
+// Undecodable or unencodable pictures, bad Base64 and impossible sizes.
+class ImageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A file that cannot be created or written.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Rgb {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+class Bitmap {
+public:
+    // Largest picture we hold (width times height): well past any screen, far below what would
+    // exhaust memory when a driver reports an absurd element size.
+    static constexpr long long kMaxPixels = 1LL << 28;
+
+    Bitmap() = default;
+    Bitmap(int width, int height) { setSize(width, height); }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool empty() const { return width_ == 0 || height_ == 0; }
+
+    // Resizes and blackens the whole picture. Throws ImageError for a negative or too large size.
+    void setSize(int width, int height);
+
+    Rgb pixel(int x, int y) const;          // throws ImageError outside the picture
+    void setPixel(int x, int y, Rgb color); // throws ImageError outside the picture
+
+    // Row-major RGB bytes, 3 * width a row.
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    std::vector<std::uint8_t>& bytes() { return bytes_; }
+
+    friend bool operator==(const Bitmap&, const Bitmap&) = default;
+
+private:
+    void check(int x, int y) const;
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint8_t> bytes_;
+};
+
+} // namespace zelvane::webdriver
