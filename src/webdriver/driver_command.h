@@ -1,0 +1,56 @@
+#pragma once
+// The WebDriver command transport: carries one command at a time to the driver's HTTP endpoint and hands
+// back the answer body as text. It knows nothing of WebDriver: status codes are not examined and no JSON
+// is read. Failures never throw: GET gives whatever arrived (empty when nothing did), POST and PUT give
+// empty text, DELETE gives nothing. One transport serves one thread at a time (the driver's owner).
+
+#include <memory>
+#include <string>
+
+namespace zelvane::webdriver {
+
+class TDriverCommand {
+public:
+    TDriverCommand() = default;
+    virtual ~TDriverCommand() = default;
+    TDriverCommand(const TDriverCommand&) = delete;
+    TDriverCommand& operator=(const TDriverCommand&) = delete;
+
+    virtual void SetRequestHeaders() = 0;
+    virtual int GetTimeout() const = 0;
+    virtual void SetTimeout(int value) = 0;
+    virtual void ExecuteDelete(const std::string& command) = 0;
+    virtual std::string ExecuteGet(const std::string& URL) = 0;
+    virtual std::string ExecutePost(const std::string& URL, const std::string& Data) = 0;
+    virtual std::string ExecutePut(const std::string& URL, const std::string& Data) = 0;
+
+    // Response timeout in milliseconds.
+    int Timeout() const { return GetTimeout(); }
+
+protected:
+    int FTimeout = 6000;
+    std::string FSTM; // answer buffer, reused for every request (its capacity is kept)
+};
+
+// The libcurl transport. One easy handle lives as long as the transport, so consecutive commands reuse
+// one kept-alive connection to the driver. Connection and response timeouts start at 60000 ms.
+class TTarvelCommand final : public TDriverCommand {
+public:
+    TTarvelCommand();
+    ~TTarvelCommand() override;
+
+    void SetRequestHeaders() override;
+    int GetTimeout() const override;
+    void SetTimeout(int value) override;
+    void ExecuteDelete(const std::string& command) override;
+    std::string ExecuteGet(const std::string& URL) override;
+    std::string ExecutePost(const std::string& URL, const std::string& Data) override;
+    // Sent like a POST with the verb PUT.
+    std::string ExecutePut(const std::string& URL, const std::string& Data) override;
+
+private:
+    struct Http;
+    std::unique_ptr<Http> Fhttp;
+};
+
+} // namespace zelvane::webdriver
