@@ -63,4 +63,8 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
+// The rectangle with left x, top y and the given size out of src, unscaled; the parts of it that lie
+// outside src are black. Throws ImageError for a negative or too large size.
+Bitmap cutRect(const Bitmap& src, int x, int y, int width, int height);
+
 } // namespace zelvane::webdriver

@@ -1,0 +1,193 @@
+// Pictures behind the screenshots: Base64, PNG decoding and encoding, cutting a rectangle.
+
+#include "webdriver/base64.h"
+#include "webdriver/bitmap.h"
+#include "webdriver/png_image.h"
+#include "webdriver/test_png.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace zelvane::webdriver;
+using zelvane::test::hasPngSignature;
+using zelvane::test::makeGradientPng;
+using zelvane::test::makePng;
+using zelvane::test::readFileBytes;
+using zelvane::test::readPng;
+
+namespace {
+
+std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+
+Rgb gradient(int x, int y) {
+    return {static_cast<std::uint8_t>(x * 10), static_cast<std::uint8_t>(y * 10), static_cast<std::uint8_t>(x + y)};
+}
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        path = std::filesystem::temp_directory_path() /
+               ("zelvane-images-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+} // namespace
+
+TEST(Base64, DecodesPaddedQuantaAndSkipsLineBreaks) {
+    const struct {
+        const char* text;
+        const char* bytes;
+    } cases[] = {
+        {"", ""},           {"TQ==", "M"},          {"TWE=", "Ma"},         {"TWFu", "Man"},
+        {"TWFuTQ==", "ManM"}, {"TW\r\nFu\n", "Man"}, {"TWE=\r\n", "Ma"},     {"+/8=", "\xfb\xff"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto decoded = base64Decode(c.text);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(*decoded, bytesOf(c.bytes));
+    }
+}
+
+TEST(Base64, RejectsBadPaddingAndForeignCharacters) {
+    for (const char* text : {"TQ=", "TQ", "T", "T===", "TQ===", "=TQ=", "TW=u", "TQ==TQ==", "TWF*", "TWF-", "TW_u",
+                             "TWFu\x01", "TQ==x"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(base64Decode(text).has_value());
+    }
+}
+
+TEST(Base64, RoundTripsEveryRemainderLength) {
+    std::mt19937 random(7);
+    for (size_t length = 0; length < 40; ++length) {
+        SCOPED_TRACE(length);
+        std::vector<std::uint8_t> bytes(length);
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(random());
+        const std::string text = base64Encode(bytes);
+        EXPECT_EQ(text.size() % 4, 0u);
+        const auto back = base64Decode(text);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, bytes);
+    }
+}
+
+TEST(PngImage, DecodesAPngMadeByLibpngPixelForPixel) {
+    const Bitmap bmp = decodePng(makeGradientPng(3, 2));
+    ASSERT_EQ(bmp.width(), 3);
+    ASSERT_EQ(bmp.height(), 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(bmp.pixel(x, y), gradient(x, y)) << x << "," << y;
+}
+
+TEST(PngImage, ComposesTransparencyOntoWhiteAndReadsGrey) {
+    // One opaque red pixel, one fully transparent one.
+    const Bitmap rgba = decodePng(makePng(2, 1, 4, {255, 0, 0, 255, 0, 0, 255, 0}));
+    EXPECT_EQ(rgba.pixel(0, 0), (Rgb{255, 0, 0}));
+    EXPECT_EQ(rgba.pixel(1, 0), (Rgb{255, 255, 255}));
+    const Bitmap grey = decodePng(makePng(2, 1, 1, {0, 200}));
+    EXPECT_EQ(grey.pixel(0, 0), (Rgb{0, 0, 0}));
+    EXPECT_EQ(grey.pixel(1, 0), (Rgb{200, 200, 200}));
+}
+
+TEST(PngImage, RejectsDataThatIsNoPng) {
+    auto png = makeGradientPng(8, 8);
+    std::vector<std::uint8_t> truncated(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
+    std::vector<std::uint8_t> damaged = png;
+    for (size_t i = 40; i < damaged.size() - 12; ++i)
+        damaged[i] ^= 0x5a;
+    for (const auto& bytes : {std::vector<std::uint8_t>{}, bytesOf("<html>not a picture</html>"), truncated, damaged}) {
+        SCOPED_TRACE(bytes.size());
+        EXPECT_THROW(decodePng(bytes), ImageError);
+    }
+    EXPECT_THROW(decodeBase64Png("iVBORw0KGgo*"), ImageError);
+    EXPECT_THROW(decodeBase64Png(""), ImageError);
+}
+
+TEST(PngImage, EncodesRgbEightBitsWithoutAlphaAndRoundTrips) {
+    Bitmap bmp(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            bmp.setPixel(x, y, gradient(x, y));
+    const auto png = encodePng(bmp);
+    ASSERT_TRUE(hasPngSignature(png));
+    const auto read = readPng(png);
+    EXPECT_EQ(read.width, 5);
+    EXPECT_EQ(read.height, 3);
+    EXPECT_EQ(read.format, static_cast<png_uint_32>(PNG_FORMAT_RGB));
+    EXPECT_EQ(read.rgb, bmp.bytes());
+    EXPECT_EQ(decodePng(png), bmp);
+}
+
+TEST(PngImage, EmptyBitmapCannotBeEncoded) {
+    EXPECT_THROW(encodePng(Bitmap()), ImageError);
+    EXPECT_THROW(encodePng(Bitmap(0, 4)), ImageError);
+}
+
+TEST(Bitmap, RejectsImpossibleSizesAndPixelsOutside) {
+    EXPECT_THROW(Bitmap(-1, 2), ImageError);
+    EXPECT_THROW(Bitmap(1 << 20, 1 << 20), ImageError);
+    Bitmap bmp(2, 2);
+    EXPECT_EQ(bmp.pixel(1, 1), (Rgb{0, 0, 0}));
+    EXPECT_THROW(bmp.pixel(2, 0), ImageError);
+    EXPECT_THROW(bmp.setPixel(0, -1, {}), ImageError);
+}
+
+// Rectangles cut from the 4 x 4 gradient: where each target pixel comes from, or black when outside.
+struct CutCase {
+    const char* name;
+    int x, y, width, height;
+};
+
+class CutRect : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CutRect, CopiesThePictureAndBlackensTheRest) {
+    const CutCase c = GetParam();
+    const Bitmap src = decodePng(makeGradientPng(4, 4));
+    const Bitmap cut = cutRect(src, c.x, c.y, c.width, c.height);
+    ASSERT_EQ(cut.width(), c.width);
+    ASSERT_EQ(cut.height(), c.height);
+    for (int ty = 0; ty < c.height; ++ty)
+        for (int tx = 0; tx < c.width; ++tx) {
+            const int sx = c.x + tx;
+            const int sy = c.y + ty;
+            const bool inside = sx >= 0 && sy >= 0 && sx < 4 && sy < 4;
+            EXPECT_EQ(cut.pixel(tx, ty), inside ? gradient(sx, sy) : Rgb{}) << tx << "," << ty;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rectangles, CutRect,
+                         ::testing::Values(CutCase{"ColumnsOneTwoOfRowsZeroOne", 1, 0, 2, 2},
+                                           CutCase{"Whole", 0, 0, 4, 4}, CutCase{"OverRightBottom", 3, 2, 3, 4},
+                                           CutCase{"OverLeftTop", -2, -1, 3, 3},
+                                           CutCase{"EntirelyOutside", 10, 10, 2, 2},
+                                           CutCase{"LargerAllRound", -1, -1, 6, 6}, CutCase{"Empty", 1, 1, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CutRectLimits, NegativeSizeThrowsAndFarOffsetsStayBlack) {
+    const Bitmap src = decodePng(makeGradientPng(4, 4));
+    EXPECT_THROW(cutRect(src, 0, 0, -1, 2), ImageError);
+    const Bitmap far = cutRect(src, 2147483600, -2147483600, 3, 3);
+    EXPECT_EQ(far, Bitmap(3, 3));
+}
+
+TEST(BinaryFile, WritesPngDataWhateverTheExtensionAndReportsFailures) {
+    TempDir dir;
+    const auto name = (dir.path / "shot.bmp").string();
+    writeBinaryFile(name, encodePng(Bitmap(2, 2)));
+    EXPECT_TRUE(hasPngSignature(readFileBytes(name)));
+    // Replacing an existing, longer file leaves none of its old bytes.
+    writeBinaryFile(name, {1, 2, 3});
+    EXPECT_EQ(readFileBytes(name), (std::vector<std::uint8_t>{1, 2, 3}));
+    const auto missingFolder = (dir.path / "no-such-folder" / "x.png").string();
+    EXPECT_THROW(writeBinaryFile(missingFolder, {1}), FileError);
+    EXPECT_FALSE(std::filesystem::exists(missingFolder));
+}
