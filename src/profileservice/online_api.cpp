@@ -1,0 +1,59 @@
+#include "profileservice/online_api.h"
+
+#include "profileservice/fetch.h"
+#include "profileservice/json_read.h"
+#include "profileservice/local_api.h"
+
+#include "platform/text_util.h"
+
+namespace zelvane::profileservice {
+
+ProfileListResult ParseProfileList(std::string_view answer) {
+    ProfileListResult result;
+    auto json = detail::readJsonLenient(CutAnswer(answer));
+    if (!json || !json->is_object())
+        return result;
+    auto data = json->find("data");
+    if (data == json->end() || !data->is_array())
+        return result;
+    for (const auto& element : *data) {
+        auto sid = detail::memberText(element, "sid");
+        if (!sid)
+            return result; // reading stops here; the IDs read so far stay
+        result.ids.push_back(std::move(*sid));
+    }
+    result.complete = true;
+    return result;
+}
+
+OnlineApi::OnlineApi(std::string baseUrl, platform::Sleeper& sleeper)
+    : baseUrl_(std::move(baseUrl)), sleeper_(sleeper) {
+    if (!baseUrl_.empty() && baseUrl_.back() == '/')
+        baseUrl_.pop_back();
+}
+
+std::string OnlineApi::ProfileListUrl(std::string_view token) const {
+    return baseUrl_ + "/v1/profile/list?token=" + platform::percentEncode(token);
+}
+
+std::string OnlineApi::TokenTestUrl(std::string_view token) const {
+    return baseUrl_ + "/v1/tag/list?token=" + platform::percentEncode(token);
+}
+
+ProfileListResult OnlineApi::ReadProfileList(const std::string& token) const {
+    std::string answer;
+    if (!HttpGetText(ProfileListUrl(token), answer, kOnlineApiAttempts, sleeper_))
+        return {};
+    return ParseProfileList(answer);
+}
+
+TokenTestResult OnlineApi::TestToken(const std::string& token) const {
+    std::string answer;
+    if (!HttpGetText(TokenTestUrl(token), answer, kOnlineApiAttempts, sleeper_))
+        return {TokenTestOutcome::Failed, {}};
+    std::string cut = CutAnswer(answer);
+    const bool hasData = cut.find("\"data\"") != std::string::npos;
+    return {hasData ? TokenTestOutcome::Succeeded : TokenTestOutcome::AnswerShown, std::move(cut)};
+}
+
+} // namespace zelvane::profileservice

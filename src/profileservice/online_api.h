@@ -1,0 +1,58 @@
+#pragma once
+// Requests to the online account API, authenticated by the account's API token: the account's profile
+// list (for a run over every profile) and the token test behind the window's token test button. Both go
+// through HttpGetText with three attempts. Nothing here logs; results say what happened. The token is
+// percent-encoded into the address and never appears in debug output or an error text.
+// Any thread; a call blocks until its request ends.
+
+#include "platform/sleeper.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvane::profileservice {
+
+inline constexpr int kOnlineApiAttempts = 3;
+
+struct ProfileListResult {
+    std::vector<std::string> ids; // in the answer's order, duplicates kept
+    // true when the request succeeded and the answer was read to its end: a JSON object whose "data" is
+    // an array in which every element has "sid". False: ids holds what was read before reading stopped.
+    bool complete = false;
+};
+
+// Reads a profile list answer (cut first). The IDs of "data"'s elements up to the first one without
+// "sid"; none when "data" is not an array. Never throws.
+ProfileListResult ParseProfileList(std::string_view answer);
+
+enum class TokenTestOutcome {
+    Succeeded,   // the cut answer holds "data" in double quotes (IDS_3)
+    AnswerShown, // the request succeeded without it: the cut answer is shown as a line
+    Failed,      // the request failed after three attempts (IDS_4)
+};
+
+struct TokenTestResult {
+    TokenTestOutcome outcome = TokenTestOutcome::Failed;
+    std::string answer; // the cut answer; empty when Failed
+};
+
+class OnlineApi {
+public:
+    // baseUrl such as "https://api.brennix.com"; one trailing "/" is dropped.
+    explicit OnlineApi(std::string baseUrl, platform::Sleeper& sleeper = platform::realSleeper());
+
+    std::string ProfileListUrl(std::string_view token) const; // "<base>/v1/profile/list?token=<encoded>"
+    std::string TokenTestUrl(std::string_view token) const;   // "<base>/v1/tag/list?token=<encoded>"
+
+    ProfileListResult ReadProfileList(const std::string& token) const;
+    TokenTestResult TestToken(const std::string& token) const;
+
+    const std::string& baseUrl() const { return baseUrl_; }
+
+private:
+    std::string baseUrl_;
+    platform::Sleeper& sleeper_;
+};
+
+} // namespace zelvane::profileservice
