@@ -52,6 +52,7 @@ struct FakeResponse {
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
     std::chrono::milliseconds delay{0};
+    std::multimap<std::string, std::string> headers; // extra answer headers, e.g. Location
 };
 
 class FakeHttpServer {
@@ -114,6 +115,8 @@ private:
         if (answer.delay.count() > 0)
             std::this_thread::sleep_for(answer.delay);
         res.status = answer.status;
+        for (const auto& [k, v] : answer.headers)
+            res.set_header(k, v);
         res.set_content(answer.body, answer.contentType.c_str());
     }
 
