@@ -150,6 +150,7 @@ protected:
     // command line is ExeName, a blank and the arguments; without, the argument text follows the path
     // directly. The command line is split at blanks into the program and its arguments (no shell).
     void StartDriverProcess(const std::string& ExeName, const std::string& Args, bool blankBetween);
+    void SetErrorMessage(std::string text) { FErrorMessage = std::move(text); }
     int DriverPID() const { return FProcess.valid() ? FProcess.pid() : 0; }
     bool DriverProcessExited() { return !FProcess.running(); }
 
