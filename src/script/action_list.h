@@ -25,6 +25,9 @@ std::string ReadListViewToJson(const std::vector<ActionRow>& rows);
 // in `language`. Returns the number of rows appended.
 size_t ImportJsonConfig(std::vector<ActionRow>& rows, std::string_view text, std::string_view language);
 
+// True when text begins with a complete JSON array (text after it is ignored, as on import).
+bool isScriptArray(std::string_view text);
+
 // A script text of at most two characters ("[]" or nothing) is an empty script.
 inline bool isEmptyScript(std::string_view scriptText) { return scriptText.size() <= 2; }
 

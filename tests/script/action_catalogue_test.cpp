@@ -1,0 +1,96 @@
+#include "script/action_catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace zelvane::script {
+namespace {
+
+struct CatalogueEntry {
+    int code;
+    const char* english;
+    const char* chinese;
+};
+
+const CatalogueEntry kCatalogue[] = {
+    {0, "Open web address", "打开网址"},
+    {1, "Set window size", "设置窗口大小"},
+    {2, "Implicit waiting", "隐式等待"},
+    {3, "Forced waiting", "强制等待"},
+    {4, "FindElementByID", "FindElementByID"},
+    {5, "FindElementByXPath", "FindElementByXPath"},
+    {6, "SendKey", "SendKey"},
+    {7, "Click", "点击"},
+    {8, "Screenshot", "截图"},
+    {9, "SwitchToFrame", "SwitchToFrame"},
+    {10, "ExecuteScript", "ExecuteScript"},
+    {11, "ExecuteScriptByASync", "ExecuteScriptByASync"},
+    {12, "PAGE_DOWN", "PAGE_DOWN"},
+    {13, "END", "END"},
+    {14, "Refresh", "Refresh"},
+    {15, "FindElementByLinkText", "FindElementByLinkText"},
+    {16, "getAttributeToOpen", "getAttributeToOpen"},
+    {17, "ExitBrowser", "ExitBrowser"},
+};
+
+class CatalogueTest : public ::testing::TestWithParam<CatalogueEntry> {};
+
+TEST_P(CatalogueTest, NamesInBothLanguagesAndBack) {
+    const CatalogueEntry& e = GetParam();
+    EXPECT_EQ(ActionTypeName(e.code, kLanguageEnglish), e.english);
+    EXPECT_EQ(ActionTypeName(e.code, kLanguageSimplifiedChinese), e.chinese);
+    EXPECT_EQ(ActionTypeFromName(e.english), e.code);
+    EXPECT_EQ(ActionTypeFromName(e.chinese), e.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCodes, CatalogueTest, ::testing::ValuesIn(kCatalogue));
+
+TEST(ActionCatalogue, CodeEnumMatchesTable) {
+    EXPECT_EQ(kActionTypeCount, static_cast<int>(std::size(kCatalogue)));
+    EXPECT_EQ(ActionTypeName(atPageDown, kLanguageEnglish), "PAGE_DOWN");
+    EXPECT_EQ(ActionTypeName(atExitBrowser, kLanguageSimplifiedChinese), "ExitBrowser");
+    EXPECT_EQ(ActionTypeName(atClick, kLanguageSimplifiedChinese), "点击");
+}
+
+TEST(ActionCatalogue, OnlySixCodesHaveDistinctChineseNames) {
+    std::set<int> distinct;
+    for (int code = 0; code < kActionTypeCount; ++code)
+        if (ActionTypeName(code, kLanguageEnglish) != ActionTypeName(code, kLanguageSimplifiedChinese))
+            distinct.insert(code);
+    EXPECT_EQ(distinct, (std::set<int>{0, 1, 2, 3, 7, 8}));
+}
+
+TEST(ActionCatalogue, ChineseOnlyForTheExactLanguageName) {
+    for (const char* language : {"English", "", "simplified chinese", "Simplified Chinese ", "Chinese", "zh"}) {
+        SCOPED_TRACE(language);
+        EXPECT_EQ(ActionTypeName(7, language), "Click");
+    }
+}
+
+TEST(ActionCatalogue, CodesOutsideTheCatalogueHaveNoName) {
+    for (int code : {-1, 18, 1000, INT32_MIN, INT32_MAX}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(ActionTypeName(code, kLanguageEnglish), std::nullopt);
+        EXPECT_EQ(ActionTypeName(code, kLanguageSimplifiedChinese), std::nullopt);
+    }
+}
+
+TEST(ActionCatalogue, FromNameStripsBlanksAndControlCharacters) {
+    EXPECT_EQ(ActionTypeFromName("  Screenshot  "), 8);
+    EXPECT_EQ(ActionTypeFromName("\t\r\nScreenshot\r\n"), 8);
+    EXPECT_EQ(ActionTypeFromName(std::string("\x01\x1f 截图 \x7f", 11)), std::nullopt); // DEL is not stripped
+    EXPECT_EQ(ActionTypeFromName(std::string("\x01\x1f 截图 ", 10)), 8);
+}
+
+TEST(ActionCatalogue, FromNameIsExactAndCaseSensitive) {
+    for (const char* name : {"click", "CLICK", "Click me", "Cli ck", "page_down", "Open  web address", "", "   ",
+                             "7", "点 击"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ActionTypeFromName(name), std::nullopt);
+    }
+}
+
+} // namespace
+} // namespace zelvane::script
