@@ -1,0 +1,77 @@
+#include "script/last_json.h"
+
+#include "platform/atomic_file.h"
+#include "platform/text_util.h"
+#include "script/action_list.h"
+
+#include <system_error>
+
+namespace zelvane::script {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+} // namespace
+
+std::string_view skipUtf8Bom(std::string_view text) {
+    if (text.substr(0, kBom.size()) == kBom)
+        text.remove_prefix(kBom.size());
+    return text;
+}
+
+namespace last_json {
+
+std::filesystem::path backupPath(const std::filesystem::path& lastJson) {
+    std::filesystem::path bak = lastJson;
+    bak += ".bak";
+    return bak;
+}
+
+bool save(const std::filesystem::path& path, std::string_view scriptText, std::string* error) {
+    std::string bytes;
+    bytes.reserve(kBom.size() + scriptText.size() + 2);
+    bytes += kBom;
+    bytes += scriptText;
+    bytes += "\r\n";
+    return platform::writeFileAtomically(path, bytes, error);
+}
+
+LoadResult load(const std::filesystem::path& path) {
+    LoadResult result;
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status))
+        return result;
+    std::string bytes;
+    if (std::filesystem::is_directory(status) || !platform::readWholeFile(path, bytes)) {
+        result.error = "cannot read " + path.string();
+        return result;
+    }
+    std::string_view text = skipUtf8Bom(bytes);
+    result.text = std::string(text);
+    if (isScriptArray(text) || platform::trimBlanks(text).empty())
+        return result;
+
+    // Keep the unreadable file. An older backup is replaced only by this newer unreadable file, and the
+    // caller is told so; an identical backup is left alone.
+    const std::filesystem::path bak = backupPath(path);
+    std::string older;
+    const bool hadBackup = std::filesystem::exists(bak, ec);
+    if (hadBackup && platform::readWholeFile(bak, older) && older == bytes) {
+        result.backedUp = true;
+        return result;
+    }
+    std::string error;
+    if (!platform::writeFileAtomically(bak, bytes, &error)) {
+        result.error = error;
+        return result;
+    }
+    result.backedUp = true;
+    result.replacedOlderBackup = hadBackup;
+    return result;
+}
+
+} // namespace last_json
+
+} // namespace zelvane::script

@@ -1,0 +1,127 @@
+#include "script/last_json.h"
+
+#include "platform/atomic_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace zelvane::script {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LastJsonTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "zelvane-lastjson-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        path_ = dir_ / "last.json";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string read(const fs::path& p) {
+        std::string bytes;
+        EXPECT_TRUE(platform::readWholeFile(p, bytes));
+        return bytes;
+    }
+    void write(const fs::path& p, std::string_view bytes) { ASSERT_TRUE(platform::writeFileAtomically(p, bytes)); }
+
+    fs::path dir_;
+    fs::path path_;
+};
+
+TEST_F(LastJsonTest, SaveWritesBomTextAndCrLf) {
+    ASSERT_TRUE(last_json::save(path_, "[]"));
+    EXPECT_EQ(read(path_), "\xEF\xBB\xBF[]\r\n");
+    ASSERT_TRUE(last_json::save(path_, R"([{"content":"a","type":1}])"));
+    EXPECT_EQ(read(path_), "\xEF\xBB\xBF[{\"content\":\"a\",\"type\":1}]\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(LastJsonTest, SaveThenLoadGivesTheScriptBack) {
+    const std::string script = R"([{"content":"\u4e2d","type":6}])";
+    ASSERT_TRUE(last_json::save(path_, script));
+    const auto loaded = last_json::load(path_);
+    ASSERT_TRUE(loaded.text);
+    EXPECT_EQ(*loaded.text, script + "\r\n");
+    EXPECT_FALSE(loaded.backedUp);
+    EXPECT_TRUE(loaded.error.empty());
+    EXPECT_FALSE(fs::exists(last_json::backupPath(path_)));
+}
+
+TEST_F(LastJsonTest, LoadAcceptsAFileWithoutBom) {
+    write(path_, "[1]");
+    EXPECT_EQ(last_json::load(path_).text, "[1]");
+}
+
+TEST_F(LastJsonTest, MissingFileGivesNothing) {
+    const auto loaded = last_json::load(path_);
+    EXPECT_FALSE(loaded.text);
+    EXPECT_FALSE(loaded.backedUp);
+    EXPECT_TRUE(loaded.error.empty());
+}
+
+TEST_F(LastJsonTest, SaveIntoAMissingFolderReportsAnError) {
+    std::string error;
+    EXPECT_FALSE(last_json::save(dir_ / "missing" / "last.json", "[]", &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(LastJsonTest, UnreadableScriptIsBackedUpBeforeItCanBeOverwritten) {
+    const std::string broken = "\xEF\xBB\xBF[{\"content\":\"half a scri";
+    write(path_, broken);
+    const auto loaded = last_json::load(path_);
+    EXPECT_TRUE(loaded.backedUp);
+    EXPECT_FALSE(loaded.replacedOlderBackup);
+    EXPECT_EQ(read(last_json::backupPath(path_)), broken);
+    EXPECT_EQ(last_json::backupPath(path_), dir_ / "last.json.bak");
+
+    ASSERT_TRUE(last_json::save(path_, "[]"));
+    EXPECT_EQ(read(last_json::backupPath(path_)), broken);
+}
+
+TEST_F(LastJsonTest, NewerUnreadableFileReplacesAnOlderBackupAndSaysSo) {
+    write(last_json::backupPath(path_), "older");
+    write(path_, "{\"not\":\"a script\"}");
+    auto loaded = last_json::load(path_);
+    EXPECT_TRUE(loaded.backedUp);
+    EXPECT_TRUE(loaded.replacedOlderBackup);
+    EXPECT_EQ(read(last_json::backupPath(path_)), "{\"not\":\"a script\"}");
+
+    // The same unreadable file again: the backup already holds it.
+    loaded = last_json::load(path_);
+    EXPECT_TRUE(loaded.backedUp);
+    EXPECT_FALSE(loaded.replacedOlderBackup);
+}
+
+TEST_F(LastJsonTest, ReadableOrBlankFilesLeaveAnOlderBackupAlone) {
+    write(last_json::backupPath(path_), "older");
+    for (const char* text : {"[] and words", "\xEF\xBB\xBF  \r\n", "", "[{\"content\":\"a\"}]"}) {
+        SCOPED_TRACE(text);
+        write(path_, text);
+        const auto loaded = last_json::load(path_);
+        EXPECT_FALSE(loaded.backedUp);
+        EXPECT_TRUE(loaded.text);
+        EXPECT_EQ(read(last_json::backupPath(path_)), "older");
+    }
+}
+
+TEST_F(LastJsonTest, FolderInPlaceOfTheFileIsAnError) {
+    fs::create_directory(path_);
+    const auto loaded = last_json::load(path_);
+    EXPECT_FALSE(loaded.text);
+    EXPECT_FALSE(loaded.error.empty());
+}
+
+TEST(Utf8Bom, OnlyALeadingMarkIsSkipped) {
+    EXPECT_EQ(skipUtf8Bom("\xEF\xBB\xBF[]"), "[]");
+    EXPECT_EQ(skipUtf8Bom("[]\xEF\xBB\xBF"), "[]\xEF\xBB\xBF");
+    EXPECT_EQ(skipUtf8Bom("\xEF\xBB"), "\xEF\xBB");
+    EXPECT_EQ(skipUtf8Bom(""), "");
+}
+
+} // namespace
+} // namespace zelvane::script
