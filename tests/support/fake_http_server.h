@@ -52,7 +52,7 @@ struct FakeResponse {
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
     std::chrono::milliseconds delay{0};
-    std::multimap<std::string, std::string> headers; // extra answer headers, e.g. Location
+    std::multimap<std::string, std::string> headers{}; // extra answer headers, e.g. Location
 };
 
 class FakeHttpServer {
