@@ -1,0 +1,339 @@
+#include "profileservice/fetch.h"
+
+#include "platform/port_probe.h"
+#include "profileservice/local_api.h"
+#include "profileservice/online_api.h"
+#include "socket_helpers.h"
+#include "support/fake_http_server.h"
+#include "support/recording_sleeper.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace zelvane::profileservice {
+namespace {
+
+using test::FakeHttpServer;
+using test::FakeResponse;
+using test::RecordedRequest;
+using test::RecordingSleeper;
+using ::testing::ElementsAre;
+
+std::string closedPortUrl(const std::string& path = "/") {
+    const std::uint16_t port = platform::pickFreeLoopbackPort();
+    return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
+FakeResponse answer(int status, std::string body, std::string contentType = "application/json; charset=utf-8") {
+    FakeResponse r;
+    r.status = status;
+    r.body = std::move(body);
+    r.contentType = std::move(contentType);
+    return r;
+}
+
+std::vector<AttemptLimits> traced;
+AttemptTrace recordLimits() {
+    traced.clear();
+    return [](const AttemptLimits& limits) { traced.push_back(limits); };
+}
+
+MATCHER_P3(Limits, attempt, connectMs, idleMs, "") {
+    return arg.attempt == attempt && arg.connectMs == connectMs && arg.idleMs == idleMs;
+}
+
+TEST(HttpGetText, SendsOneGetWithTheOlderUserAgentAndGivesTheBody) {
+    FakeHttpServer server([](const RecordedRequest&) { return answer(200, "{\"a\":1}"); });
+    RecordingSleeper sleeper;
+    std::string text = "stale";
+    ASSERT_TRUE(HttpGetText(server.baseUrl() + "/api/v1/x?y=1", text, 3, sleeper, recordLimits()));
+    EXPECT_EQ(text, "{\"a\":1}");
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].target, "/api/v1/x?y=1");
+    EXPECT_EQ(requests[0].header("User-Agent"),
+              "Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
+              "Chrome/43.0.2357.132 Safari/537.36");
+    EXPECT_FALSE(requests[0].hasHeader("Referer"));
+    EXPECT_TRUE(sleeper.pauses().empty());
+    EXPECT_THAT(traced, ElementsAre(Limits(1, 15000, 15000)));
+}
+
+TEST(HttpGetText, ErrorStatusIsAFailedAttemptFollowedByAPause) {
+    for (int status : {404, 500}) {
+        SCOPED_TRACE(status);
+        FakeHttpServer server([status](const RecordedRequest&) { return answer(status, "{\"error\":1}"); });
+        RecordingSleeper sleeper;
+        std::string text;
+        EXPECT_FALSE(HttpGetText(server.baseUrl() + "/", text, 3, sleeper));
+        EXPECT_EQ(server.requests().size(), 3u);
+        EXPECT_EQ(sleeper.pauses(), (std::vector<long long>{50, 50, 50}));
+        EXPECT_EQ(text, "");
+    }
+}
+
+TEST(HttpGetText, RecoversWhenALaterAttemptSucceeds) {
+    int calls = 0;
+    FakeHttpServer server([&calls](const RecordedRequest&) {
+        return ++calls < 3 ? answer(503, "busy") : answer(200, "ready");
+    });
+    RecordingSleeper sleeper;
+    std::string text;
+    EXPECT_TRUE(HttpGetText(server.baseUrl() + "/", text, 5, sleeper));
+    EXPECT_EQ(text, "ready");
+    EXPECT_EQ(server.requests().size(), 3u);
+    EXPECT_EQ(sleeper.pauses(), (std::vector<long long>{50, 50}));
+}
+
+TEST(HttpGetText, NothingListeningGivesFalseAfterEveryAttemptPaused) {
+    RecordingSleeper sleeper;
+    std::string text;
+    EXPECT_FALSE(HttpGetText(closedPortUrl(), text, 3, sleeper));
+    EXPECT_EQ(sleeper.pauses(), (std::vector<long long>{50, 50, 50}));
+}
+
+TEST(HttpGetText, NoAttemptsMeansNoRequest) {
+    FakeHttpServer server([](const RecordedRequest&) { return answer(200, "x"); });
+    RecordingSleeper sleeper;
+    std::string text;
+    for (int attempts : {0, -1}) {
+        EXPECT_FALSE(HttpGetText(server.baseUrl() + "/", text, attempts, sleeper));
+        std::string timed;
+        EXPECT_FALSE(HttpGetTimed(server.baseUrl() + "/", timed, attempts, 1000, ""));
+    }
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(sleeper.pauses().empty());
+}
+
+TEST(FetchHelpers, EmptyOkAnswerIsTextButNotATimedSuccess) {
+    FakeHttpServer server([](const RecordedRequest&) { return answer(200, ""); });
+    RecordingSleeper sleeper;
+    std::string text = "stale";
+    EXPECT_TRUE(HttpGetText(server.baseUrl() + "/", text, 3, sleeper));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    server.clearRequests();
+    std::string timed = "stale";
+    EXPECT_FALSE(HttpGetTimed(server.baseUrl() + "/", timed, 1, 1000, ""));
+    EXPECT_EQ(timed, "");
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(HttpGetTimed, EmptyAnswersAreRetriedAtOnceWithoutGrowingTheLimit) {
+    FakeHttpServer server([](const RecordedRequest&) { return answer(200, ""); });
+    std::string text;
+    EXPECT_FALSE(HttpGetTimed(server.baseUrl() + "/", text, 3, 700, "", recordLimits()));
+    EXPECT_EQ(server.requests().size(), 3u);
+    EXPECT_THAT(traced, ElementsAre(Limits(1, 700, 700), Limits(2, 700, 700), Limits(3, 700, 700)));
+}
+
+TEST(HttpGetTimed, FailedAttemptsGrowTheLimitsByTheAttemptNumber) {
+    std::string text;
+    EXPECT_FALSE(HttpGetTimed(closedPortUrl(), text, 4, 100, "", recordLimits()));
+    EXPECT_THAT(traced, ElementsAre(Limits(1, 100, 100), Limits(2, 100, 100), Limits(3, 200, 200),
+                                    Limits(4, 300, 300)));
+    EXPECT_FALSE(HttpPutTimed(closedPortUrl(), text, 3, 250, "", recordLimits()));
+    EXPECT_THAT(traced, ElementsAre(Limits(1, 250, 250), Limits(2, 250, 250), Limits(3, 500, 500)));
+}
+
+TEST(HttpGetTimed, NonOkAnswerWithTextEndsAtOnce) {
+    for (int status : {201, 404, 500}) {
+        SCOPED_TRACE(status);
+        FakeHttpServer server([status](const RecordedRequest&) { return answer(status, "{\"x\":1}"); });
+        std::string text;
+        EXPECT_FALSE(HttpGetTimed(server.baseUrl() + "/", text, 3, 1000, ""));
+        EXPECT_EQ(server.requests().size(), 1u);
+        EXPECT_FALSE(HttpPutTimed(server.baseUrl() + "/", text, 3, 1000, ""));
+        EXPECT_EQ(server.requests().size(), 2u);
+    }
+}
+
+TEST(HttpGetTimed, GetAndPutCarryTheNewerUserAgentAndTheReferer) {
+    FakeHttpServer server([](const RecordedRequest&) { return answer(200, "[{\"id\":\"1\"}]"); });
+    const std::string url = server.baseUrl() + "/json/list";
+    std::string got, put, bare;
+    ASSERT_TRUE(HttpGetTimed(url, got, 1, 8000, "http://ref.example/page"));
+    ASSERT_TRUE(HttpPutTimed(url, put, 1, 8000, "http://ref.example/page"));
+    ASSERT_TRUE(HttpGetTimed(url, bare, 1, 8000, ""));
+    EXPECT_EQ(got, "[{\"id\":\"1\"}]");
+    EXPECT_EQ(put, got);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[1].method, "PUT");
+    EXPECT_EQ(requests[1].body, "");
+    EXPECT_EQ(requests[1].header("Content-Length"), "0");
+    for (const auto& r : requests) {
+        EXPECT_EQ(r.target, "/json/list");
+        EXPECT_EQ(r.header("User-Agent"), "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, "
+                                          "like Gecko) Chrome/103.0.0.0 Safari/537.36");
+    }
+    EXPECT_EQ(requests[0].header("Referer"), "http://ref.example/page");
+    EXPECT_EQ(requests[1].header("Referer"), "http://ref.example/page");
+    EXPECT_FALSE(requests[2].hasHeader("Referer"));
+}
+
+TEST(FetchHelpers, RedirectsAreFollowed) {
+    FakeHttpServer server([](const RecordedRequest& r) {
+        if (r.path == "/moved") {
+            FakeResponse moved = answer(302, "");
+            moved.headers.emplace("Location", "/there?x=1");
+            return moved;
+        }
+        return answer(200, "{\"here\":true}");
+    });
+    RecordingSleeper sleeper;
+    std::string text, timed;
+    EXPECT_TRUE(HttpGetText(server.baseUrl() + "/moved", text, 1, sleeper));
+    EXPECT_TRUE(HttpGetTimed(server.baseUrl() + "/moved", timed, 1, 1000, ""));
+    EXPECT_EQ(text, "{\"here\":true}");
+    EXPECT_EQ(timed, text);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[1].target, "/there?x=1");
+    EXPECT_EQ(requests[3].target, "/there?x=1");
+}
+
+TEST(FetchHelpers, AnswerIsDecodedByItsDeclaredCharset) {
+    struct Case {
+        std::string contentType, body, expected;
+    };
+    const std::vector<Case> cases = {
+        {"text/plain; charset=ISO-8859-1", "caf\xE9", "caf\xC3\xA9"},
+        {"text/plain; charset=\"windows-1252\"", "\x80 5", "\xE2\x82\xAC 5"},
+        {"application/json; charset=utf-8", "caf\xC3\xA9", "caf\xC3\xA9"},
+        {"application/json", "caf\xC3\xA9", "caf\xC3\xA9"},
+        {"text/plain; charset=x-no-such-charset", "caf\xE9", "caf\xE9"}, // unknown: bytes kept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contentType);
+        FakeHttpServer server([&c](const RecordedRequest&) { return answer(200, c.body, c.contentType); });
+        RecordingSleeper sleeper;
+        std::string text, timed;
+        EXPECT_TRUE(HttpGetText(server.baseUrl() + "/", text, 1, sleeper));
+        EXPECT_TRUE(HttpGetTimed(server.baseUrl() + "/", timed, 1, 1000, ""));
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(timed, c.expected);
+    }
+}
+
+TEST(HttpGetTimed, APeerThatNeverAnswersIsGivenUpAfterTheIdleLimit) {
+    test::SilentListener silent;
+    const std::string url = "http://127.0.0.1:" + std::to_string(silent.port()) + "/json/list";
+    std::string text;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(HttpGetTimed(url, text, 1, 300, ""));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    // The idle check runs about once a second while nothing moves; well below libcurl's own defaults.
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(300));
+}
+
+// A TLS server with a freshly made self-signed certificate: nothing vouches for it.
+class SelfSignedTlsServer {
+public:
+    SelfSignedTlsServer() {
+        EVP_PKEY* key = EVP_EC_gen("P-256");
+        X509* cert = X509_new();
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                                   -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509_sign(cert, key, EVP_sha256());
+        server_ = std::make_unique<httplib::SSLServer>(cert, key);
+        X509_free(cert);
+        EVP_PKEY_free(key);
+        server_->Get(".*", [this](const httplib::Request&, httplib::Response& res) {
+            ++served_;
+            res.set_content("{\"data\":[]}", "application/json");
+        });
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_->listen_after_bind(); });
+        for (int i = 0; i < 500 && !server_->is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ~SelfSignedTlsServer() {
+        server_->stop();
+        thread_.join();
+    }
+    int port() const { return port_; }
+    int served() const { return served_.load(); }
+
+private:
+    std::unique_ptr<httplib::SSLServer> server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::atomic<int> served_{0};
+};
+
+TEST(FetchHelpers, AnUnverifiableCertificateIsAFailedRequest) {
+    SelfSignedTlsServer server;
+    ASSERT_GT(server.port(), 0);
+    const std::string url = "https://127.0.0.1:" + std::to_string(server.port()) + "/v1/tag/list";
+
+    // The server itself works for a client that does not check certificates.
+    httplib::SSLClient unchecked("127.0.0.1", server.port());
+    unchecked.enable_server_certificate_verification(false);
+    auto res = unchecked.Get("/v1/tag/list");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(server.served(), 1);
+
+    RecordingSleeper sleeper;
+    std::string text, timed;
+    EXPECT_FALSE(HttpGetText(url, text, 2, sleeper));
+    EXPECT_FALSE(HttpGetTimed(url, timed, 1, 2000, ""));
+    EXPECT_EQ(sleeper.pauses(), (std::vector<long long>{50, 50}));
+    EXPECT_EQ(server.served(), 1); // no request got past the handshake
+}
+
+TEST(IsLocalPortFree, TellsAPortInUseFromAFreeOneWithoutKeepingIt) {
+    test::SilentListener listener;
+    const std::uint16_t port = listener.port();
+    EXPECT_FALSE(IsLocalPortFree(port));
+    listener.close();
+    EXPECT_TRUE(IsLocalPortFree(port));
+    EXPECT_TRUE(IsLocalPortFree(port)); // the probe released it again
+}
+
+// Debug output is switched on by ZELVANE_DEBUG, read once per process, so these checks run in a child
+// process (a death test in the "threadsafe" style re-runs this test alone) with the variable set.
+void failWithTokenInAddresses(const std::string& token) {
+    setenv("ZELVANE_DEBUG", "1", 1);
+    RecordingSleeper sleeper;
+    FakeHttpServer server([](const RecordedRequest&) { return answer(404, "{\"msg\":\"no such token\"}"); });
+    std::string text;
+    HttpGetText(server.baseUrl() + "/v1/tag/list?token=" + token + "&x=1", text, 1, sleeper);
+    HttpGetText(closedPortUrl("/v1/profile/list?token=" + token), text, 1, sleeper);
+    OnlineApi api(server.baseUrl(), sleeper);
+    api.ReadProfileList(token);
+    api.TestToken(token);
+    std::exit(0);
+}
+
+TEST(HttpGetTextDeathTest, FailedAttemptsReachDebugOutputWithTheTokenRedacted) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string token = "s3cr3tT0ken";
+    using ::testing::AllOf;
+    using ::testing::HasSubstr;
+    using ::testing::Not;
+    EXPECT_EXIT(failWithTokenInAddresses(token), ::testing::ExitedWithCode(0),
+                AllOf(HasSubstr("HttpStatusError HTTP status 404"), HasSubstr("CurlError "),
+                      HasSubstr("/v1/tag/list?token=***&x=1"), HasSubstr("/v1/profile/list?token=***"),
+                      Not(HasSubstr("s3cr3t")), Not(HasSubstr("T0ken"))));
+}
+
+} // namespace
+} // namespace zelvane::profileservice
