@@ -8,8 +8,8 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <string_view>
 #include <utility>
 
@@ -93,7 +93,9 @@ size_t appendBody(char* data, size_t size, size_t count, void* userdata) {
     return size * count;
 }
 
-size_t emptyUpload(char*, size_t, size_t, void*) { return 0; }
+size_t emptyUpload(char*, size_t, size_t, void*) {
+    return 0;
+}
 
 // The read limit is an idle limit, as a socket read time-out would be: the transfer is aborted when,
 // once connected, no byte has moved in either direction for idleMs. libcurl calls this at least about
@@ -141,7 +143,8 @@ std::string declaredCharset(std::string_view contentType) {
         return {};
     pos += 8;
     size_t end = lower.find(';', pos);
-    std::string value = platform::trimBlanks(std::string_view(lower).substr(pos, end == std::string::npos ? end : end - pos));
+    std::string value =
+        platform::trimBlanks(std::string_view(lower).substr(pos, end == std::string::npos ? end : end - pos));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = value.substr(1, value.size() - 2);
     return value;
@@ -194,7 +197,7 @@ Outcome perform(const Request& request) {
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L); // several threads fetch at once
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectMs));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min<long long>(request.connectMs, LONG_MAX)));
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &watchIdle);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
@@ -280,8 +283,8 @@ bool HttpGetText(const std::string& url, std::string& answer, int attempts, plat
         for (int k = 1; k <= attempts; ++k) {
             if (trace)
                 trace(AttemptLimits{k, kHttpGetTextLimitMs, kHttpGetTextLimitMs});
-            Outcome outcome = perform(Request{Method::Get, &url, kHttpGetTextUserAgent, nullptr,
-                                              kHttpGetTextLimitMs, kHttpGetTextLimitMs});
+            Outcome outcome = perform(
+                Request{Method::Get, &url, kHttpGetTextUserAgent, nullptr, kHttpGetTextLimitMs, kHttpGetTextLimitMs});
             if (outcome.completed && outcome.status >= 200 && outcome.status < 300) {
                 answer = decodeBody(std::move(outcome.body), outcome.contentType);
                 return true;
@@ -296,16 +299,18 @@ bool HttpGetText(const std::string& url, std::string& answer, int attempts, plat
     }
 }
 
-bool HttpGetTimed(const std::string& url, std::string& answer, int attempts, int timeoutMs,
-                  const std::string& referer, const AttemptTrace& trace) {
+bool HttpGetTimed(const std::string& url, std::string& answer, int attempts, int timeoutMs, const std::string& referer,
+                  const AttemptTrace& trace) {
     return timedRequest(Method::Get, url, answer, attempts, timeoutMs, referer, trace);
 }
 
-bool HttpPutTimed(const std::string& url, std::string& answer, int attempts, int timeoutMs,
-                  const std::string& referer, const AttemptTrace& trace) {
+bool HttpPutTimed(const std::string& url, std::string& answer, int attempts, int timeoutMs, const std::string& referer,
+                  const AttemptTrace& trace) {
     return timedRequest(Method::Put, url, answer, attempts, timeoutMs, referer, trace);
 }
 
-bool IsLocalPortFree(std::uint16_t port) { return platform::canBindLoopbackPort(port); }
+bool IsLocalPortFree(std::uint16_t port) {
+    return platform::canBindLoopbackPort(port);
+}
 
 } // namespace zelvane::profileservice

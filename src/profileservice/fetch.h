@@ -23,15 +23,15 @@ inline constexpr const char* kTimedUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/103.0.0.0 "
     "Safari/537.36";
 
-inline constexpr int kHttpGetTextLimitMs = 15000;     // connect limit and idle (read) limit of HttpGetText
+inline constexpr int kHttpGetTextLimitMs = 15000;      // connect limit and idle (read) limit of HttpGetText
 inline constexpr long long kFailedAttemptPauseMs = 50; // HttpGetText's pause after each failed attempt
 inline constexpr long kMaxRedirects = 15;
 
 // The limits one attempt of a request was made with; reported to a trace for tests and diagnostics.
 struct AttemptLimits {
-    int attempt = 0;          // 1-based
-    long long connectMs = 0;  // limit for establishing the connection
-    long long idleMs = 0;     // longest stretch without a byte moving once connected
+    int attempt = 0;         // 1-based
+    long long connectMs = 0; // limit for establishing the connection
+    long long idleMs = 0;    // longest stretch without a byte moving once connected
 };
 using AttemptTrace = std::function<void(const AttemptLimits&)>;
 
@@ -45,10 +45,10 @@ bool HttpGetText(const std::string& url, std::string& answer, int attempts,
 // Success: status 200 with a non-empty body. A non-empty answer with another status gives false at once;
 // an empty answer is retried at once; a failed attempt k sets both limits to k × timeoutMs for the next
 // attempt, also without a pause.
-bool HttpGetTimed(const std::string& url, std::string& answer, int attempts, int timeoutMs,
-                  const std::string& referer, const AttemptTrace& trace = {});
-bool HttpPutTimed(const std::string& url, std::string& answer, int attempts, int timeoutMs,
-                  const std::string& referer, const AttemptTrace& trace = {});
+bool HttpGetTimed(const std::string& url, std::string& answer, int attempts, int timeoutMs, const std::string& referer,
+                  const AttemptTrace& trace = {});
+bool HttpPutTimed(const std::string& url, std::string& answer, int attempts, int timeoutMs, const std::string& referer,
+                  const AttemptTrace& trace = {});
 
 // True when a TCP socket can be bound to 127.0.0.1:port right now; the port is not kept.
 bool IsLocalPortFree(std::uint16_t port);

@@ -77,8 +77,8 @@ StartResult RequestProfileStart(const std::string& host, std::uint16_t port, con
     return result;
 }
 
-bool RequestProfileStop(const std::string& host, std::uint16_t port, const std::string& profileId,
-                        std::string& answer, platform::Sleeper& sleeper) {
+bool RequestProfileStop(const std::string& host, std::uint16_t port, const std::string& profileId, std::string& answer,
+                        platform::Sleeper& sleeper) {
     return HttpGetText(ProfileStopUrl(host, port, profileId), answer, kLocalApiAttempts, sleeper);
 }
 

@@ -27,10 +27,10 @@ std::optional<std::string> PortTestUrl(const std::string& hostText, const std::s
 
 // The members of a start answer that the runner reads.
 struct StartAnswer {
-    bool json = false;      // the text was a JSON object (leading text must be cut off first)
-    bool ok = false;        // "status" present and exactly "OK" (case counts)
+    bool json = false; // the text was a JSON object (leading text must be cut off first)
+    bool ok = false;   // "status" present and exactly "OK" (case counts)
     bool hasStatus = false;
-    bool hasValue = false;  // "value" present: the debugger URL when ok
+    bool hasValue = false; // "value" present: the debugger URL when ok
     std::string status, value;
     std::optional<std::string> chromedriver; // a ChromeDriver executable to use for this browser
 };
@@ -50,8 +50,8 @@ StartResult RequestProfileStart(const std::string& host, std::uint16_t port, con
                                 platform::Sleeper& sleeper = platform::realSleeper());
 
 // Stops the profile. True with the answer text (not cut, not interpreted) when the request succeeded.
-bool RequestProfileStop(const std::string& host, std::uint16_t port, const std::string& profileId,
-                        std::string& answer, platform::Sleeper& sleeper = platform::realSleeper());
+bool RequestProfileStop(const std::string& host, std::uint16_t port, const std::string& profileId, std::string& answer,
+                        platform::Sleeper& sleeper = platform::realSleeper());
 
 enum class PortTestResult {
     Open,          // an answer shaped like a start answer came back (IDS_1)

@@ -81,9 +81,8 @@ TEST(HttpGetText, ErrorStatusIsAFailedAttemptFollowedByAPause) {
 
 TEST(HttpGetText, RecoversWhenALaterAttemptSucceeds) {
     int calls = 0;
-    FakeHttpServer server([&calls](const RecordedRequest&) {
-        return ++calls < 3 ? answer(503, "busy") : answer(200, "ready");
-    });
+    FakeHttpServer server(
+        [&calls](const RecordedRequest&) { return ++calls < 3 ? answer(503, "busy") : answer(200, "ready"); });
     RecordingSleeper sleeper;
     std::string text;
     EXPECT_TRUE(HttpGetText(server.baseUrl() + "/", text, 5, sleeper));
@@ -138,8 +137,8 @@ TEST(HttpGetTimed, EmptyAnswersAreRetriedAtOnceWithoutGrowingTheLimit) {
 TEST(HttpGetTimed, FailedAttemptsGrowTheLimitsByTheAttemptNumber) {
     std::string text;
     EXPECT_FALSE(HttpGetTimed(closedPortUrl(), text, 4, 100, "", recordLimits()));
-    EXPECT_THAT(traced, ElementsAre(Limits(1, 100, 100), Limits(2, 100, 100), Limits(3, 200, 200),
-                                    Limits(4, 300, 300)));
+    EXPECT_THAT(traced,
+                ElementsAre(Limits(1, 100, 100), Limits(2, 100, 100), Limits(3, 200, 200), Limits(4, 300, 300)));
     EXPECT_FALSE(HttpPutTimed(closedPortUrl(), text, 3, 250, "", recordLimits()));
     EXPECT_THAT(traced, ElementsAre(Limits(1, 250, 250), Limits(2, 250, 250), Limits(3, 500, 500)));
 }
@@ -249,8 +248,8 @@ public:
         X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
         X509_set_pubkey(cert, key);
         X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
-                                   -1, -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
         X509_set_issuer_name(cert, name);
         X509_sign(cert, key, EVP_sha256());
         server_ = std::make_unique<httplib::SSLServer>(cert, key);

@@ -164,14 +164,10 @@ TEST(TestLocalPort, HostOrPortTextThatWouldReshapeTheAddressIsRefused) {
     const std::string port = std::to_string(server.port());
     // Each pair would reach the fake (and so look open) if it went into the address unchecked.
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"127.0.0.1", port + "/x"},
-        {"127.0.0.1:" + port + "/?", "1"},
-        {"127.0.0.1:" + port + "#", "1"},
-        {"user@127.0.0.1", port},
-        {"127.0.0.1", port + "?q"},
-        {"127.0.0.1 ", port},
-        {"127.0.0.1", port + "\n"},
-        {"127.0.0.1\t", port},
+        {"127.0.0.1", port + "/x"},        {"127.0.0.1:" + port + "/?", "1"},
+        {"127.0.0.1:" + port + "#", "1"},  {"user@127.0.0.1", port},
+        {"127.0.0.1", port + "?q"},        {"127.0.0.1 ", port},
+        {"127.0.0.1", port + "\n"},        {"127.0.0.1\t", port},
         {"127.0.0.1:" + port + "\\", "1"},
     };
     for (const auto& [host, portText] : cases) {

@@ -60,9 +60,8 @@ TEST(ParseProfileList, ReadsSidsInOrderUntilOneIsMissing) {
 }
 
 TEST(ReadProfileList, AsksForTheListWithTheEncodedToken) {
-    FakeHttpServer server([](const RecordedRequest&) {
-        return answer(200, R"({"data":[{"sid":"p1"},{"sid":"p2"}]})");
-    });
+    FakeHttpServer server(
+        [](const RecordedRequest&) { return answer(200, R"({"data":[{"sid":"p1"},{"sid":"p2"}]})"); });
     RecordingSleeper sleeper;
     const ProfileListResult result = OnlineApi(server.baseUrl() + "/", sleeper).ReadProfileList("to ken+/");
     EXPECT_EQ(result.ids, (std::vector<std::string>{"p1", "p2"}));
