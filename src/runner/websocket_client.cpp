@@ -1,0 +1,469 @@
+#include "runner/websocket_client.h"
+
+#include <curl/curl.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <poll.h>
+
+namespace zelvane::runner {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kMaxHandshakeAnswer = 64 * 1024;
+constexpr std::uint64_t kMaxMessage = 64ull * 1024 * 1024; // far above any DevTools reply we could get
+
+std::string base64(const unsigned char* data, std::size_t size) {
+    std::string out(4 * ((size + 2) / 3), '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(size));
+    out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return out;
+}
+
+bool randomBytes(unsigned char* out, int count) { return RAND_bytes(out, count) == 1; }
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string_view trimSpaces(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+int remainingMs(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(std::min<long long>(left, 60'000)) : 0;
+}
+
+struct CurlEasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+} // namespace
+
+bool parseWebSocketAddress(std::string_view url, WebSocketAddress& out) {
+    WebSocketAddress result;
+    auto schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos)
+        return false;
+    std::string_view scheme = url.substr(0, schemeEnd);
+    if (equalsNoCase(scheme, "wss"))
+        result.secure = true;
+    else if (!equalsNoCase(scheme, "ws"))
+        return false;
+    std::string_view rest = url.substr(schemeEnd + 3);
+    rest = rest.substr(0, rest.find('#'));
+    auto authorityEnd = rest.find_first_of("/?");
+    std::string_view authority = rest.substr(0, authorityEnd);
+    std::string_view target = authorityEnd == std::string_view::npos ? std::string_view{} : rest.substr(authorityEnd);
+    if (auto at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+
+    std::string_view host = authority;
+    std::string_view port;
+    std::size_t colon = std::string_view::npos;
+    if (!authority.empty() && authority.front() == '[') {
+        auto close = authority.find(']');
+        if (close == std::string_view::npos)
+            return false;
+        host = authority.substr(0, close + 1);
+        if (close + 1 < authority.size()) {
+            if (authority[close + 1] != ':')
+                return false;
+            colon = close + 1;
+        }
+    } else {
+        colon = authority.find(':');
+        host = authority.substr(0, colon);
+    }
+    if (colon != std::string_view::npos) {
+        port = authority.substr(colon + 1);
+        if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+    }
+    if (host.empty() || host == "[]")
+        return false;
+
+    std::string_view path = target.substr(0, target.find('?'));
+    result.host = std::string(host);
+    result.port = std::string(port);
+    result.resource = path.empty() ? "/" : std::string(path);
+    if (auto q = target.find('?'); q != std::string_view::npos && q + 1 < target.size())
+        result.resource += "?" + std::string(target.substr(q + 1));
+    out = std::move(result);
+    return true;
+}
+
+std::string webSocketHandshakeRequest(const WebSocketAddress& address, std::string_view key) {
+    std::string request;
+    request += "GET " + address.resource + " HTTP/1.1\r\n";
+    request += "Host: " + address.host + (address.port.empty() ? "" : ":" + address.port) + "\r\n";
+    request += "User-Agent: BX WebSocket Client\r\n";
+    request += "Connection: keep-alive, Upgrade\r\n";
+    request += "Upgrade: WebSocket\r\n";
+    request += "Sec-WebSocket-Version: 13\r\n";
+    request += "Sec-WebSocket-Key: " + std::string(key) + "\r\n";
+    request += "\r\n";
+    return request;
+}
+
+std::string webSocketAcceptFor(std::string_view key) {
+    static constexpr std::string_view kGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+    std::string joined = std::string(key) + std::string(kGuid);
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(joined.data()), joined.size(), digest);
+    return base64(digest, sizeof digest);
+}
+
+struct WebSocketClient::Connection {
+    std::unique_ptr<CURL, CurlEasyDeleter> easy;
+    curl_socket_t socket = CURL_SOCKET_BAD;
+
+    // Waits until the socket is ready for reading (or writing) or the time is up.
+    bool wait(bool forWrite, int timeoutMs) const {
+        pollfd fd{};
+        fd.fd = socket;
+        fd.events = forWrite ? POLLOUT : POLLIN;
+        int r = ::poll(&fd, 1, timeoutMs);
+        return r > 0;
+    }
+};
+
+WebSocketClient::WebSocketClient(std::string url) : url_(std::move(url)) {}
+
+WebSocketClient::~WebSocketClient() {
+    if (connected_)
+        disconnect();
+}
+
+bool WebSocketClient::fail(std::string why) {
+    lastError_ = std::move(why);
+    drop();
+    return false;
+}
+
+void WebSocketClient::drop() {
+    conn_.reset();
+    connected_ = false;
+    inbox_.clear();
+    partial_.clear();
+}
+
+bool WebSocketClient::connect() {
+    drop();
+    lastError_.clear();
+    WebSocketAddress address;
+    if (!parseWebSocketAddress(url_, address))
+        return fail("not a WebSocket address: " + url_);
+
+    auto conn = std::make_unique<Connection>();
+    conn->easy.reset(curl_easy_init());
+    if (!conn->easy)
+        return fail("cannot create a connection handle");
+    CURL* easy = conn->easy.get();
+    // Only the connection (and TLS for wss) comes from curl; the WebSocket handshake is ours.
+    std::string endpoint = std::string(address.secure ? "https://" : "http://") + address.host +
+                           (address.port.empty() ? "" : ":" + address.port) + "/";
+    const long timeoutMs = static_cast<long>(std::max<long long>(readTimeout_.count(), 1));
+    curl_easy_setopt(easy, CURLOPT_URL, endpoint.c_str());
+    curl_easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // A proxy from the environment would receive our upgrade request meant for the endpoint itself.
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    CURLcode rc = curl_easy_perform(easy);
+    if (rc != CURLE_OK)
+        return fail(std::string("cannot connect: ") + curl_easy_strerror(rc));
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD)
+        return fail("no socket after connecting");
+    conn->socket = socket;
+    conn_ = std::move(conn);
+
+    std::array<unsigned char, 16> nonce{};
+    if (!randomBytes(nonce.data(), static_cast<int>(nonce.size())))
+        return fail("no random bytes for the handshake key");
+    const std::string key = base64(nonce.data(), nonce.size());
+    if (!sendAll(webSocketHandshakeRequest(address, key)))
+        return fail("cannot send the handshake: " + lastError_);
+
+    const auto deadline = Clock::now() + readTimeout_;
+    std::size_t headerEnd;
+    while ((headerEnd = inbox_.find("\r\n\r\n")) == std::string::npos) {
+        if (inbox_.size() > kMaxHandshakeAnswer)
+            return fail("handshake answer too long");
+        if (fillBuffer(deadline) != ReadResult::Frame)
+            return fail("no handshake answer: " + lastError_);
+    }
+    std::string head = inbox_.substr(0, headerEnd);
+    inbox_.erase(0, headerEnd + 4); // frames that came right behind the answer stay for reading
+
+    std::string_view lines(head);
+    auto lineEnd = lines.find("\r\n");
+    std::string_view statusLine = lines.substr(0, lineEnd);
+    auto firstBlank = statusLine.find(' ');
+    std::string_view status =
+        firstBlank == std::string_view::npos ? std::string_view{} : statusLine.substr(firstBlank + 1, 3);
+    if (statusLine.substr(0, 5) != "HTTP/" || status != "101" ||
+        (statusLine.size() > firstBlank + 4 && statusLine[firstBlank + 4] != ' '))
+        return fail("handshake refused: " + std::string(statusLine));
+
+    std::string accept;
+    bool haveAccept = false;
+    while (lineEnd != std::string_view::npos) {
+        lines.remove_prefix(lineEnd + 2);
+        lineEnd = lines.find("\r\n");
+        std::string_view line = lines.substr(0, lineEnd);
+        auto colon = line.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        if (equalsNoCase(trimSpaces(line.substr(0, colon)), "Sec-WebSocket-Accept")) {
+            accept = std::string(trimSpaces(line.substr(colon + 1)));
+            haveAccept = true;
+        }
+    }
+    if (!haveAccept)
+        return fail("handshake answer without Sec-WebSocket-Accept");
+    if (accept != webSocketAcceptFor(key))
+        return fail("handshake answer with a wrong Sec-WebSocket-Accept");
+    connected_ = true;
+    return true;
+}
+
+bool WebSocketClient::sendAll(std::string_view bytes) {
+    if (!conn_)
+        return false;
+    const auto deadline = Clock::now() + readTimeout_;
+    while (!bytes.empty()) {
+        size_t sent = 0;
+        CURLcode rc = curl_easy_send(conn_->easy.get(), bytes.data(), bytes.size(), &sent);
+        if (rc == CURLE_OK) {
+            bytes.remove_prefix(sent);
+            continue;
+        }
+        if (rc != CURLE_AGAIN) {
+            lastError_ = std::string("send failed: ") + curl_easy_strerror(rc);
+            return false;
+        }
+        int left = remainingMs(deadline);
+        if (left == 0 || !conn_->wait(true, left)) {
+            lastError_ = "send timed out";
+            return false;
+        }
+    }
+    return true;
+}
+
+WebSocketClient::ReadResult WebSocketClient::fillBuffer(Clock::time_point deadline) {
+    if (!conn_)
+        return ReadResult::Gone;
+    char buffer[16 * 1024];
+    for (;;) {
+        size_t got = 0;
+        CURLcode rc = curl_easy_recv(conn_->easy.get(), buffer, sizeof buffer, &got);
+        if (rc == CURLE_OK) {
+            if (got == 0) {
+                lastError_ = "connection closed by the peer";
+                return ReadResult::Gone;
+            }
+            inbox_.append(buffer, got);
+            return ReadResult::Frame;
+        }
+        if (rc != CURLE_AGAIN) {
+            lastError_ = std::string("receive failed: ") + curl_easy_strerror(rc);
+            return ReadResult::Gone;
+        }
+        // TLS may report "again" on a readable socket until a whole record is in: poll and retry.
+        int left = remainingMs(deadline);
+        if (left == 0) {
+            lastError_ = "timed out";
+            return ReadResult::Timeout;
+        }
+        conn_->wait(false, left);
+    }
+}
+
+bool WebSocketClient::sendFrame(unsigned char opcode, std::string_view payload) {
+    std::string frame;
+    frame.reserve(payload.size() + 14);
+    frame.push_back(static_cast<char>(0x80 | opcode)); // FIN: always one frame
+    const std::uint64_t size = payload.size();
+    if (size < 126) {
+        frame.push_back(static_cast<char>(0x80 | size));
+    } else if (size <= 0xFFFF) {
+        frame.push_back(static_cast<char>(0x80 | 126));
+        frame.push_back(static_cast<char>((size >> 8) & 0xFF));
+        frame.push_back(static_cast<char>(size & 0xFF));
+    } else {
+        frame.push_back(static_cast<char>(0x80 | 127));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            frame.push_back(static_cast<char>((size >> shift) & 0xFF));
+    }
+    unsigned char mask[4];
+    if (!randomBytes(mask, 4)) {
+        lastError_ = "no random bytes for the frame mask";
+        return false;
+    }
+    frame.append(reinterpret_cast<const char*>(mask), 4);
+    const std::size_t start = frame.size();
+    frame.append(payload);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        frame[start + i] = static_cast<char>(static_cast<unsigned char>(frame[start + i]) ^ mask[i % 4]);
+    return sendAll(frame);
+}
+
+bool WebSocketClient::sendText(std::string_view text) {
+    if (!connected_) {
+        lastError_ = "not connected";
+        return false;
+    }
+    if (!sendFrame(0x1, text)) {
+        std::string why = lastError_;
+        return fail(why);
+    }
+    return true;
+}
+
+WebSocketClient::ReadResult WebSocketClient::readFrame(Clock::time_point deadline, unsigned char& opcode,
+                                                       bool& fin, std::string& payload) {
+    auto need = [&](std::size_t bytes) -> ReadResult {
+        while (inbox_.size() < bytes) {
+            if (auto r = fillBuffer(deadline); r != ReadResult::Frame)
+                return r;
+        }
+        return ReadResult::Frame;
+    };
+    if (auto r = need(2); r != ReadResult::Frame)
+        return r;
+    const auto b0 = static_cast<unsigned char>(inbox_[0]);
+    const auto b1 = static_cast<unsigned char>(inbox_[1]);
+    fin = (b0 & 0x80) != 0;
+    opcode = b0 & 0x0F;
+    const bool masked = (b1 & 0x80) != 0;
+    std::uint64_t size = b1 & 0x7F;
+    std::size_t header = 2;
+    if (size == 126 || size == 127) {
+        const std::size_t extra = size == 126 ? 2 : 8;
+        if (auto r = need(header + extra); r != ReadResult::Frame)
+            return r;
+        size = 0;
+        for (std::size_t i = 0; i < extra; ++i)
+            size = (size << 8) | static_cast<unsigned char>(inbox_[header + i]);
+        header += extra;
+    }
+    if (size > kMaxMessage) {
+        lastError_ = "incoming frame too large";
+        return ReadResult::Gone;
+    }
+    if (masked)
+        header += 4;
+    if (auto r = need(header + size); r != ReadResult::Frame)
+        return r;
+    payload.assign(inbox_, header, static_cast<std::size_t>(size));
+    if (masked) {
+        const std::size_t maskAt = header - 4;
+        for (std::size_t i = 0; i < payload.size(); ++i)
+            payload[i] = static_cast<char>(static_cast<unsigned char>(payload[i]) ^
+                                           static_cast<unsigned char>(inbox_[maskAt + i % 4]));
+    }
+    inbox_.erase(0, header + static_cast<std::size_t>(size));
+    return ReadResult::Frame;
+}
+
+bool WebSocketClient::handleFrame(unsigned char opcode, bool fin, std::string payload) {
+    switch (opcode) {
+    case 0x0: // continuation
+        if (partial_.size() + payload.size() > kMaxMessage) {
+            lastError_ = "incoming message too large";
+            return false;
+        }
+        partial_ += payload;
+        if (fin) {
+            std::string message = std::move(partial_);
+            partial_.clear();
+            if (partialIsText_ && listener_)
+                listener_(message);
+        }
+        return true;
+    case 0x1: // text
+    case 0x2: // binary: assembled like text, never handed to the listener
+        if (fin) {
+            if (opcode == 0x1 && listener_)
+                listener_(payload);
+        } else {
+            partial_ = std::move(payload);
+            partialIsText_ = opcode == 0x1;
+        }
+        return true;
+    case 0x9:
+        return sendFrame(0xA, payload);
+    default: // pong and reserved opcodes
+        return true;
+    }
+}
+
+bool WebSocketClient::readMessages(std::chrono::milliseconds wait) {
+    if (!connected_)
+        return false;
+    const auto deadline = Clock::now() + wait;
+    for (;;) {
+        unsigned char opcode = 0;
+        bool fin = false;
+        std::string payload;
+        switch (readFrame(deadline, opcode, fin, payload)) {
+        case ReadResult::Timeout:
+            return true;
+        case ReadResult::Gone:
+            drop();
+            return false;
+        case ReadResult::Frame:
+            break;
+        }
+        if (opcode == 0x8) {
+            // Answer with the peer's status code, as the closing handshake asks.
+            sendFrame(0x8, payload.size() >= 2 ? payload.substr(0, 2) : std::string{});
+            lastError_ = "closed by the peer";
+            drop();
+            return false;
+        }
+        if (!handleFrame(opcode, fin, std::move(payload))) {
+            drop();
+            return false;
+        }
+    }
+}
+
+void WebSocketClient::disconnect(std::chrono::milliseconds closeWait) {
+    if (!connected_)
+        return;
+    static constexpr char kNormalClosure[] = {'\x03', '\xE8'}; // status 1000
+    if (sendFrame(0x8, std::string_view(kNormalClosure, 2))) {
+        const auto deadline = Clock::now() + closeWait;
+        for (;;) {
+            unsigned char opcode = 0;
+            bool fin = false;
+            std::string payload;
+            if (readFrame(deadline, opcode, fin, payload) != ReadResult::Frame || opcode == 0x8)
+                break;
+            if (opcode <= 0x2) // data still on its way; pings go unanswered once we have closed
+                handleFrame(opcode, fin, std::move(payload));
+        }
+    }
+    drop();
+}
+
+} // namespace zelvane::runner

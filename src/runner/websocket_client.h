@@ -1,0 +1,92 @@
+#pragma once
+// A small WebSocket client (RFC 6455) for the DevTools page channel: one connection to a ws:// or wss://
+// address, an opening handshake with a fixed set of header lines, masked text frames out, text messages
+// in. The raw connection comes from libcurl (connect-only), so TLS and name resolution are curl's.
+// Failures are reported by the results of connect() and sendText() and by lastError(); nothing throws
+// apart from allocation failure. One thread at a time uses a client; incoming frames are read on demand
+// (readMessages(), and while closing), on the caller's thread.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zelvane::runner {
+
+// The parts of a ws:// or wss:// address that the handshake and the connection need.
+struct WebSocketAddress {
+    bool secure = false;
+    std::string host;     // as written in the address (an IPv6 literal keeps its brackets)
+    std::string port;     // as written; empty when the address names none
+    std::string resource; // path ("/" when empty) plus "?" and the query when there is one
+};
+
+// False when the text is not a ws:// or wss:// address with a host (and a numeric port, when it names one).
+bool parseWebSocketAddress(std::string_view url, WebSocketAddress& out);
+
+// The opening handshake request for address with the given Sec-WebSocket-Key: the request line, Host,
+// User-Agent, Connection, Upgrade, Sec-WebSocket-Version and Sec-WebSocket-Key lines, then an empty line.
+std::string webSocketHandshakeRequest(const WebSocketAddress& address, std::string_view key);
+
+// The Sec-WebSocket-Accept value a server must answer for the given Sec-WebSocket-Key.
+std::string webSocketAcceptFor(std::string_view key);
+
+class WebSocketClient {
+public:
+    using MessageListener = std::function<void(const std::string&)>;
+
+    explicit WebSocketClient(std::string url);
+    ~WebSocketClient(); // closes the connection cleanly when it is still open
+    WebSocketClient(const WebSocketClient&) = delete;
+    WebSocketClient& operator=(const WebSocketClient&) = delete;
+
+    // Bounds the connection set-up, the wait for the handshake answer and every blocking send or read.
+    void setReadTimeout(std::chrono::milliseconds timeout) { readTimeout_ = timeout; }
+    // Called with every complete incoming text message, on the thread that reads.
+    void setListener(MessageListener listener) { listener_ = std::move(listener); }
+
+    // Opens the connection and runs the opening handshake. False (and not connected) on any failure:
+    // a bad address, no connection, an answer other than 101, a missing or wrong Sec-WebSocket-Accept.
+    bool connect();
+    bool connected() const { return connected_; }
+
+    // Sends text as one masked text frame. False when not connected or the bytes could not be sent
+    // (the connection is then dropped).
+    bool sendText(std::string_view text);
+
+    // Reads incoming frames for up to wait: text messages go to the listener, pings are answered,
+    // a close from the peer is answered and ends the connection. False once the connection is gone.
+    bool readMessages(std::chrono::milliseconds wait);
+
+    // Sends a close frame, waits briefly (bounded by closeWait) for the peer's close, then drops the
+    // connection. Does nothing when not connected.
+    void disconnect(std::chrono::milliseconds closeWait = std::chrono::milliseconds(1000));
+
+    const std::string& lastError() const { return lastError_; }
+
+private:
+    struct Connection;
+    enum class ReadResult { Frame, Timeout, Gone };
+
+    bool fail(std::string why);
+    void drop();
+    bool sendFrame(unsigned char opcode, std::string_view payload);
+    bool sendAll(std::string_view bytes);
+    ReadResult fillBuffer(std::chrono::steady_clock::time_point deadline); // Frame: some bytes came
+    ReadResult readFrame(std::chrono::steady_clock::time_point deadline, unsigned char& opcode, bool& fin,
+                         std::string& payload);
+    bool handleFrame(unsigned char opcode, bool fin, std::string payload); // data, ping and pong frames
+
+    std::string url_;
+    std::chrono::milliseconds readTimeout_{8000};
+    MessageListener listener_;
+    std::unique_ptr<Connection> conn_;
+    bool connected_ = false;
+    std::string inbox_;         // bytes received and not yet taken by a frame
+    std::string partial_;       // a fragmented text message being assembled
+    bool partialIsText_ = false;
+    std::string lastError_;
+};
+
+} // namespace zelvane::runner

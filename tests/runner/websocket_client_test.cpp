@@ -1,0 +1,257 @@
+#include "runner/websocket_client.h"
+
+#include "platform/curl_global.h"
+#include "platform/port_probe.h"
+#include "raw_websocket_server.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace zelvane::runner {
+namespace {
+
+using test::RawWebSocketServer;
+using test::serverFrame;
+using namespace std::chrono_literals;
+
+const platform::CurlGlobal curlGlobal;
+
+std::string headerValue(const std::string& request, const std::string& name) {
+    auto at = request.find("\r\n" + name + ": ");
+    if (at == std::string::npos)
+        return {};
+    at += name.size() + 4;
+    return request.substr(at, request.find("\r\n", at) - at);
+}
+
+int decodedBase64Length(const std::string& text) {
+    std::vector<unsigned char> out(text.size());
+    int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                            static_cast<int>(text.size()));
+    if (n < 0)
+        return -1;
+    return n - static_cast<int>(std::count(text.end() - std::min<std::size_t>(2, text.size()), text.end(), '='));
+}
+
+TEST(WebSocketClient, HandshakeCarriesExactlyTheFixedLines) {
+    RawWebSocketServer server;
+    WebSocketClient client(server.url("/devtools/page/AB12?x=1&y=2"));
+    ASSERT_TRUE(client.connect()) << client.lastError();
+    EXPECT_TRUE(client.connected());
+    client.disconnect();
+    ASSERT_TRUE(server.waitForSession());
+
+    const std::string request = server.request();
+    const std::string key = headerValue(request, "Sec-WebSocket-Key");
+    EXPECT_EQ(decodedBase64Length(key), 16) << key;
+    const std::string expected = "GET /devtools/page/AB12?x=1&y=2 HTTP/1.1\r\n"
+                                 "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n"
+                                 "User-Agent: BX WebSocket Client\r\n"
+                                 "Connection: keep-alive, Upgrade\r\n"
+                                 "Upgrade: WebSocket\r\n"
+                                 "Sec-WebSocket-Version: 13\r\n"
+                                 "Sec-WebSocket-Key: " + key + "\r\n"
+                                 "\r\n";
+    EXPECT_EQ(request, expected);
+}
+
+TEST(WebSocketClient, EachConnectionUsesAFreshKey) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < 2; ++i) {
+        RawWebSocketServer server;
+        WebSocketClient client(server.url());
+        ASSERT_TRUE(client.connect()) << client.lastError();
+        client.disconnect();
+        ASSERT_TRUE(server.waitForSession());
+        keys.push_back(headerValue(server.request(), "Sec-WebSocket-Key"));
+    }
+    EXPECT_NE(keys[0], keys[1]);
+}
+
+TEST(WebSocketClient, AcceptValueFollowsTheProtocolExample) {
+    // The worked example of the WebSocket protocol's opening handshake.
+    EXPECT_EQ(webSocketAcceptFor("dGhlIHNhbXBsZSBub25jZQ=="), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
+}
+
+struct AddressCase {
+    std::string url;
+    bool valid;
+    std::string requestLine; // "GET ... HTTP/1.1"
+    std::string hostLine;    // "Host: ..."
+    bool secure = false;
+};
+
+class WebSocketAddressTable : public testing::TestWithParam<AddressCase> {};
+
+TEST_P(WebSocketAddressTable, GivesTheRequestAndHostLines) {
+    const AddressCase& c = GetParam();
+    WebSocketAddress address;
+    ASSERT_EQ(parseWebSocketAddress(c.url, address), c.valid);
+    if (!c.valid)
+        return;
+    EXPECT_EQ(address.secure, c.secure);
+    const std::string request = webSocketHandshakeRequest(address, "KEY");
+    EXPECT_EQ(request.substr(0, request.find("\r\n")), c.requestLine);
+    auto hostAt = request.find("\r\n") + 2;
+    EXPECT_EQ(request.substr(hostAt, request.find("\r\n", hostAt) - hostAt), c.hostLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, WebSocketAddressTable,
+    testing::ValuesIn(std::vector<AddressCase>{
+        {"ws://127.0.0.1:9222/devtools/page/ABC", true, "GET /devtools/page/ABC HTTP/1.1", "Host: 127.0.0.1:9222"},
+        {"ws://example.test/chat", true, "GET /chat HTTP/1.1", "Host: example.test"},
+        {"wss://example.test:8443/a/b?q=1", true, "GET /a/b?q=1 HTTP/1.1", "Host: example.test:8443", true},
+        {"WS://host", true, "GET / HTTP/1.1", "Host: host"},
+        {"ws://host?only=query", true, "GET /?only=query HTTP/1.1", "Host: host"},
+        {"ws://host/p#fragment", true, "GET /p HTTP/1.1", "Host: host"},
+        {"ws://[::1]:9222/x", true, "GET /x HTTP/1.1", "Host: [::1]:9222"},
+        {"", false, "", ""},
+        {"http://127.0.0.1:9222/json", false, "", ""},
+        {"ws://:9222/x", false, "", ""},
+        {"ws://host:92a2/x", false, "", ""},
+    }));
+
+TEST(WebSocketClient, RefusesAFaultyHandshakeAnswer) {
+    struct Case {
+        const char* name;
+        RawWebSocketServer::Handshake answer;
+    };
+    for (const Case& c : {Case{"wrong accept", RawWebSocketServer::Handshake::WrongAccept},
+                          Case{"no accept", RawWebSocketServer::Handshake::NoAccept},
+                          Case{"status 404", RawWebSocketServer::Handshake::NotFound}}) {
+        SCOPED_TRACE(c.name);
+        RawWebSocketServer server(c.answer);
+        WebSocketClient client(server.url());
+        EXPECT_FALSE(client.connect());
+        EXPECT_FALSE(client.connected());
+        EXPECT_FALSE(client.sendText("never"));
+        ASSERT_TRUE(server.waitForSession());
+        EXPECT_TRUE(server.frames().empty());
+    }
+}
+
+TEST(WebSocketClient, FailsToConnectWhereNothingListensOrTheAddressIsEmpty) {
+    const auto port = platform::pickFreeLoopbackPort();
+    ASSERT_NE(port, 0);
+    for (const std::string& url : {std::string("ws://127.0.0.1:") + std::to_string(port) + "/x", std::string()}) {
+        SCOPED_TRACE(url);
+        WebSocketClient client(url);
+        client.setReadTimeout(2000ms);
+        EXPECT_FALSE(client.connect());
+        EXPECT_FALSE(client.connected());
+        EXPECT_FALSE(client.lastError().empty());
+    }
+}
+
+class WebSocketFrameLength : public testing::TestWithParam<std::pair<std::size_t, int>> {};
+
+TEST_P(WebSocketFrameLength, SendsOneMaskedTextFrame) {
+    const auto [size, form] = GetParam();
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i)
+        text.push_back(static_cast<char>('a' + i % 26));
+    RawWebSocketServer server;
+    WebSocketClient client(server.url());
+    ASSERT_TRUE(client.connect()) << client.lastError();
+    ASSERT_TRUE(client.sendText(text)) << client.lastError();
+    client.disconnect();
+    ASSERT_TRUE(server.waitForSession());
+
+    const auto frames = server.frames();
+    ASSERT_EQ(frames.size(), 2u);
+    const auto& f = frames[0];
+    EXPECT_EQ(f.first, 0x81); // FIN, text
+    EXPECT_TRUE(f.masked());
+    EXPECT_EQ(f.lengthForm, form);
+    EXPECT_EQ(f.length, size);
+    EXPECT_EQ(f.maskKey.size(), 4u);
+    EXPECT_EQ(f.payload, text);
+    EXPECT_NE(f.wirePayload, text); // the bytes on the wire are masked
+    EXPECT_EQ(frames[1].opcode(), 0x8u);
+}
+
+INSTANTIATE_TEST_SUITE_P(LengthForms, WebSocketFrameLength,
+                         testing::Values(std::make_pair(std::size_t{5}, 7), std::make_pair(std::size_t{125}, 7),
+                                         std::make_pair(std::size_t{126}, 16), std::make_pair(std::size_t{200}, 16),
+                                         std::make_pair(std::size_t{65535}, 16),
+                                         std::make_pair(std::size_t{70000}, 64)));
+
+TEST(WebSocketClient, DisconnectSendsACloseAndWaitsForThePeers) {
+    RawWebSocketServer server;
+    WebSocketClient client(server.url());
+    ASSERT_TRUE(client.connect()) << client.lastError();
+    client.disconnect();
+    EXPECT_FALSE(client.connected());
+    EXPECT_FALSE(client.sendText("after close"));
+    ASSERT_TRUE(server.waitForSession());
+    const auto frames = server.frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].first, 0x88); // FIN, close
+    EXPECT_TRUE(frames[0].masked());
+    EXPECT_EQ(frames[0].payload, std::string("\x03\xE8", 2)); // normal closure
+}
+
+TEST(WebSocketClient, DisconnectIsBoundedWhenThePeerNeverAnswersTheClose) {
+    RawWebSocketServer server(RawWebSocketServer::Handshake::Accept, [](auto& session, auto& srv) {
+        if (auto f = session.readFrame())
+            srv.record(*f);
+        session.readFrame(3000ms); // keeps the connection open without answering
+    });
+    WebSocketClient client(server.url());
+    ASSERT_TRUE(client.connect()) << client.lastError();
+    const auto start = std::chrono::steady_clock::now();
+    client.disconnect(200ms);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(client.connected());
+    EXPECT_LT(elapsed, 2000ms);
+    EXPECT_GE(elapsed, 150ms);
+}
+
+TEST(WebSocketClient, DeliversTextMessagesAnswersPingsAndFollowsThePeersClose) {
+    RawWebSocketServer server(RawWebSocketServer::Handshake::Accept, [](auto& session, auto& srv) {
+        session.sendRaw(serverFrame(0x1, "hello") + serverFrame(0x1, "ab", false) + serverFrame(0x9, "p") +
+                        serverFrame(0x0, "cd") + serverFrame(0x2, "binary") +
+                        serverFrame(0x1, std::string(300, 'z')));
+        if (auto pong = session.readFrame())
+            srv.record(*pong);
+        session.sendRaw(serverFrame(0x8, std::string("\x03\xE9", 2)));
+        if (auto close = session.readFrame())
+            srv.record(*close);
+    });
+    std::vector<std::string> messages;
+    WebSocketClient client(server.url());
+    client.setListener([&](const std::string& m) { messages.push_back(m); });
+    ASSERT_TRUE(client.connect()) << client.lastError();
+    EXPECT_FALSE(client.readMessages(5000ms)); // returns once the peer has closed
+    EXPECT_FALSE(client.connected());
+    ASSERT_TRUE(server.waitForSession());
+
+    EXPECT_EQ(messages, (std::vector<std::string>{"hello", "abcd", std::string(300, 'z')}));
+    const auto frames = server.frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].first, 0x8A); // pong
+    EXPECT_TRUE(frames[0].masked());
+    EXPECT_EQ(frames[0].payload, "p");
+    EXPECT_EQ(frames[1].first, 0x88); // close, echoing the peer's status
+    EXPECT_EQ(frames[1].payload, std::string("\x03\xE9", 2));
+}
+
+TEST(WebSocketClient, ReadsFramesThatArriveWithTheHandshakeAnswer) {
+    RawWebSocketServer server(RawWebSocketServer::Handshake::Accept,
+                              [](auto& session, auto&) { session.readFrame(2000ms); });
+    server.setHandshakeTrailer(serverFrame(0x1, "early") + serverFrame(0x8, ""));
+    std::vector<std::string> messages;
+    WebSocketClient client(server.url());
+    client.setListener([&](const std::string& m) { messages.push_back(m); });
+    ASSERT_TRUE(client.connect()) << client.lastError();
+    EXPECT_FALSE(client.readMessages(5000ms));
+    EXPECT_EQ(messages, std::vector<std::string>{"early"});
+}
+
+} // namespace
+} // namespace zelvane::runner
