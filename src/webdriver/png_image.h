@@ -3,7 +3,7 @@
 // (palette, grey, 16 bits, alpha, interlaced) and gives an RGB bitmap; transparency is composed onto
 // white. Encoding writes a truecolour RGB PNG, 8 bits a channel, without transparency.
 // Failures throw ImageError (bad data, an empty bitmap) or FileError (a file that cannot be written),
-// both std::runtime_error; the target bitmap or file is left alone then. Any thread.
+// both WebDriverError and so std::runtime_error; the target bitmap or file is left alone then. Any thread.
 
 #include "webdriver/bitmap.h"
 

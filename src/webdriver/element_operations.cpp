@@ -1,0 +1,191 @@
+// The element commands: attribute and property, clear, click, typing, position and size.
+
+#include "platform/debug_output.h"
+#include "platform/text_util.h"
+#include "webdriver/json_answer.h"
+#include "webdriver/web_driver.h"
+#include "webdriver/web_element.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zelvane::webdriver {
+
+using detail::Json;
+
+namespace {
+
+// The text as UTF-16 code units; a byte that is not part of valid UTF-8 counts as U+FFFD.
+std::vector<std::uint16_t> utf16Units(std::string_view text) {
+    std::vector<std::uint16_t> units;
+    size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        int len = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            len = 1;
+            cp = c;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        }
+        bool valid = len > 0 && i + len <= text.size();
+        for (int k = 1; valid && k < len; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(text[i + k]);
+            valid = (cc & 0xC0) == 0x80;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (valid && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+                      (cp >= 0xD800 && cp <= 0xDFFF)))
+            valid = false;
+        if (!valid) {
+            units.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        i += static_cast<size_t>(len);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            units.push_back(static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
+            units.push_back(static_cast<std::uint16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            units.push_back(static_cast<std::uint16_t>(cp));
+        }
+    }
+    return units;
+}
+
+// One code unit as a JSON string. A surrogate half cannot stand in UTF-8 text, so it goes out as its
+// \u escape; every other unit is written by the JSON writer.
+std::string unitString(std::uint16_t unit) {
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+        static const char* hex = "0123456789abcdef";
+        std::string out = "\"\\u";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out += hex[(unit >> shift) & 15];
+        return out + "\"";
+    }
+    std::string utf8;
+    if (unit < 0x80) {
+        utf8 += static_cast<char>(unit);
+    } else if (unit < 0x800) {
+        utf8 += static_cast<char>(0xC0 | (unit >> 6));
+        utf8 += static_cast<char>(0x80 | (unit & 0x3F));
+    } else {
+        utf8 += static_cast<char>(0xE0 | (unit >> 12));
+        utf8 += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+    return detail::compact(Json(utf8));
+}
+
+// The body that types one WebDriver key (Page Down, End): the key alone in the array and as the text.
+std::string specialKeyBody(const char* keyUtf8, const std::string& elementId) {
+    Json body = Json::object();
+    body["value"] = Json::array({keyUtf8});
+    body["text"] = keyUtf8;
+    body["id"] = elementId;
+    return detail::compact(body);
+}
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+} // namespace
+
+std::string TWebElement::AttributeValue(const std::string& aName) const {
+    if (FWebDriver == nullptr)
+        return {};
+    const std::string url = ElementUrl("/attribute/" + platform::percentEncode(aName));
+    return FWebDriver->ProcResponse(FWebDriver->ExecuteCommand(cGet, url));
+}
+
+std::string TWebElement::PropertyValue(const std::string& aName) const {
+    if (FWebDriver == nullptr)
+        return {};
+    const std::string url = ElementUrl("/property/" + platform::percentEncode(aName));
+    return FWebDriver->ProcResponse(FWebDriver->ExecuteCommand(cGet, url));
+}
+
+void TWebElement::Clear() const {
+    if (FWebDriver == nullptr)
+        return;
+    const std::string id = ElementID();
+    if (id.empty())
+        return;
+    Json body = Json::object();
+    body["using"] = FUsingName;
+    body["value"] = FKeyName;
+    body["id"] = id;
+    FWebDriver->ProcResponse(FWebDriver->ExecuteCommand(cPost, ElementUrl("/clear"), detail::indented(body)));
+}
+
+void TWebElement::Click() const {
+    if (FWebDriver == nullptr)
+        return;
+    const std::string id = ElementID();
+    if (id.empty())
+        return;
+    Json body = Json::object();
+    body["using"] = FUsingName;
+    body["value"] = FKeyName;
+    body["id"] = id;
+    FWebDriver->ProcResponse(FWebDriver->ExecuteCommand(cPost, ElementUrl("/click"), detail::indented(body)));
+}
+
+std::string TWebElement::Location() const {
+    if (FWebDriver == nullptr || ElementID().empty())
+        return {};
+    return FWebDriver->ProcResponse(FWebDriver->ExecuteCommand(cGet, ElementUrl(W3C ? "/rect" : "/location")));
+}
+
+std::string TWebElement::Size() const {
+    if (FWebDriver == nullptr || ElementID().empty())
+        return {};
+    return FWebDriver->ProcResponse(FWebDriver->ExecuteCommand(cGet, ElementUrl(W3C ? "/rect" : "/size")));
+}
+
+void TWebElement::SendKey(const std::string& Key) const {
+    if (FWebDriver == nullptr)
+        return;
+    std::string keys = "[";
+    for (std::uint16_t unit : utf16Units(Key)) {
+        if (keys.size() > 1)
+            keys += ',';
+        keys += unitString(unit);
+    }
+    keys += ']';
+    platform::debugOutput(keys);
+    std::string body = "{\"value\":" + keys + ",\"text\":" + detail::compact(Json(Key)) +
+                       ",\"id\":" + detail::compact(Json(ElementID())) + "}";
+    // The runner turns line breaks into U+0013; a string of that one character is the Enter key.
+    replaceAll(body, "\"\\u0013\"", "\"\\ue007\"");
+    PostKeys(body);
+}
+
+void TWebElement::SendKey_PAGE_DOWN() const {
+    if (FWebDriver == nullptr)
+        return;
+    PostKeys(specialKeyBody("\xEE\x80\x8F", ElementID())); // U+E00F
+}
+
+void TWebElement::SendKey_END() const {
+    if (FWebDriver == nullptr)
+        return;
+    PostKeys(specialKeyBody("\xEE\x80\x90", ElementID())); // U+E010
+}
+
+void TWebElement::PostKeys(const std::string& body) const {
+    FWebDriver->ProcResponse(FWebDriver->ExecuteCommand(cPost, ElementUrl("/value"), body));
+}
+
+} // namespace zelvane::webdriver
