@@ -1,0 +1,248 @@
+#include "fake_webdriver.h"
+#include "platform/port_probe.h"
+#include "webdriver/driver_command.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <mutex>
+#include <thread>
+#include <vector>
+#include <unistd.h>
+
+using namespace zelvane;
+using zelvane::test::FakeHttpServer;
+using zelvane::test::FakeResponse;
+using zelvane::test::RecordedRequest;
+using zelvane::webdriver::TTarvelCommand;
+
+namespace {
+
+// curl's global state for every test of this executable.
+class CurlEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { curl_ = std::make_unique<platform::CurlGlobal>(); }
+    void TearDown() override { curl_.reset(); }
+
+private:
+    std::unique_ptr<platform::CurlGlobal> curl_;
+};
+[[maybe_unused]] const auto* const curlEnvironment = ::testing::AddGlobalTestEnvironment(new CurlEnvironment);
+
+FakeHttpServer echoServer() {
+    return FakeHttpServer([](const RecordedRequest& r) { return FakeResponse{200, "answer to " + r.method}; });
+}
+
+std::string deadUrl() {
+    // A port that was free a moment ago: nothing listens there.
+    return "http://127.0.0.1:" + std::to_string(platform::pickFreeLoopbackPort()) + "/status";
+}
+
+} // namespace
+
+TEST(Transport, GetAndPostCarryTheClientHeadersAndReturnTheBody) {
+    FakeHttpServer server = echoServer();
+    TTarvelCommand cmd;
+    EXPECT_EQ(cmd.ExecuteGet(server.baseUrl() + "/status"), "answer to GET");
+    EXPECT_EQ(cmd.ExecutePost(server.baseUrl() + "/session", R"({"a":1})"), "answer to POST");
+    auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    for (const auto& r : reqs) {
+        SCOPED_TRACE(r.method);
+        EXPECT_EQ(r.header("User-Agent"), "Tarvel http Client");
+        EXPECT_EQ(r.header("Content-Type"), "application/json");
+        EXPECT_EQ(r.header("Accept"), "*/*");
+    }
+    EXPECT_EQ(reqs[0].method, "GET");
+    EXPECT_EQ(reqs[0].body, "");
+    EXPECT_EQ(reqs[1].method, "POST");
+    EXPECT_EQ(reqs[1].body, R"({"a":1})");
+    EXPECT_EQ(reqs[1].header("Content-Length"), "7");
+}
+
+TEST(Transport, ErrorStatusBodiesAreReturnedUnchanged) {
+    const std::string error = R"({"value":{"error":"no such element","message":"gone"}})";
+    FakeHttpServer server([&](const RecordedRequest&) { return FakeResponse{404, error}; });
+    TTarvelCommand cmd;
+    EXPECT_EQ(cmd.ExecuteGet(server.baseUrl() + "/x"), error);
+    EXPECT_EQ(cmd.ExecutePost(server.baseUrl() + "/x", "{}"), error);
+    EXPECT_EQ(cmd.ExecutePut(server.baseUrl() + "/x", "{}"), error);
+}
+
+TEST(Transport, NothingListeningGivesEmptyTextAndNoException) {
+    TTarvelCommand cmd;
+    const std::string url = deadUrl();
+    EXPECT_EQ(cmd.ExecuteGet(url), "");
+    EXPECT_EQ(cmd.ExecutePost(url, "{}"), "");
+    EXPECT_EQ(cmd.ExecutePut(url, "{}"), "");
+    EXPECT_NO_THROW(cmd.ExecuteDelete(url));
+}
+
+TEST(Transport, Utf8TravelsUnchangedBothWays) {
+    const std::string text = "\xC5\xBE" "elva \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x90\xA2"; // želva 中文 🐢
+    FakeHttpServer server([&](const RecordedRequest& r) { return FakeResponse{200, r.body + "|" + text}; });
+    TTarvelCommand cmd;
+    const std::string body = "{\"t\":\"" + text + "\"}";
+    EXPECT_EQ(cmd.ExecutePost(server.baseUrl() + "/x", body), body + "|" + text);
+    EXPECT_EQ(server.requests().at(0).body.substr(0, 3), "{\"t") << "no byte-order mark";
+}
+
+TEST(Transport, EachAnswerHoldsOnlyItsOwnBody) {
+    int n = 0;
+    FakeHttpServer server([&](const RecordedRequest&) {
+        return FakeResponse{200, ++n == 1 ? std::string(5000, 'a') : std::string("second")};
+    });
+    TTarvelCommand cmd;
+    EXPECT_EQ(cmd.ExecuteGet(server.baseUrl() + "/1"), std::string(5000, 'a'));
+    EXPECT_EQ(cmd.ExecuteGet(server.baseUrl() + "/2"), "second");
+}
+
+TEST(Transport, DeleteBeforeAnyGetOrPostGoesWithoutTheClientHeaders) {
+    FakeHttpServer server = echoServer();
+    TTarvelCommand cmd;
+    cmd.ExecuteDelete(server.baseUrl() + "/session/a");
+    cmd.ExecuteGet(server.baseUrl() + "/status");
+    cmd.ExecuteDelete(server.baseUrl() + "/session/b");
+    auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 3u);
+    EXPECT_EQ(reqs[0].method, "DELETE");
+    EXPECT_FALSE(reqs[0].hasHeader("User-Agent"));
+    EXPECT_FALSE(reqs[0].hasHeader("Content-Type"));
+    // Once set, the headers stay for every later request.
+    EXPECT_EQ(reqs[2].method, "DELETE");
+    EXPECT_EQ(reqs[2].path, "/session/b");
+    EXPECT_EQ(reqs[2].header("User-Agent"), "Tarvel http Client");
+    EXPECT_EQ(reqs[2].header("Content-Type"), "application/json");
+}
+
+TEST(Transport, PutIsSentLikeAPost) {
+    FakeHttpServer server = echoServer();
+    TTarvelCommand cmd;
+    EXPECT_EQ(cmd.ExecutePut(server.baseUrl() + "/json/list", "{}"), "answer to PUT");
+    EXPECT_EQ(cmd.ExecutePost(server.baseUrl() + "/x", "[]"), "answer to POST") << "the verb does not stick";
+    auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[0].method, "PUT");
+    EXPECT_EQ(reqs[0].body, "{}");
+    EXPECT_EQ(reqs[0].header("Content-Type"), "application/json");
+}
+
+TEST(Transport, LargeBodiesAreNotHeldBackForAContinue) {
+    FakeHttpServer server = echoServer();
+    TTarvelCommand cmd;
+    const std::string body = "\"" + std::string(100000, 'k') + "\"";
+    EXPECT_EQ(cmd.ExecutePost(server.baseUrl() + "/x", body), "answer to POST");
+    auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].body, body);
+    EXPECT_FALSE(reqs[0].hasHeader("Expect"));
+}
+
+TEST(Transport, TimeoutStartsAt60000AndIsAppliedToTheAnswer) {
+    FakeHttpServer server([](const RecordedRequest&) { return FakeResponse{200, "late", "text/plain", std::chrono::milliseconds(400)}; });
+    TTarvelCommand cmd;
+    EXPECT_EQ(cmd.Timeout(), 60000);
+    cmd.SetTimeout(5000);
+    EXPECT_EQ(cmd.Timeout(), 5000);
+    cmd.SetTimeout(50);
+    EXPECT_EQ(cmd.ExecuteGet(server.baseUrl() + "/slow"), "");
+    EXPECT_EQ(cmd.ExecutePost(server.baseUrl() + "/slow", "{}"), "");
+}
+
+// A bare HTTP/1.1 server that counts accepted connections, which cpp-httplib cannot tell.
+class ConnectionCountingServer {
+public:
+    ConnectionCountingServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        ::listen(fd_, 8);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~ConnectionCountingServer() {
+        stop_ = true;
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+        std::lock_guard lock(mutex_);
+        for (int c : connections_)
+            ::shutdown(c, SHUT_RDWR);
+        for (auto& t : talkers_)
+            t.join();
+        for (int c : connections_)
+            ::close(c);
+    }
+    int port() const { return port_; }
+    int accepted() const { return accepted_.load(); }
+    int requests() const { return requests_.load(); }
+
+private:
+    void serve() {
+        while (!stop_) {
+            int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0)
+                return;
+            ++accepted_;
+            std::lock_guard lock(mutex_);
+            connections_.push_back(c);
+            talkers_.emplace_back([this, c] { talk(c); });
+        }
+    }
+    void talk(int c) {
+        std::string in;
+        char buf[4096];
+        while (true) {
+            size_t end = in.find("\r\n\r\n");
+            while (end == std::string::npos) {
+                ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0)
+                    return;
+                in.append(buf, n);
+                end = in.find("\r\n\r\n");
+            }
+            size_t length = 0;
+            if (auto p = in.find("Content-Length: "); p != std::string::npos && p < end)
+                length = std::stoul(in.substr(p + 16));
+            while (in.size() < end + 4 + length) {
+                ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0)
+                    return;
+                in.append(buf, n);
+            }
+            in.erase(0, end + 4 + length);
+            ++requests_;
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\n{\"value\":null}";
+            ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+        }
+    }
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> accepted_{0};
+    std::atomic<int> requests_{0};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<int> connections_; // closed by the talkers' owner after they end
+    std::vector<std::thread> talkers_;
+};
+
+TEST(Transport, ConsecutiveCommandsReuseOneConnection) {
+    ConnectionCountingServer server;
+    TTarvelCommand cmd;
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(cmd.ExecuteGet(base + "/session/s/url"), R"({"value":null})");
+        EXPECT_EQ(cmd.ExecutePost(base + "/session/s/url", R"({"url":"x"})"), R"({"value":null})");
+        cmd.ExecuteDelete(base + "/session/s/cookie");
+    }
+    EXPECT_EQ(server.requests(), 15);
+    EXPECT_EQ(server.accepted(), 1);
+}
