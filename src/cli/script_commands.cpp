@@ -1,12 +1,138 @@
+// zelvanetool-run script export|list FILE|- [--lang en|zh]: reads a script text the way the window's Import
+// button does and prints what the action list then holds, as script text or as one line per row.
 #include "cli/commands.h"
 
+#include "platform/atomic_file.h"
+#include "platform/text_util.h"
+#include "script/action_catalogue.h"
+#include "script/action_list.h"
+#include "script/last_json.h"
+
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <string_view>
 
 namespace zelvane::cli {
 
-int scriptCommand(int, char**) {
-    std::fputs("zelvanetool-run: script is not available in this build\n", stderr);
+namespace {
+
+// Bad usage: one line on standard error, exit status 2.
+int usageError(const std::string& why) {
+    std::fprintf(stderr, "zelvanetool-run script: %s (usage: zelvanetool-run script export|list FILE|- [--lang en|zh])\n",
+                 why.c_str());
     return 2;
+}
+
+bool readInput(const std::string& source, std::string& bytes, std::string& error) {
+    if (source == "-") {
+        bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        if (std::cin.bad()) {
+            error = "cannot read standard input";
+            return false;
+        }
+        return true;
+    }
+    std::error_code ec;
+    const auto status = std::filesystem::status(source, ec);
+    if (!std::filesystem::exists(status)) {
+        error = "cannot read " + source + ": no such file";
+        return false;
+    }
+    if (std::filesystem::is_directory(status)) {
+        error = "cannot read " + source + ": is a folder";
+        return false;
+    }
+    if (!platform::readWholeFile(source, bytes)) {
+        error = "cannot read " + source;
+        return false;
+    }
+    return true;
+}
+
+// Backslash, CR, LF and tab written as escapes so every row stays on one line.
+std::string oneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+int scriptCommand(int argc, char** argv) {
+    if (argc < 1)
+        return usageError("missing export or list");
+    const std::string_view mode = argv[0];
+    if (mode != "export" && mode != "list")
+        return usageError("unknown script command '" + std::string(mode) + "'");
+
+    std::string source;
+    bool haveSource = false;
+    std::string_view language = script::kLanguageEnglish;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--lang") {
+            if (i + 1 >= argc)
+                return usageError("--lang needs en or zh");
+            const std::string_view value = argv[++i];
+            if (value == "en")
+                language = script::kLanguageEnglish;
+            else if (value == "zh")
+                language = script::kLanguageSimplifiedChinese;
+            else
+                return usageError("--lang needs en or zh, not '" + std::string(value) + "'");
+        } else if (arg.size() > 1 && arg.front() == '-') {
+            return usageError("unknown option '" + std::string(arg) + "'");
+        } else if (haveSource) {
+            return usageError("more than one input");
+        } else {
+            source = arg;
+            haveSource = true;
+        }
+    }
+    if (!haveSource)
+        return usageError("missing FILE or -");
+
+    std::string bytes, error;
+    if (!readInput(source, bytes, error)) {
+        std::fprintf(stderr, "zelvanetool-run script: %s\n", error.c_str());
+        return 2;
+    }
+
+    std::vector<script::ActionRow> rows;
+    script::ImportJsonConfig(rows, platform::trimBlanks(script::skipUtf8Bom(bytes)), language);
+
+    std::string out;
+    if (mode == "export") {
+        out = script::ReadListViewToJson(rows);
+        out += '\n';
+    } else {
+        for (const script::ActionRow& row : rows) {
+            out += row.id;
+            out += '\t';
+            out += row.action;
+            out += '\t';
+            out += oneLine(row.content);
+            out += '\n';
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (std::fflush(stdout) != 0) {
+        std::fputs("zelvanetool-run script: cannot write the output\n", stderr);
+        return 2;
+    }
+    return 0;
 }
 
 } // namespace zelvane::cli

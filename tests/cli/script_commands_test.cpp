@@ -1,0 +1,143 @@
+// zelvanetool-run script export|list, run as a real process on files in a temporary folder.
+#include "platform/atomic_file.h"
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using zelvane::platform::Process;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class ScriptCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "zelvane-cli-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path file(const std::string& name, std::string_view bytes) {
+        const fs::path p = dir_ / name;
+        EXPECT_TRUE(zelvane::platform::writeFileAtomically(p, bytes));
+        return p;
+    }
+
+    // Runs "zelvanetool-run script" with args; standard input comes from stdinFile (or /dev/null). The shell only wires
+    // the redirections: the arguments reach the tool unchanged through "$@".
+    Outcome run(const std::vector<std::string>& args, const fs::path& stdinFile = "/dev/null") {
+        const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+        std::vector<std::string> shArgs = {"-c", "exec \"$0\" \"$@\" <\"$ZIN\" >\"$ZOUT\" 2>\"$ZERR\""};
+        shArgs.push_back(ZELVANE_TEST_BIN_DIR "/zelvanetool-run");
+        shArgs.push_back("script");
+        shArgs.insert(shArgs.end(), args.begin(), args.end());
+        ::setenv("ZIN", stdinFile.c_str(), 1);
+        ::setenv("ZOUT", out.c_str(), 1);
+        ::setenv("ZERR", err.c_str(), 1);
+        std::string error;
+        Process p = Process::spawn("/bin/sh", shArgs, {}, &error);
+        EXPECT_TRUE(p.valid()) << error;
+        Outcome o;
+        auto status = p.waitFor(std::chrono::seconds(30));
+        EXPECT_TRUE(status) << "the tool did not finish";
+        o.status = status.value_or(-1);
+        zelvane::platform::readWholeFile(out, o.out);
+        zelvane::platform::readWholeFile(err, o.err);
+        return o;
+    }
+
+    fs::path dir_;
+};
+
+const std::string kScript = "\xEF\xBB\xBF \r\n[{\"content\":\"https://a.test/\",\"type\":0},"
+                            "{\"content\":\"say \\\"hi\\\"\\r\\n\\t\\\\ \\u4e2d\",\"type\":\"6\"},"
+                            "{\"content\":1000,\"type\":3},{\"content\":\"\",\"type\":7},"
+                            "{\"content\":\"odd\",\"type\":18}] \r\ntrailing words";
+
+TEST_F(ScriptCommandTest, ExportPrintsTheScriptTheListWouldWrite) {
+    const Outcome o = run({"export", file("s.json", kScript).string()});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, "[{\"content\":\"https:\\/\\/a.test\\/\",\"type\":0},"
+                     "{\"content\":\"say \\\"hi\\\"\\r\\n\\t\\\\ \\u4e2d\",\"type\":6},"
+                     "{\"content\":\"1000\",\"type\":3},{\"content\":\"\",\"type\":7},"
+                     "{\"content\":\"odd\",\"type\":18}]\n");
+}
+
+TEST_F(ScriptCommandTest, ExportIsTheSameInBothLanguagesAndFromStandardInput) {
+    const fs::path f = file("s.json", kScript);
+    const Outcome en = run({"export", f.string(), "--lang", "en"});
+    const Outcome zh = run({"export", "--lang", "zh", f.string()});
+    const Outcome piped = run({"export", "-"}, f);
+    EXPECT_EQ(en.status, 0);
+    EXPECT_EQ(zh.out, en.out);
+    EXPECT_EQ(piped.out, en.out);
+}
+
+TEST_F(ScriptCommandTest, ListPrintsOneEscapedLinePerRow) {
+    const fs::path f = file("s.json", kScript);
+    const Outcome en = run({"list", f.string()});
+    EXPECT_EQ(en.status, 0);
+    EXPECT_EQ(en.out, "1\tOpen web address\thttps://a.test/\n"
+                      "2\tSendKey\tsay \"hi\"\\r\\n\\t\\\\ 中\n"
+                      "3\tForced waiting\t1000\n"
+                      "4\tClick\t\n"
+                      "5\t18\todd\n");
+    const Outcome zh = run({"list", "-", "--lang", "zh"}, f);
+    EXPECT_EQ(zh.status, 0);
+    EXPECT_EQ(zh.out, "1\t打开网址\thttps://a.test/\n"
+                      "2\tSendKey\tsay \"hi\"\\r\\n\\t\\\\ 中\n"
+                      "3\t强制等待\t1000\n"
+                      "4\t点击\t\n"
+                      "5\t18\todd\n");
+}
+
+TEST_F(ScriptCommandTest, TextThatIsNoScriptGivesAnEmptyList) {
+    for (const char* text : {"", "{}", "plain words", "[{\"content\":\"a\"}]"}) {
+        SCOPED_TRACE(text);
+        const fs::path f = file("s.json", text);
+        const Outcome exported = run({"export", f.string()});
+        EXPECT_EQ(exported.status, 0);
+        EXPECT_EQ(exported.out, "[]\n");
+        const Outcome listed = run({"list", f.string()});
+        EXPECT_EQ(listed.status, 0);
+        EXPECT_EQ(listed.out, "");
+    }
+}
+
+TEST_F(ScriptCommandTest, BadUsageAndUnreadableInputExitWithTwo) {
+    const std::string good = file("s.json", "[]").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"show", good},
+        {"export"},
+        {"export", good, "--lang"},
+        {"export", good, "--lang", "fr"},
+        {"export", good, "--verbose"},
+        {"export", good, good},
+        {"list", (dir_ / "missing.json").string()},
+        {"list", dir_.string()},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.out, "");
+        ASSERT_FALSE(o.err.empty());
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
+    }
+}
+
+} // namespace
