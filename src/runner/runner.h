@@ -7,6 +7,7 @@
 
 #include "platform/sleeper.h"
 #include "runner/run_observer.h"
+#include "runner/run_random.h"
 #include "runner/run_settings.h"
 #include "runner/string_table.h"
 
@@ -31,11 +32,19 @@ public:
     bool Terminated() const { return terminated_.load(); }
     bool Finished() const { return finished_.load(); } // Execute() has returned
 
+    // The random parts of pauses and of the driver port; clock-seeded unless a test sets a fixed one.
+    // Set before Start().
+    void setRandom(RandomSource random) { random_ = std::move(random); }
+
 private:
+    void runProfile(std::size_t index, std::size_t count, const std::string& profileId);
+    void log(const std::string& line) { observer_.log(line); }
+
     RunSettings settings_;
     RunObserver& observer_;
     const StringTable& strings_;
     platform::Sleeper& sleeper_;
+    RandomSource random_;
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
     std::thread thread_;

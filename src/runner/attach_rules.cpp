@@ -1,0 +1,52 @@
+#include "runner/attach_rules.h"
+
+#include "platform/json_escape.h"
+#include "platform/text_util.h"
+#include "runner/action_rules.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zelvane::runner {
+
+std::uint16_t chooseDriverPort(const std::function<bool(std::uint16_t)>& isFree, const RandomSource& random,
+                               platform::Sleeper& sleeper) {
+    int candidate = 1024 + random(9515);
+    for (;;) {
+        if (isFree(static_cast<std::uint16_t>(candidate)))
+            return static_cast<std::uint16_t>(candidate);
+        ++candidate;
+        sleeper.sleepMs(1);
+        if (candidate > 15000)
+            return static_cast<std::uint16_t>(58163 + random(255));
+    }
+}
+
+std::string debuggerAddressFromUrl(std::string_view debuggerUrl) {
+    return std::string(debuggerUrl.size() > 7 ? debuggerUrl.substr(7) : std::string_view{});
+}
+
+std::string debuggerHostFromAddress(std::string_view debuggerAddress) {
+    return std::string(debuggerAddress.substr(0, debuggerAddress.find(':')));
+}
+
+int debuggerPortFromAddress(std::string_view debuggerAddress) {
+    auto colon = debuggerAddress.find(':');
+    std::string_view digits =
+        colon == std::string_view::npos ? std::string_view{} : debuggerAddress.substr(colon + 1, 5);
+    return wholeNumberOrThrow(digits);
+}
+
+std::string capabilityFragment(std::string_view debuggerAddress) {
+    return "\"debuggerAddress\":" + platform::jsonString(debuggerAddress) + ",";
+}
+
+std::string majorVersionFromVersionAnswer(std::string_view answer) {
+    auto json = nlohmann::ordered_json::parse(platform::trimBlanks(answer));
+    if (!json.is_object() || !json.contains("Browser"))
+        return {};
+    const auto& browser = json["Browser"];
+    std::string text = browser.is_string() ? browser.get<std::string>() : browser.dump();
+    return platform::TextBetween(text, "/", ".");
+}
+
+} // namespace zelvane::runner
