@@ -13,6 +13,10 @@ namespace zelvane::runner {
 
 using LogLine = std::function<void(const std::string&)>;
 
+// The compact "Page.navigate" command for address: {"id":1,"method":"Page.navigate","params":{"url":...}},
+// the address escaped by the JSON writer.
+std::string navigateCommand(const std::string& address);
+
 // The WebSocket address of the first page target of the DevTools endpoint at debuggerHost:port
 // ("type" exactly "page", non-empty "id"); empty when there is none. GET first, then PUT.
 std::string FindPageWebSocketUrl(const std::string& debuggerHost, int port);

@@ -1,0 +1,102 @@
+#include "runner/devtools_navigation.h"
+
+#include "profileservice/fetch.h"
+#include "runner/websocket_client.h"
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+
+namespace zelvane::runner {
+
+namespace {
+
+constexpr int kTargetListTimeoutMs = 8000;
+constexpr long long kLookupRetryPauseMs = 1500;
+constexpr long long kSettlePauseMs = 10;
+constexpr std::chrono::milliseconds kReadTimeout{8000};
+
+// The first page target's WebSocket address in a target list; the walk ends at the first match, at an
+// element that is not an object, or when the text is not an array.
+std::string firstPageWebSocketUrl(const std::string& answer) {
+    const auto list = nlohmann::json::parse(answer, nullptr, false);
+    if (!list.is_array())
+        return {};
+    auto text = [](const nlohmann::json& target, const char* member) -> std::string {
+        auto it = target.find(member);
+        return it != target.end() && it->is_string() ? it->get<std::string>() : std::string{};
+    };
+    for (const auto& target : list) {
+        if (!target.is_object())
+            break;
+        if (text(target, "type") == "page" && !text(target, "id").empty())
+            return text(target, "webSocketDebuggerUrl");
+    }
+    return {};
+}
+
+} // namespace
+
+std::string navigateCommand(const std::string& address) {
+    nlohmann::ordered_json command;
+    command["id"] = 1;
+    command["method"] = "Page.navigate";
+    command["params"]["url"] = address;
+    return command.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string FindPageWebSocketUrl(const std::string& debuggerHost, int port) {
+    try {
+        const std::string url = "http://" + debuggerHost + ":" + std::to_string(port) + "/json/list";
+        std::string answer;
+        std::string found;
+        if (profileservice::HttpGetTimed(url, answer, 1, kTargetListTimeoutMs, {}))
+            found = firstPageWebSocketUrl(answer);
+        if (found.empty()) {
+            answer.clear();
+            if (profileservice::HttpPutTimed(url, answer, 1, kTargetListTimeoutMs, {}))
+                found = firstPageWebSocketUrl(answer);
+        }
+        return found;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void NavigateViaDevTools(const std::string& address, const std::string& debuggerHost, int port, const LogLine& log,
+                         platform::Sleeper& sleeper) {
+    try {
+        std::string url = FindPageWebSocketUrl(debuggerHost, port);
+        if (url.empty()) {
+            sleeper.sleepMs(kLookupRetryPauseMs);
+            url = FindPageWebSocketUrl(debuggerHost, port);
+        }
+        // With an empty address the connection simply fails and nothing is sent.
+        WebSocketClient client(url);
+        client.setReadTimeout(kReadTimeout);
+        client.setListener([](const std::string&) {}); // the browser's reply is not needed
+        try {
+            client.connect();
+            sleeper.sleepMs(kSettlePauseMs);
+            if (client.connected()) {
+                std::string target = address;
+                if (target.find(":/") == std::string::npos)
+                    target = "http://" + target;
+                const std::string command = navigateCommand(target);
+                log(command);
+                client.sendText(command);
+                sleeper.sleepMs(kSettlePauseMs);
+            }
+        } catch (const std::exception&) {
+            // dropped: the step goes on with the script
+        }
+        try {
+            client.disconnect();
+        } catch (const std::exception&) {
+        }
+    } catch (const std::exception&) {
+        // Nothing may escape into the action interpreter.
+    }
+}
+
+} // namespace zelvane::runner
