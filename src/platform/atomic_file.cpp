@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,21 +21,27 @@ bool fail(std::string* error, const std::string& what) {
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error,
                          FileAccess access) {
     mode_t mode = 0666;
+    bool keepMode = false;
     struct stat existing {};
-    if (access == FileAccess::OwnerOnly)
+    if (access == FileAccess::OwnerOnly) {
         mode = 0600;
-    else if (::stat(path.c_str(), &existing) == 0)
+    } else if (::stat(path.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
+        keepMode = true;
+    }
 
     std::string tmpl = path.string() + ".XXXXXX";
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
         return fail(error, "cannot create a temporary file beside " + path.string());
-    // mkstemp creates 0600; widen to the wanted mode minus the umask for a plain file.
+    // mkstemp creates 0600: an existing file keeps its own mode, a new one gets 0666 minus the umask.
     if (access == FileAccess::Default) {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, mode & ~mask);
+        if (!keepMode) {
+            mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode &= ~mask;
+        }
+        ::fchmod(fd, mode);
     }
 
     const char* p = bytes.data();
@@ -71,11 +76,34 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 }
 
 bool readWholeFile(const std::filesystem::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Plain POSIX reads: a stream would throw on a folder, and this must never throw.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    std::string data;
+    if (S_ISREG(st.st_mode) && st.st_size > 0)
+        data.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    while (true) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        data.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    bytes = std::move(data);
+    return true;
 }
 
 } // namespace zelvane::platform

@@ -66,8 +66,10 @@ Process Process::spawn(const std::string& program, const std::vector<std::string
         }
         ::setpgid(0, 0);
         int in = ::open("/dev/null", O_RDONLY);
-        int out = options.stdoutPath.empty() ? ::open("/dev/null", O_WRONLY)
+        int out = options.stdoutPath.empty() ? -1
                                              : ::open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (out < 0) // never let the child write into our own standard output
+            out = ::open("/dev/null", O_WRONLY);
         if (in >= 0)
             ::dup2(in, 0);
         if (out >= 0) {
