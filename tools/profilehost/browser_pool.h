@@ -1,0 +1,88 @@
+#pragma once
+// The browsers of the local profile host: one Chromium per profile, each with its own user data folder
+// under the data folder and its own remote-debugging port on 127.0.0.1. Browsers are spawned from one
+// long-lived launcher thread, so the kernel ends them (parent-death signal) even when the host is killed;
+// stopAll() and the destructor end them on every ordinary exit. Failures come back as texts in the
+// results; nothing throws. Any thread may call; the pool serialises its work.
+
+#include "platform/process.h"
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace zelvane::profilehost {
+
+struct BrowserOptions {
+    std::string browserPath;
+    std::filesystem::path dataDir;
+    bool headful = false;
+    int startTimeoutMs = 15000;
+};
+
+struct StartResult {
+    bool ok = false;
+    int port = 0;      // the remote-debugging port when ok
+    std::string error; // why not, when not ok
+};
+
+// A folder name for a profile ID that cannot leave the data folder: "profile-" and the ID with every
+// byte but letters, digits, "-", ".", "_" and "~" percent-encoded. Different IDs give different names.
+std::string profileFolderName(const std::string& profileId);
+
+// Spawns processes on one thread that lives as long as the launcher, so that children started with
+// dieWithParent stay alive until then and no longer.
+class Launcher {
+public:
+    Launcher();
+    ~Launcher();
+    Launcher(const Launcher&) = delete;
+    Launcher& operator=(const Launcher&) = delete;
+
+    platform::Process spawn(const std::string& program, const std::vector<std::string>& args,
+                            const platform::SpawnOptions& options, std::string* error);
+
+private:
+    void run();
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> tasks_;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+class BrowserPool {
+public:
+    explicit BrowserPool(BrowserOptions options);
+    ~BrowserPool(); // ends every browser still running
+    BrowserPool(const BrowserPool&) = delete;
+    BrowserPool& operator=(const BrowserPool&) = delete;
+
+    // Starts the profile's browser, or gives the port of the one already running for it.
+    StartResult start(const std::string& profileId);
+    // Ends the profile's browser; false when none was running.
+    bool stop(const std::string& profileId);
+    void stopAll();
+    // The process id of the profile's running browser, 0 when none runs.
+    int browserPid(const std::string& profileId);
+
+private:
+    struct Browser {
+        platform::Process process;
+        int port = 0;
+    };
+    bool waitUntilReady(Browser& browser, const std::filesystem::path& userDataDir, std::string& error);
+
+    BrowserOptions options_;
+    Launcher launcher_;
+    std::mutex mutex_;
+    std::map<std::string, Browser> browsers_;
+};
+
+} // namespace zelvane::profilehost

@@ -1,0 +1,18 @@
+#pragma once
+// The demo pages the local profile host serves under /demo/, for the demo script and end-to-end tests:
+// a search form (input "sb_form_q", button "sb_form_go", result in "result"), a page with an iframe, a
+// long page for scrolling and a page of links. Pure functions; any thread.
+
+#include <optional>
+#include <string>
+
+namespace zelvane::profilehost {
+
+// The HTML of the page at path (with its query value q for the search page), or nothing for an
+// unknown path.
+std::optional<std::string> demoPage(const std::string& path, const std::string& query);
+
+// Text made safe to stand inside HTML element content and attribute values.
+std::string htmlEscape(const std::string& text);
+
+} // namespace zelvane::profilehost

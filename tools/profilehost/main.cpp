@@ -1,0 +1,284 @@
+// profilehost: a local stand-in for the profile service's client application and online API, for demos
+// and tests. It starts one Chromium per profile on request and answers with its DevTools address, lists
+// the configured profiles for a token, and serves a few demo pages under /demo/.
+//
+//   profilehost [--listen 127.0.0.1:35000] [--browser PATH] [--driver PATH] [--data-dir DIR] [--headful]
+//               [--token TOKEN] [--profiles ID,ID,...]
+//
+// Prints "profilehost listening on http://HOST:PORT" once it accepts connections (port 0 picks a free
+// one). Every browser it started ends with it: on SIGINT, SIGTERM and SIGHUP through an orderly stop,
+// and through the parent-death signal when it is killed.
+
+#include "browser_pool.h"
+#include "demo_pages.h"
+
+#include "platform/text_util.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using zelvane::profilehost::BrowserOptions;
+using zelvane::profilehost::BrowserPool;
+
+namespace {
+
+struct Config {
+    std::string host = "127.0.0.1";
+    int port = 35000;
+    std::string browser = "chromium";
+    std::string driver = "chromedriver";
+    std::string dataDir;
+    bool headful = false;
+    std::string token = "demo-token";
+    std::vector<std::string> profiles = {"demo-1", "demo-2"};
+};
+
+int usage(const char* why) {
+    std::fprintf(stderr,
+                 "profilehost: %s\nusage: profilehost [--listen HOST:PORT] [--browser PATH] [--driver PATH] "
+                 "[--data-dir DIR] [--headful] [--token TOKEN] [--profiles ID,ID,...]\n",
+                 why);
+    return 2;
+}
+
+// The full path of an executable: as given when it names a folder, otherwise the first match on PATH.
+std::optional<std::string> findExecutable(const std::string& name) {
+    auto usable = [](const fs::path& p) { return fs::is_regular_file(p) && ::access(p.c_str(), X_OK) == 0; };
+    std::error_code ec;
+    if (name.find('/') != std::string::npos) {
+        fs::path p = fs::absolute(name, ec);
+        return !ec && usable(p) ? std::optional<std::string>(p.string()) : std::nullopt;
+    }
+    const char* path = std::getenv("PATH");
+    for (const auto& dir : zelvane::platform::splitKeepEmpty(path ? path : "/usr/local/bin:/usr/bin:/bin", ':')) {
+        fs::path p = fs::path(dir.empty() ? "." : dir) / name;
+        if (usable(p))
+            return fs::absolute(p, ec).string();
+    }
+    return std::nullopt;
+}
+
+bool parseArgs(int argc, char** argv, Config& config, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--listen") {
+            if (!value(text))
+                return false;
+            auto colon = text.rfind(':');
+            auto port = colon == std::string::npos ? std::nullopt
+                                                   : zelvane::platform::parseWholeNumber(text.substr(colon + 1));
+            if (!port || *port < 0 || *port > 65535 || colon == 0) {
+                error = "--listen wants HOST:PORT, got " + text;
+                return false;
+            }
+            config.host = text.substr(0, colon);
+            config.port = static_cast<int>(*port);
+        } else if (arg == "--browser") {
+            if (!value(config.browser))
+                return false;
+        } else if (arg == "--driver") {
+            if (!value(config.driver))
+                return false;
+        } else if (arg == "--data-dir") {
+            if (!value(config.dataDir))
+                return false;
+        } else if (arg == "--token") {
+            if (!value(config.token))
+                return false;
+        } else if (arg == "--profiles") {
+            if (!value(text))
+                return false;
+            config.profiles.clear();
+            for (const auto& id : zelvane::platform::splitKeepEmpty(text, ','))
+                if (!zelvane::platform::trimBlanks(id).empty())
+                    config.profiles.push_back(zelvane::platform::trimBlanks(id));
+        } else if (arg == "--headful") {
+            config.headful = true;
+        } else {
+            error = "unknown argument " + arg;
+            return false;
+        }
+    }
+    return true;
+}
+
+void answerJson(httplib::Response& res, const nlohmann::ordered_json& body) {
+    res.set_content(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
+                    "application/json; charset=utf-8");
+}
+
+std::mutex outputMutex;
+
+void say(const std::string& line) {
+    std::lock_guard lock(outputMutex);
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void installRoutes(httplib::Server& server, BrowserPool& pool, const Config& config,
+                   const std::optional<std::string>& driverPath) {
+    const std::string host = config.host;
+
+    server.Get("/api/v1/profile/start", [&pool, driverPath](const httplib::Request& req, httplib::Response& res) {
+        const std::string id = zelvane::platform::trimBlanks(req.get_param_value("profileId"));
+        if (id.empty()) {
+            answerJson(res, {{"status", "ERROR"}, {"value", "profileId is missing"}});
+            return;
+        }
+        auto started = pool.start(id);
+        if (!started.ok) {
+            say("profile " + id + ": start failed: " + started.error);
+            answerJson(res, {{"status", "ERROR"}, {"value", started.error}});
+            return;
+        }
+        nlohmann::ordered_json body{{"status", "OK"}, {"value", "http://127.0.0.1:" + std::to_string(started.port)}};
+        if (driverPath)
+            body["chromedriver"] = *driverPath;
+        say("profile " + id + ": browser on 127.0.0.1:" + std::to_string(started.port));
+        answerJson(res, body);
+    });
+
+    server.Get("/api/v1/profile/stop", [&pool](const httplib::Request& req, httplib::Response& res) {
+        const std::string id = zelvane::platform::trimBlanks(req.get_param_value("profileId"));
+        if (id.empty()) {
+            answerJson(res, {{"status", "ERROR"}, {"value", "profileId is missing"}});
+            return;
+        }
+        const bool wasRunning = pool.stop(id);
+        say("profile " + id + (wasRunning ? ": browser stopped" : ": stop asked, no browser running"));
+        answerJson(res, {{"status", "OK"}});
+    });
+
+    auto tokenOk = [token = config.token](const httplib::Request& req) {
+        return req.has_param("token") && req.get_param_value("token") == token;
+    };
+    const nlohmann::ordered_json invalidToken{{"code", 401}, {"msg", "invalid token"}};
+
+    server.Get("/v1/profile/list", [tokenOk, invalidToken, profiles = config.profiles](const httplib::Request& req,
+                                                                                      httplib::Response& res) {
+        if (!tokenOk(req)) {
+            answerJson(res, invalidToken);
+            return;
+        }
+        nlohmann::ordered_json data = nlohmann::ordered_json::array();
+        for (const auto& id : profiles)
+            data.push_back({{"sid", id}});
+        answerJson(res, {{"code", 0}, {"data", data}});
+    });
+
+    server.Get("/v1/tag/list", [tokenOk, invalidToken](const httplib::Request& req, httplib::Response& res) {
+        if (!tokenOk(req)) {
+            answerJson(res, invalidToken);
+            return;
+        }
+        answerJson(res, {{"code", 0}, {"data", nlohmann::ordered_json::array()}});
+    });
+
+    server.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/demo/"); });
+    server.Get(R"(/demo(/.*)?)", [](const httplib::Request& req, httplib::Response& res) {
+        if (auto html = zelvane::profilehost::demoPage(req.path, req.get_param_value("q"))) {
+            res.set_content(*html, "text/html; charset=utf-8");
+        } else {
+            res.status = 404;
+            res.set_content("no such demo page\n", "text/plain; charset=utf-8");
+        }
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Config config;
+    std::string error;
+    if (!parseArgs(argc, argv, config, error))
+        return usage(error.c_str());
+
+    auto browserPath = findExecutable(config.browser);
+    if (!browserPath)
+        return usage(("browser not found: " + config.browser).c_str());
+    auto driverPath = findExecutable(config.driver);
+    if (!driverPath)
+        std::fprintf(stderr, "profilehost: driver not found (%s); start answers name none\n", config.driver.c_str());
+
+    bool ownDataDir = false;
+    if (config.dataDir.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "profilehost-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            return usage("cannot create a data folder");
+        config.dataDir = pattern;
+        ownDataDir = true;
+    }
+    std::error_code ec;
+    fs::create_directories(config.dataDir, ec);
+    if (ec)
+        return usage(("cannot create the data folder " + config.dataDir).c_str());
+
+    // Signals are taken by one thread with sigwait, so they never interrupt the server's threads.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    int exitCode = 0;
+    {
+        BrowserPool pool(BrowserOptions{*browserPath, fs::absolute(config.dataDir), config.headful, 15000});
+        httplib::Server server;
+        installRoutes(server, pool, config, driverPath);
+
+        int port = config.port;
+        if (port == 0)
+            port = server.bind_to_any_port(config.host);
+        else if (!server.bind_to_port(config.host, port))
+            port = -1;
+        if (port <= 0) {
+            std::fprintf(stderr, "profilehost: cannot listen on %s:%d\n", config.host.c_str(), config.port);
+            exitCode = 1;
+        } else {
+            std::atomic<bool> done{false};
+            std::thread signalWaiter([&] {
+                const timespec tick{0, 200'000'000};
+                while (!done) {
+                    int sig = ::sigtimedwait(&stopSignals, nullptr, &tick);
+                    if (sig > 0) {
+                        say("profilehost: stopping");
+                        server.stop();
+                        return;
+                    }
+                }
+            });
+            say("profilehost listening on http://" + config.host + ":" + std::to_string(port));
+            server.listen_after_bind();
+            done = true;
+            signalWaiter.join();
+        }
+        pool.stopAll();
+    }
+    if (ownDataDir)
+        fs::remove_all(config.dataDir, ec);
+    return exitCode;
+}
