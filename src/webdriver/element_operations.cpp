@@ -165,9 +165,13 @@ void TWebElement::SendKey(const std::string& Key) const {
     }
     keys += ']';
     platform::debugOutput(keys);
-    std::string body = "{\"value\":" + keys + ",\"text\":" + detail::compact(Json(Key)) +
+    // The runner turns line breaks into U+0013, which stands for the Enter key (U+E007). A W3C driver
+    // types "text" and ignores the key array, so the text carries Enter in its place as well; otherwise
+    // a line break inside a longer text would never reach the page.
+    std::string text = Key;
+    replaceAll(text, "\x13", "\xEE\x80\x87");
+    std::string body = "{\"value\":" + keys + ",\"text\":" + detail::compact(Json(text)) +
                        ",\"id\":" + detail::compact(Json(ElementID())) + "}";
-    // The runner turns line breaks into U+0013; a string of that one character is the Enter key.
     replaceAll(body, "\"\\u0013\"", "\"\\ue007\"");
     PostKeys(body);
 }
