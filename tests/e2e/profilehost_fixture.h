@@ -1,0 +1,114 @@
+#pragma once
+// Starts the built profilehost on an ephemeral loopback port with a data folder of its own, for tests
+// that need the local profile client stand-in and a real Chromium. Ends it (SIGTERM, which also ends
+// its browsers) in the destructor.
+
+#include "platform/process.h"
+#include "platform/text_util.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zelvane::test {
+
+inline std::filesystem::path makeTempDir(const std::string& stem) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data()))
+        return {};
+    return pattern;
+}
+
+inline std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class ProfileHost {
+public:
+    explicit ProfileHost(std::vector<std::string> extraArgs = {}) {
+        dir_ = makeTempDir("zelvane-profilehost");
+        std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir", (dir_ / "data").string()};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        platform::SpawnOptions options;
+        options.stdoutPath = (dir_ / "profilehost.log").string();
+        process_ = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/profilehost", args, options, &error_);
+        const std::string marker = "profilehost listening on http://127.0.0.1:";
+        for (int i = 0; i < 300 && process_.valid() && port_ == 0; ++i) {
+            const std::string log = readText(dir_ / "profilehost.log");
+            if (auto at = log.find(marker); at != std::string::npos) {
+                auto end = log.find('\n', at);
+                if (end != std::string::npos)
+                    port_ = static_cast<int>(
+                        platform::parseWholeNumber(log.substr(at + marker.size(), end - at - marker.size())).value_or(0));
+            }
+            if (port_ == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~ProfileHost() {
+        process_.terminate(std::chrono::milliseconds(15000));
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    ProfileHost(const ProfileHost&) = delete;
+    ProfileHost& operator=(const ProfileHost&) = delete;
+
+    bool ready() const { return port_ > 0; }
+    int port() const { return port_; }
+    std::string log() const { return readText(dir_ / "profilehost.log"); }
+    const std::filesystem::path& dir() const { return dir_; }
+    std::filesystem::path dataDir() const { return dir_ / "data"; }
+    platform::Process& process() { return process_; }
+
+    // GET path on the host; the answer body, or nothing when the request failed.
+    std::optional<std::string> get(const std::string& pathAndQuery, int readSeconds = 30) const {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_read_timeout(readSeconds, 0);
+        client.set_url_encode(false); // paths here are already encoded
+        auto res = client.Get(pathAndQuery.c_str());
+        if (!res)
+            return std::nullopt;
+        return res->body;
+    }
+    nlohmann::json getJson(const std::string& pathAndQuery) const {
+        auto body = get(pathAndQuery);
+        return body ? nlohmann::json::parse(*body, nullptr, false) : nlohmann::json();
+    }
+
+private:
+    std::filesystem::path dir_;
+    platform::Process process_;
+    std::string error_;
+    int port_ = 0;
+};
+
+// True when the DevTools endpoint on port answers /json/version.
+inline bool devToolsAnswers(int port) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(1, 0);
+    client.set_read_timeout(3, 0);
+    auto res = client.Get("/json/version");
+    return res && res->status == 200;
+}
+
+// The port of a debugger URL "http://127.0.0.1:PORT"; 0 when it is not one.
+inline int debuggerPort(const std::string& value) {
+    const std::string prefix = "http://127.0.0.1:";
+    if (value.rfind(prefix, 0) != 0)
+        return 0;
+    return static_cast<int>(platform::parseWholeNumber(value.substr(prefix.size())).value_or(0));
+}
+
+} // namespace zelvane::test
