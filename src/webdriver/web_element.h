@@ -36,6 +36,7 @@ public:
     void ScreenShot(Bitmap& bmp) const;
     // The driver's own element screenshot.
     void ScreenShot2(Bitmap& bmp) const;
+    // Types Key; each U+0013 in it (the runner's line break) arrives as the Enter key.
     void SendKey(const std::string& Key) const;
     void SendKey_PAGE_DOWN() const;
     void SendKey_END() const;

@@ -167,12 +167,26 @@ public:
     }
 
     int port() const { return port_; }
-    std::string devToolsGet(const std::string& path) const {
+    std::string devToolsPut(const std::string& path) const {
         httplib::Client client("127.0.0.1", port_);
         client.set_connection_timeout(1);
         client.set_read_timeout(5);
-        auto answer = client.Get(path.c_str());
+        auto answer = client.Put(path.c_str());
         return answer && answer->status == 200 ? answer->body : std::string();
+    }
+    // How many page targets show this address.
+    int pagesAt(const std::string& url) const {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_connection_timeout(1);
+        client.set_read_timeout(5);
+        auto answer = client.Get("/json/list");
+        if (!answer || answer->status != 200)
+            return -1;
+        int count = 0;
+        for (const auto& target : nlohmann::json::parse(answer->body, nullptr, false))
+            if (target.is_object() && target.value("type", "") == "page" && target.value("url", "") == url)
+                ++count;
+        return count;
     }
 
 private:
@@ -445,14 +459,19 @@ TEST_F(Chromium, ElementScreenshotsShowTheElement) {
     EXPECT_LT(centre.g, 50);
 }
 
-// Runs last: it closes the browser's window and ends the session the other tests share.
-TEST_F(Chromium, ZzClearClosesTheWindowAndEndsEverySession) {
+TEST_F(Chromium, ClearClosesTheWindowAndEndsEverySession) {
     open("/form");
+    // A second page keeps the browser alive, so a new session can be opened for the tests that follow.
+    ASSERT_FALSE(browser_->devToolsPut("/json/new?about:blank").empty());
+    ASSERT_EQ(browser_->pagesAt(page("/form")), 1);
+
     d().Clear();
     EXPECT_EQ(d().GetAllSession(), "[]");
     EXPECT_EQ(script("return 1"), "");
     EXPECT_TRUE(d().HasError());
-    // The browser's only page is gone (or the browser with it).
-    EXPECT_TRUE(waitUntil([] { return browser_->devToolsGet("/json/list").find("\"type\": \"page\"") == std::string::npos; },
-                          5s));
+    EXPECT_TRUE(waitUntil([] { return browser_->pagesAt(page("/form")) == 0; }, 5s));
+
+    const std::string session = d().NewSession(
+        TChromeDriver::DebuggerAddressCapability("127.0.0.1:" + std::to_string(browser_->port())));
+    EXPECT_FALSE(session.empty()) << d().ErrorMessage();
 }
