@@ -27,7 +27,9 @@ std::string base64(const unsigned char* data, std::size_t size) {
     return out;
 }
 
-bool randomBytes(unsigned char* out, int count) { return RAND_bytes(out, count) == 1; }
+bool randomBytes(unsigned char* out, int count) {
+    return RAND_bytes(out, count) == 1;
+}
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -338,8 +340,8 @@ bool WebSocketClient::sendText(std::string_view text) {
     return true;
 }
 
-WebSocketClient::ReadResult WebSocketClient::readFrame(Clock::time_point deadline, unsigned char& opcode,
-                                                       bool& fin, std::string& payload) {
+WebSocketClient::ReadResult WebSocketClient::readFrame(Clock::time_point deadline, unsigned char& opcode, bool& fin,
+                                                       std::string& payload) {
     auto need = [&](std::size_t bytes) -> ReadResult {
         while (inbox_.size() < bytes) {
             if (auto r = fillBuffer(deadline); r != ReadResult::Frame)

@@ -83,8 +83,8 @@ private:
     MessageListener listener_;
     std::unique_ptr<Connection> conn_;
     bool connected_ = false;
-    std::string inbox_;         // bytes received and not yet taken by a frame
-    std::string partial_;       // a fragmented text message being assembled
+    std::string inbox_;   // bytes received and not yet taken by a frame
+    std::string partial_; // a fragmented text message being assembled
     bool partialIsText_ = false;
     std::string lastError_;
 };

@@ -51,7 +51,8 @@ public:
                 auto end = log.find('\n', at);
                 if (end != std::string::npos)
                     port_ = static_cast<int>(
-                        platform::parseWholeNumber(log.substr(at + marker.size(), end - at - marker.size())).value_or(0));
+                        platform::parseWholeNumber(log.substr(at + marker.size(), end - at - marker.size()))
+                            .value_or(0));
             }
             if (port_ == 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));

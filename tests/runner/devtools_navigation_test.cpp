@@ -22,8 +22,10 @@ using test::RecordedRequest;
 const platform::CurlGlobal curlGlobal;
 
 std::string pageTarget(const std::string& id, const std::string& wsUrl) {
-    return R"({"description":"","id":")" + id + R"(","title":"t","type":"page","url":"about:blank",)"
-           R"("webSocketDebuggerUrl":")" + wsUrl + R"("})";
+    return R"({"description":"","id":")" + id +
+           R"(","title":"t","type":"page","url":"about:blank",)"
+           R"("webSocketDebuggerUrl":")" +
+           wsUrl + R"("})";
 }
 
 std::string workerTarget(const std::string& wsUrl) {
@@ -43,7 +45,8 @@ struct Navigation {
     test::RecordingSleeper sleeper;
 
     void run(const std::string& address, int port, const std::string& host = "127.0.0.1") {
-        NavigateViaDevTools(address, host, port, [this](const std::string& line) { log.push_back(line); }, sleeper);
+        NavigateViaDevTools(
+            address, host, port, [this](const std::string& line) { log.push_back(line); }, sleeper);
     }
 };
 
@@ -82,12 +85,12 @@ class NavigationAddress : public testing::TestWithParam<AddressCase> {};
 
 TEST_P(NavigationAddress, PrefixesHttpOnlyWithoutAColonSlash) {
     RawWebSocketServer page;
-    FakeHttpServer devtools(
-        [&](const RecordedRequest&) { return FakeResponse{200, "[" + pageTarget("P1", page.url()) + "]"}; });
+    FakeHttpServer devtools([&](const RecordedRequest&) {
+        return FakeResponse{200, "[" + pageTarget("P1", page.url()) + "]"};
+    });
     Navigation nav;
     nav.run(GetParam().content, devtools.port());
-    const std::string command =
-        R"({"id":1,"method":"Page.navigate","params":{"url":")" + GetParam().sentUrl + R"("}})";
+    const std::string command = R"({"id":1,"method":"Page.navigate","params":{"url":")" + GetParam().sentUrl + R"("}})";
     EXPECT_EQ(nav.log, std::vector<std::string>{command});
     ASSERT_TRUE(page.waitForSession());
     ASSERT_FALSE(page.frames().empty());
@@ -119,8 +122,9 @@ TEST(DevToolsNavigation, WithoutAPageTriesGetAndPutTwiceAndSendsNothing) {
 
 TEST(DevToolsNavigation, DropsARefusedHandshakeSilently) {
     RawWebSocketServer page(RawWebSocketServer::Handshake::WrongAccept);
-    FakeHttpServer devtools(
-        [&](const RecordedRequest&) { return FakeResponse{200, "[" + pageTarget("P1", page.url()) + "]"}; });
+    FakeHttpServer devtools([&](const RecordedRequest&) {
+        return FakeResponse{200, "[" + pageTarget("P1", page.url()) + "]"};
+    });
     Navigation nav;
     nav.run("about:blank", devtools.port());
     EXPECT_TRUE(nav.log.empty());
@@ -151,11 +155,11 @@ TEST(FindPageWebSocketUrl, TakesTheFirstPageWithAnId) {
     const std::vector<ListCase> cases = {
         {"worker then page", "[" + workerTarget(u1) + "," + pageTarget("B", u2) + "]", 200, "[]", u2},
         {"two pages: the first", "[" + pageTarget("A", u1) + "," + pageTarget("B", u2) + "]", 200, "[]", u1},
-        {"page with an empty id is passed over", "[" + pageTarget("", u1) + "," + pageTarget("B", u2) + "]", 200,
-         "[]", u2},
+        {"page with an empty id is passed over", "[" + pageTarget("", u1) + "," + pageTarget("B", u2) + "]", 200, "[]",
+         u2},
         {"type compared exactly", R"([{"id":"A","type":"Page","webSocketDebuggerUrl":"ws://x/1"}])", 200, "[]", ""},
-        {"first page without an address ends the walk",
-         R"([{"id":"A","type":"page"},)" + pageTarget("B", u2) + "]", 200, "[]", ""},
+        {"first page without an address ends the walk", R"([{"id":"A","type":"page"},)" + pageTarget("B", u2) + "]",
+         200, "[]", ""},
         {"a non-object element ends the walk", "[1," + pageTarget("B", u2) + "]", 200, "[]", ""},
         {"not an array", R"({"type":"page","id":"A","webSocketDebuggerUrl":"ws://x/1"})", 200, "[]", ""},
         {"not JSON", "<html>", 200, "[]", ""},

@@ -80,8 +80,8 @@ public:
             auto deadline = std::chrono::steady_clock::now() + timeout;
             auto need = [&](std::size_t n) {
                 while (buffer_.size() < n) {
-                    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    deadline - std::chrono::steady_clock::now())
+                    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                      std::chrono::steady_clock::now())
                                     .count();
                     pollfd p{fd_, POLLIN, 0};
                     if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0)

@@ -30,8 +30,8 @@ std::string headerValue(const std::string& request, const std::string& name) {
 
 int decodedBase64Length(const std::string& text) {
     std::vector<unsigned char> out(text.size());
-    int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                            static_cast<int>(text.size()));
+    int n =
+        EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (n < 0)
         return -1;
     return n - static_cast<int>(std::count(text.end() - std::min<std::size_t>(2, text.size()), text.end(), '='));
@@ -49,12 +49,16 @@ TEST(WebSocketClient, HandshakeCarriesExactlyTheFixedLines) {
     const std::string key = headerValue(request, "Sec-WebSocket-Key");
     EXPECT_EQ(decodedBase64Length(key), 16) << key;
     const std::string expected = "GET /devtools/page/AB12?x=1&y=2 HTTP/1.1\r\n"
-                                 "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n"
+                                 "Host: 127.0.0.1:" +
+                                 std::to_string(server.port()) +
+                                 "\r\n"
                                  "User-Agent: BX WebSocket Client\r\n"
                                  "Connection: keep-alive, Upgrade\r\n"
                                  "Upgrade: WebSocket\r\n"
                                  "Sec-WebSocket-Version: 13\r\n"
-                                 "Sec-WebSocket-Key: " + key + "\r\n"
+                                 "Sec-WebSocket-Key: " +
+                                 key +
+                                 "\r\n"
                                  "\r\n";
     EXPECT_EQ(request, expected);
 }
@@ -215,8 +219,7 @@ TEST(WebSocketClient, DisconnectIsBoundedWhenThePeerNeverAnswersTheClose) {
 TEST(WebSocketClient, DeliversTextMessagesAnswersPingsAndFollowsThePeersClose) {
     RawWebSocketServer server(RawWebSocketServer::Handshake::Accept, [](auto& session, auto& srv) {
         session.sendRaw(serverFrame(0x1, "hello") + serverFrame(0x1, "ab", false) + serverFrame(0x9, "p") +
-                        serverFrame(0x0, "cd") + serverFrame(0x2, "binary") +
-                        serverFrame(0x1, std::string(300, 'z')));
+                        serverFrame(0x0, "cd") + serverFrame(0x2, "binary") + serverFrame(0x1, std::string(300, 'z')));
         if (auto pong = session.readFrame())
             srv.record(*pong);
         session.sendRaw(serverFrame(0x8, std::string("\x03\xE9", 2)));

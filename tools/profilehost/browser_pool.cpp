@@ -34,7 +34,9 @@ bool versionAnswers(int port) {
 
 } // namespace
 
-std::string profileFolderName(const std::string& profileId) { return "profile-" + platform::percentEncode(profileId); }
+std::string profileFolderName(const std::string& profileId) {
+    return "profile-" + platform::percentEncode(profileId);
+}
 
 Launcher::Launcher() : thread_([this] { run(); }) {}
 
@@ -82,7 +84,9 @@ platform::Process Launcher::spawn(const std::string& program, const std::vector<
 
 BrowserPool::BrowserPool(BrowserOptions options) : options_(std::move(options)) {}
 
-BrowserPool::~BrowserPool() { stopAll(); }
+BrowserPool::~BrowserPool() {
+    stopAll();
+}
 
 StartResult BrowserPool::start(const std::string& profileId) {
     std::lock_guard lock(mutex_);

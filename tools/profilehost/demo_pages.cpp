@@ -5,8 +5,8 @@ namespace zelvane::profilehost {
 namespace {
 
 std::string page(const std::string& title, const std::string& body) {
-    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
-           "</title></head>\n<body>\n" + body + "\n</body></html>\n";
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title + "</title></head>\n<body>\n" + body +
+           "\n</body></html>\n";
 }
 
 const char* const kNav = "<p><a href=\"/demo/\">Demo pages</a></p>";
@@ -47,12 +47,13 @@ std::string longPage() {
 }
 
 std::string linksPage() {
-    return page("Demo links", std::string(kNav) +
-                                  "<h1>Links</h1>\n<ul>\n"
-                                  "<li><a id=\"to_search\" href=\"/demo/search?q=from+a+link\">Search from a link</a></li>\n"
-                                  "<li><a id=\"to_long\" href=\"/demo/long\">Long page</a></li>\n"
-                                  "<li><a id=\"to_frame\" href=\"/demo/frame\">Page with a frame</a></li>\n"
-                                  "</ul>\n");
+    return page("Demo links",
+                std::string(kNav) +
+                    "<h1>Links</h1>\n<ul>\n"
+                    "<li><a id=\"to_search\" href=\"/demo/search?q=from+a+link\">Search from a link</a></li>\n"
+                    "<li><a id=\"to_long\" href=\"/demo/long\">Long page</a></li>\n"
+                    "<li><a id=\"to_frame\" href=\"/demo/frame\">Page with a frame</a></li>\n"
+                    "</ul>\n");
 }
 
 std::string indexPage() {
@@ -71,12 +72,23 @@ std::string htmlEscape(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;

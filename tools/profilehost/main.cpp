@@ -87,8 +87,8 @@ bool parseArgs(int argc, char** argv, Config& config, std::string& error) {
             if (!value(text))
                 return false;
             auto colon = text.rfind(':');
-            auto port = colon == std::string::npos ? std::nullopt
-                                                   : zelvane::platform::parseWholeNumber(text.substr(colon + 1));
+            auto port =
+                colon == std::string::npos ? std::nullopt : zelvane::platform::parseWholeNumber(text.substr(colon + 1));
             if (!port || *port < 0 || *port > 65535 || colon == 0) {
                 error = "--listen wants HOST:PORT, got " + text;
                 return false;
@@ -177,7 +177,7 @@ void installRoutes(httplib::Server& server, BrowserPool& pool, const Config& con
     const nlohmann::ordered_json invalidToken{{"code", 401}, {"msg", "invalid token"}};
 
     server.Get("/v1/profile/list", [tokenOk, invalidToken, profiles = config.profiles](const httplib::Request& req,
-                                                                                      httplib::Response& res) {
+                                                                                       httplib::Response& res) {
         if (!tokenOk(req)) {
             answerJson(res, invalidToken);
             return;
