@@ -6,8 +6,9 @@
 //               [--token TOKEN] [--profiles ID,ID,...]
 //
 // Prints "profilehost listening on http://HOST:PORT" once it accepts connections (port 0 picks a free
-// one). Every browser it started ends with it: on SIGINT, SIGTERM and SIGHUP through an orderly stop,
-// and through the parent-death signal when it is killed.
+// one), then a line for every browser started or stopped and every demo page requested. Every browser it started ends
+// with it: on SIGINT, SIGTERM and SIGHUP through an orderly stop, and through the parent-death signal when it is
+// killed.
 
 #include "browser_pool.h"
 #include "demo_pages.h"
@@ -156,7 +157,8 @@ void installRoutes(httplib::Server& server, BrowserPool& pool, const Config& con
         nlohmann::ordered_json body{{"status", "OK"}, {"value", "http://127.0.0.1:" + std::to_string(started.port)}};
         if (driverPath)
             body["chromedriver"] = *driverPath;
-        say("profile " + id + ": browser on 127.0.0.1:" + std::to_string(started.port));
+        say("profile " + id + ": browser on 127.0.0.1:" + std::to_string(started.port) + " (pid " +
+            std::to_string(pool.browserPid(id)) + ")");
         answerJson(res, body);
     });
 
@@ -197,7 +199,9 @@ void installRoutes(httplib::Server& server, BrowserPool& pool, const Config& con
     });
 
     server.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/demo/"); });
+    // Every demo page request is printed, so a demo or test can see what the browser loaded.
     server.Get(R"(/demo(/.*)?)", [](const httplib::Request& req, httplib::Response& res) {
+        say("page " + req.target);
         if (auto html = zelvane::profilehost::demoPage(req.path, req.get_param_value("q"))) {
             res.set_content(*html, "text/html; charset=utf-8");
         } else {
