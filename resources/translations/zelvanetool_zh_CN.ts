@@ -1,0 +1,174 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+    <context>
+        <name>zelvane::shell::TZelvaneFrm</name>
+        <message>
+            <source>ZelvaneTool</source>
+            <translation>ZelvaneTool</translation>
+        </message>
+        <message>
+            <source>The action list could not be saved to last.json.</source>
+            <translation>动作列表无法保存到 last.json。</translation>
+        </message>
+        <message>
+            <source>Close anyway</source>
+            <translation>仍然关闭</translation>
+        </message>
+        <message>
+            <source>Keep the window open</source>
+            <translation>保持窗口打开</translation>
+        </message>
+        <message>
+            <source>Brennix Browser automation test tool Ver 1.1.1.6</source>
+            <translation>Brennix 浏览器自动化测试工具 Ver 1.1.1.6</translation>
+        </message>
+        <message>
+            <source>Brennix API information</source>
+            <translation>Brennix API 信息</translation>
+        </message>
+        <message>
+            <source>Api token:</source>
+            <translation>Api token：</translation>
+        </message>
+        <message>
+            <source>Show</source>
+            <translation>显示</translation>
+        </message>
+        <message>
+            <source>Test token</source>
+            <translation>检测 token</translation>
+        </message>
+        <message>
+            <source>Brennix automation settings</source>
+            <translation>Brennix 自动化设置</translation>
+        </message>
+        <message>
+            <source>IP:</source>
+            <translation>IP：</translation>
+        </message>
+        <message>
+            <source>Port:</source>
+            <translation>端口：</translation>
+        </message>
+        <message>
+            <source>Testing</source>
+            <translation>检测</translation>
+        </message>
+        <message>
+            <source>Browser automation test options</source>
+            <translation>自动化测试设置</translation>
+        </message>
+        <message>
+            <source>Cycle all profile browsers</source>
+            <translation>循环所有配置文件浏览器</translation>
+        </message>
+        <message>
+            <source>Specify the Profile ID (multiple IDS can be separated by ;)</source>
+            <translation>指定配置ID（多个ID可以用;号分隔）</translation>
+        </message>
+        <message>
+            <source>Start automated testing</source>
+            <translation>开始自动化测试</translation>
+        </message>
+        <message>
+            <source>Stop automated testing</source>
+            <translation>停止自动化测试</translation>
+        </message>
+        <message>
+            <source>Browser Test Action List</source>
+            <translation>浏览器测试动作列表</translation>
+        </message>
+        <message>
+            <source>ID</source>
+            <translation>ID</translation>
+        </message>
+        <message>
+            <source>Action</source>
+            <translation>动作</translation>
+        </message>
+        <message>
+            <source>Content</source>
+            <translation>内容</translation>
+        </message>
+        <message>
+            <source>Import action</source>
+            <translation>导入动作</translation>
+        </message>
+        <message>
+            <source>Export action</source>
+            <translation>导出动作</translation>
+        </message>
+        <message>
+            <source>Clear list</source>
+            <translation>清空列表</translation>
+        </message>
+        <message>
+            <source>Demo example</source>
+            <translation>Demo 示例</translation>
+        </message>
+        <message>
+            <source>Add action</source>
+            <translation>添加动作</translation>
+        </message>
+        <message>
+            <source>Logging</source>
+            <translation>日志</translation>
+        </message>
+        <message>
+            <source>Language:</source>
+            <translation>Language:</translation>
+        </message>
+        <message>
+            <source>Edit action</source>
+            <translation>编辑动作</translation>
+        </message>
+        <message>
+            <source>Delete Select</source>
+            <translation>删除选中</translation>
+        </message>
+        <message>
+            <source>last.json did not hold an action list; it was kept as %1</source>
+            <translation>last.json 不是动作列表，已保留为 %1</translation>
+        </message>
+        <message>
+            <source>last.json could not be read: %1</source>
+            <translation>无法读取 last.json：%1</translation>
+        </message>
+        <message>
+            <source>Running</source>
+            <translation>正在运行</translation>
+        </message>
+        <message>
+            <source>Profile %1 of %2 (%3)</source>
+            <translation>配置文件 %1/%2（%3）</translation>
+        </message>
+        <message>
+            <source>Profile %1 of %2 (%3), step %4 of %5</source>
+            <translation>配置文件 %1/%2（%3），步骤 %4/%5</translation>
+        </message>
+    </context>
+    <context>
+        <name>zelvane::shell::TactionFrm</name>
+        <message>
+            <source>Add new action</source>
+            <translation>添加新动作</translation>
+        </message>
+        <message>
+            <source>Action type:</source>
+            <translation>动作类型：</translation>
+        </message>
+        <message>
+            <source>Action content:</source>
+            <translation>动作内容：</translation>
+        </message>
+        <message>
+            <source>Confirm</source>
+            <translation>确认</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+    </context>
+</TS>

@@ -1,0 +1,45 @@
+#pragma once
+// The modal action dialog: an action type (the 18 names in the current language, item index = type
+// code) and a content text. It has no logic of its own; the window fills it before showing it and
+// reads it after it closed with Confirm. A new dialog is made for every use. Main thread only.
+
+#include <QDialog>
+
+#include <string>
+#include <string_view>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace zelvane::shell {
+
+class TactionFrm : public QDialog {
+    Q_OBJECT
+public:
+    // language: "English" or "Simplified Chinese", for the type names.
+    explicit TactionFrm(std::string_view language, QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QComboBox* ActiontypeBox1;
+    QLabel* Label2;
+    QPlainTextEdit* contentEdit1;
+    QPushButton* Button1; // Confirm
+    QPushButton* Button2; // Cancel
+
+    // -1 when no type is selected.
+    int selectedType() const;
+    void selectType(int code); // -1 selects nothing
+    std::string selectedTypeName() const;
+    std::string content() const;
+    void setContent(const std::string& text);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslateUi();
+};
+
+} // namespace zelvane::shell

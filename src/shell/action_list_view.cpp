@@ -1,0 +1,79 @@
+#include "shell/action_list_view.h"
+
+#include <QDrag>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+
+namespace zelvane::shell {
+
+ActionListView::ActionListView(QWidget* parent) : QTableView(parent) {
+    setShowGrid(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+}
+
+int ActionListView::rowAt(const QPoint& viewportPoint) const {
+    QModelIndex index = indexAt(viewportPoint);
+    return index.isValid() ? index.row() : -1;
+}
+
+void ActionListView::startDrag(Qt::DropActions supportedActions) {
+    // The drop handler moves the row itself; the base class would also remove the dragged rows after
+    // a move, so the drag is run here without that.
+    QModelIndexList indexes = selectionModel()->selectedRows();
+    if (indexes.isEmpty())
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(model()->mimeData(indexes));
+    drag->exec(supportedActions & Qt::MoveAction ? Qt::MoveAction : supportedActions, Qt::MoveAction);
+}
+
+void ActionListView::dragEnterEvent(QDragEnterEvent* event) {
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void ActionListView::dragMoveEvent(QDragMoveEvent* event) {
+    // Every drag over the list is accepted; the drop decides whether anything happens. The base class
+    // scrolls near the edges and draws the drop indicator.
+    QTableView::dragMoveEvent(event);
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void ActionListView::dropEvent(QDropEvent* event) {
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    emit rowDropped(event->source(), rowAt(event->position().toPoint()));
+}
+
+void ActionListView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Delete:
+        emit deleteRequested();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit editRequested();
+        return;
+    default:
+        QTableView::keyPressEvent(event);
+    }
+}
+
+} // namespace zelvane::shell

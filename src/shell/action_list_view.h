@@ -1,0 +1,32 @@
+#pragma once
+// The report-style view of the action list (ListView1): grid lines, whole-row and multi-row selection,
+// no in-place editing, rows dragged onto other rows. A drop is reported with the row under the drop
+// point (-1 below the last row); what it does is the window's business. Delete and Enter are reported
+// as requests. Main thread only.
+
+#include <QTableView>
+
+namespace zelvane::shell {
+
+class ActionListView : public QTableView {
+    Q_OBJECT
+public:
+    explicit ActionListView(QWidget* parent = nullptr);
+
+    // The row under a point of the viewport, -1 when no row lies there.
+    int rowAt(const QPoint& viewportPoint) const;
+
+signals:
+    void rowDropped(QObject* source, int targetRow);
+    void deleteRequested();
+    void editRequested();
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+} // namespace zelvane::shell

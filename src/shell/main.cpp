@@ -1,0 +1,52 @@
+// zelvanetool: the desktop window. Hidden options for the screenshot script:
+//   --program-dir DIR   use DIR for config.ini and last.json instead of the executable's folder
+//   --screenshot FILE   grab the window to FILE (PNG) once it is shown, then quit
+//   --lang en|zh        pick the language before the grab
+//   --demo              load the demo script before the grab
+#include "platform/app_paths.h"
+#include "platform/curl_global.h"
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QTimer>
+
+int main(int argc, char** argv) {
+    zelvane::platform::CurlGlobal curl; // before any thread starts
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zelvanetool"));
+
+    QCommandLineParser parser;
+    QCommandLineOption programDir(QStringLiteral("program-dir"), QString(), QStringLiteral("dir"));
+    QCommandLineOption screenshot(QStringLiteral("screenshot"), QString(), QStringLiteral("file"));
+    QCommandLineOption lang(QStringLiteral("lang"), QString(), QStringLiteral("language"));
+    QCommandLineOption demo(QStringLiteral("demo"));
+    for (QCommandLineOption* option : {&programDir, &screenshot, &lang, &demo}) {
+        option->setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(*option);
+    }
+    parser.process(app);
+
+    zelvane::platform::AppPaths paths = parser.isSet(programDir)
+                                            ? zelvane::platform::AppPaths{parser.value(programDir).toStdString()}
+                                            : zelvane::platform::AppPaths::fromExecutable();
+    zelvane::shell::ShellServices services;
+    services.runnerFactory = zelvane::shell::coreRunnerFactory();
+    zelvane::shell::TZelvaneFrm window(paths, std::move(services));
+    window.show();
+
+    if (parser.isSet(screenshot)) {
+        if (parser.isSet(lang))
+            window.LangComboBox1->setCurrentIndex(parser.value(lang) == QStringLiteral("zh") ? 1 : 0);
+        if (parser.isSet(demo))
+            window.Label5Click();
+        const QString file = parser.value(screenshot);
+        // Language changes are posted: grab after they and the first paint have been handled.
+        QTimer::singleShot(500, &window, [&window, file] {
+            const bool saved = window.grab().save(file, "PNG");
+            QApplication::exit(saved ? 0 : 1);
+        });
+    }
+    return app.exec();
+}

@@ -1,0 +1,323 @@
+// Editing the action list in the window: add, edit, delete, clear, drag and drop, the demo, clipboard
+// import and export, and last.json at start and close.
+#include "shell_test_registry.h"
+#include "shell_test_support.h"
+
+#include "shell/action_dialog.h"
+#include "shell/action_list_view.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace zelvane;
+using namespace zelvane::shell;
+using namespace zelvane::shell::testing;
+
+namespace {
+
+std::vector<std::string> ids(const TZelvaneFrm& w) {
+    std::vector<std::string> out;
+    for (const auto& row : const_cast<TZelvaneFrm&>(w).actionList().rows())
+        out.push_back(row.id);
+    return out;
+}
+
+} // namespace
+
+class ActionListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void add_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("row"); // empty: nothing added
+        QTest::newRow("type and content") << 7 << "x" << true << "3|Click|x";
+        QTest::newRow("blanks around the content") << 3 << " \t 1000 \n" << true << "3|Forced waiting|1000";
+        QTest::newRow("no type selected") << -1 << "x" << true << "";
+        QTest::newRow("cancelled") << 7 << "x" << false << "";
+        QTest::newRow("empty content") << 17 << "" << true << "3|ExitBrowser|";
+    }
+    void add() {
+        QFETCH(int, type);
+        QFETCH(QString, content);
+        QFETCH(bool, ok);
+        QFETCH(QString, row);
+        WindowFixture f;
+        f.systemLanguageIndex = 0;
+        auto w = f.makeWindow();
+        fillRows(*w, {"a", "b"});
+        const std::string text = content.toStdString();
+        f.dialog = [&](TactionFrm& d) {
+            d.selectType(type);
+            d.setContent(text);
+            return ok;
+        };
+        w->Button2Click();
+        auto rows = rowTexts(*w);
+        if (row.isEmpty()) {
+            QCOMPARE(rows.size(), 2u);
+        } else {
+            QCOMPARE(rows.size(), 3u);
+            QCOMPARE(rows[2], row.toStdString());
+        }
+    }
+
+    void editTakesTheRowCountAsId() {
+        WindowFixture f;
+        f.systemLanguageIndex = 0;
+        auto w = f.makeWindow();
+        fillRows(*w, {"a", "b", "c", "d", "e"});
+        selectRows(*w, {2});
+        int shownType = -2;
+        std::string shownContent;
+        f.dialog = [&](TactionFrm& d) {
+            shownType = d.selectedType();
+            shownContent = d.content();
+            d.selectType(0);
+            d.setContent("  http://x/  ");
+            return true;
+        };
+        w->N3Click();
+        QCOMPARE(shownType, 7);
+        QCOMPARE(shownContent, std::string("c"));
+        QCOMPARE(rowTexts(*w)[2], std::string("5|Open web address|http://x/"));
+    }
+
+    void editOfAnExitBrowserRowKeepsIt() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        w->ImportJsonConfig(R"([{"content":"","type":17}])");
+        selectRows(*w, {0});
+        int shownType = -2;
+        f.dialog = [&](TactionFrm& d) {
+            shownType = d.selectedType();
+            return true;
+        };
+        w->N3Click();
+        QCOMPARE(shownType, 17);
+        QCOMPARE(rowTexts(*w)[0], std::string("1|ExitBrowser|"));
+    }
+
+    void editOneDialogPerRowLowestFirst() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        fillRows(*w, {"a", "b", "c", "d"});
+        selectRows(*w, {0, 2, 3});
+        std::vector<std::string> order;
+        f.dialog = [&](TactionFrm& d) {
+            order.push_back(d.content());
+            if (d.content() == "c")
+                return false; // one cancelled dialog does not stop the others
+            d.setContent(d.content() + "!");
+            return true;
+        };
+        w->N3Click();
+        QCOMPARE(order, (std::vector<std::string>{"d", "c", "a"}));
+        QCOMPARE(contents(*w), std::string("a!bcd!"));
+    }
+
+    void editWithoutSelectionOpensNothing() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        fillRows(*w, {"a"});
+        int dialogs = 0;
+        f.dialog = [&](TactionFrm&) {
+            ++dialogs;
+            return true;
+        };
+        w->N3Click();
+        QCOMPARE(dialogs, 0);
+    }
+
+    void deleteKeepsTheIds() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        fillRows(*w, {"a", "b", "c", "d", "e"});
+        selectRows(*w, {1, 3});
+        w->N1Click();
+        QCOMPARE(ids(*w), (std::vector<std::string>{"1", "3", "5"}));
+        QCOMPARE(contents(*w), std::string("ace"));
+        // The Delete key does the same.
+        selectRows(*w, {0});
+        QTest::keyClick(w->ListView1, Qt::Key_Delete);
+        QCOMPARE(contents(*w), std::string("ce"));
+    }
+
+    void clearLogsTheScriptFirst_data() {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("empty list") << QStringList{} << "[]";
+        QTest::newRow("two rows") << QStringList{"a", "b/"} << "[{\"content\":\"a\",\"type\":7},{\"content\":\"b\\/\",\"type\":7}]";
+    }
+    void clearLogsTheScriptFirst() {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, line);
+        WindowFixture f;
+        auto w = f.makeWindow();
+        std::vector<std::string> c;
+        for (const QString& r : rows)
+            c.push_back(r.toStdString());
+        fillRows(*w, c);
+        w->Button6Click();
+        QCOMPARE(w->actionList().count(), 0);
+        QCOMPARE(logLines(*w), QStringList{line});
+        QVERIFY(w->Button6->isEnabled());
+    }
+
+    void dragAndDrop_data() {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("target"); // -1: below the last row
+        QTest::addColumn<bool>("fromTheList");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<int>("selectedAfter");
+        QTest::newRow("A on C") << QList<int>{0} << 2 << true << "BACD" << 1;
+        QTest::newRow("D on B") << QList<int>{3} << 1 << true << "ADBC" << 1;
+        QTest::newRow("B below the last row") << QList<int>{1} << -1 << true << "ACDB" << 3;
+        QTest::newRow("C on itself") << QList<int>{2} << 2 << true << "ABCD" << 2;
+        QTest::newRow("B on C, its successor") << QList<int>{1} << 2 << true << "ABCD" << 1;
+        QTest::newRow("first of several selected moves") << QList<int>{3, 1} << 0 << true << "BACD" << 0;
+        QTest::newRow("no selection does nothing") << QList<int>{} << 0 << true << "ABCD" << -1;
+        QTest::newRow("drag from elsewhere does nothing") << QList<int>{0} << 2 << false << "ABCD" << 0;
+    }
+    void dragAndDrop() {
+        QFETCH(QList<int>, selected);
+        QFETCH(int, target);
+        QFETCH(bool, fromTheList);
+        QFETCH(QString, order);
+        QFETCH(int, selectedAfter);
+        WindowFixture f;
+        auto w = f.makeWindow();
+        fillRows(*w, {"A", "B", "C", "D"});
+        w->actionList().setRow(1, {"7", "Click", "B"}); // a gap in the IDs, to see the renumbering
+        selectRows(*w, std::vector<int>(selected.begin(), selected.end()));
+        QObject elsewhere;
+        w->ListView1DragDrop(fromTheList ? static_cast<QObject*>(w->ListView1) : &elsewhere, target);
+        QCOMPARE(QString::fromStdString(contents(*w)), order);
+        const bool acted = fromTheList && !selected.isEmpty();
+        QCOMPARE(ids(*w), acted ? (std::vector<std::string>{"1", "2", "3", "4"})
+                                : (std::vector<std::string>{"1", "7", "3", "4"}));
+        QModelIndexList now = w->ListView1->selectionModel()->selectedRows();
+        if (selectedAfter < 0) {
+            QVERIFY(now.isEmpty());
+        } else if (acted) {
+            QCOMPARE(now.size(), 1);
+            QCOMPARE(now.front().row(), selectedAfter);
+        }
+    }
+
+    void demo_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("firstAction");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("English") << 0 << "Open web address" << "Browser automation test";
+        QTest::newRow("Chinese") << 1 << QString::fromUtf8("打开网址") << QString::fromUtf8("浏览器自动化测试");
+    }
+    void demo() {
+        QFETCH(int, language);
+        QFETCH(QString, firstAction);
+        QFETCH(QString, typed);
+        WindowFixture f;
+        f.systemLanguageIndex = language;
+        auto w = f.makeWindow();
+        fillRows(*w, {"old"});
+        w->Label5Click();
+        const auto& rows = w->actionList().rows();
+        QCOMPARE(rows.size(), 8u);
+        QCOMPARE(ids(*w), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
+        QCOMPARE(QString::fromStdString(rows[0].action), firstAction);
+        QCOMPARE(rows[0].content, std::string("https://www.bing.com/"));
+        QCOMPARE(rows[2].content, std::string("sb_form_q"));
+        QCOMPARE(QString::fromStdString(rows[3].content), typed);
+        QCOMPARE(rows[5].content, std::string("sb_form_go"));
+        QCOMPARE(rows[6].content, std::string());
+        const QStringList lines = logLines(*w);
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], QStringLiteral(R"(FindElementByXPath example: //input[@name="email" and @data-loginname="loginEmail"])"));
+        QCOMPARE(lines[3],
+                 QStringLiteral(R"(FindElementByXPath example: //a[@action-type="btn_submit" and @node-type="submitBtn" ])"));
+        QVERIFY(w->Label5->isEnabled());
+    }
+
+    void clipboardImportAppends() {
+        WindowFixture f;
+        f.systemLanguageIndex = 0;
+        auto w = f.makeWindow();
+        QGuiApplication::clipboard()->setText(QStringLiteral("  \n[{\"content\":\"1000\",\"type\":\"3\"},{\"content\":5,\"type\":7}] trailing words\n"));
+        w->Button3Click();
+        w->Button3Click();
+        QCOMPARE(rowTexts(*w), (std::vector<std::string>{"1|Forced waiting|1000", "2|Click|5", "3|Forced waiting|1000",
+                                                         "4|Click|5"}));
+        QVERIFY(w->Button3->isEnabled());
+        QVERIFY(w->Memo1->toPlainText().isEmpty());
+    }
+
+    void clipboardImportOfNoScriptAddsNothing_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("object") << "{}";
+        QTest::newRow("words") << "hello";
+        QTest::newRow("empty") << "";
+    }
+    void clipboardImportOfNoScriptAddsNothing() {
+        QFETCH(QString, text);
+        WindowFixture f;
+        auto w = f.makeWindow();
+        fillRows(*w, {"a"});
+        QGuiApplication::clipboard()->setText(text);
+        w->Button3Click();
+        QCOMPARE(contents(*w), std::string("a"));
+        QVERIFY(w->Button3->isEnabled());
+    }
+
+    void clipboardExport() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        // (moc reads no backslash inside a raw string, so the script is spelled with escapes.)
+        const char* text = "[{\"content\":\"say \\\"hi\\\"\\r\\n\\u4f60\",\"type\":6}]";
+        w->ImportJsonConfig(text);
+        w->Button4Click();
+        const QString script = QString::fromLatin1(text);
+        QCOMPARE(QGuiApplication::clipboard()->text(), script);
+        QCOMPARE(logLines(*w), QStringList{script});
+        QVERIFY(w->Button4->isEnabled());
+    }
+
+    void lastJsonRoundTrip() {
+        WindowFixture f;
+        f.systemLanguageIndex = 0;
+        {
+            auto w = f.makeWindow();
+            w->Label5Click();
+            w->show();
+            QVERIFY(w->close());
+        }
+        const std::string saved = readFile(f.file("last.json"));
+        QVERIFY(saved.rfind("\xEF\xBB\xBF[{\"content\":\"https:\\/\\/www.bing.com\\/\",\"type\":0}", 0) == 0);
+        QVERIFY(saved.size() > 2 && saved.substr(saved.size() - 2) == "\r\n");
+        f.systemLanguageIndex = 1;
+        auto again = f.makeWindow();
+        QCOMPARE(again->actionList().count(), 8);
+        QCOMPARE(again->actionList().rows()[0].action, std::string("打开网址")); // named in the current language
+        QCOMPARE(again->ReadListViewToJson() + "\r\n", saved.substr(3));
+        QVERIFY(again->Memo1->toPlainText().isEmpty());
+    }
+
+    void unreadableLastJsonIsBackedUp() {
+        WindowFixture f;
+        writeFile(f.file("last.json"), "\xEF\xBB\xBFnot a script");
+        auto w = f.makeWindow();
+        QCOMPARE(w->actionList().count(), 0);
+        QCOMPARE(readFile(f.file("last.json.bak")), std::string("\xEF\xBB\xBFnot a script"));
+        const QStringList lines = logLines(*w);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines[0].contains(QStringLiteral("last.json.bak")));
+    }
+};
+
+ZELVANE_SHELL_TEST(ActionListTest);
+#include "action_list_test.moc"

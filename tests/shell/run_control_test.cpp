@@ -1,0 +1,377 @@
+// Start and Stop: the button states, what the runner is given, the blocking hand-over of log lines and
+// its cut, the end of the current run only, releasing finished runners, progress, closing during a
+// run, and the two checks off the main thread.
+#include "shell_test_registry.h"
+#include "shell_test_support.h"
+
+#include "shell/action_list_view.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <future>
+#include <thread>
+
+using namespace zelvane;
+using namespace zelvane::shell;
+using namespace zelvane::shell::testing;
+
+namespace {
+
+struct Buttons {
+    bool start, stop;
+};
+
+Buttons buttons(const TZelvaneFrm& w) { return {w.StartButton1->isEnabled(), w.StopButton1->isEnabled()}; }
+
+#define COMPARE_BUTTONS(w, s, t)                                                                                       \
+    do {                                                                                                               \
+        QCOMPARE(buttons(*(w)).start, (s));                                                                            \
+        QCOMPARE(buttons(*(w)).stop, (t));                                                                             \
+    } while (0)
+
+} // namespace
+
+class RunControlTest : public QObject {
+    Q_OBJECT
+private slots:
+    void openedStateAndEmptyScript() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        COMPARE_BUTTONS(w, true, true); // opened: both enabled
+        w->StartButton1Click();         // empty list: "[]", no run
+        COMPARE_BUTTONS(w, true, true);
+        QVERIFY(f.runners.runs.empty());
+        QVERIFY(w->Memo1->toPlainText().isEmpty());
+    }
+
+    void stopBeforeAnyRun() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        w->StopButton1Click();
+        COMPARE_BUTTONS(w, true, false);
+        QVERIFY(f.runners.runs.empty());
+        QVERIFY(w->Memo1->toPlainText().isEmpty());
+    }
+
+    void settingsGivenToTheRunner_data() {
+        QTest::addColumn<bool>("allProfiles");
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("expectedIp");
+        QTest::addColumn<int>("expectedPort");
+        QTest::newRow("ID list, plain") << false << "127.0.0.1" << "35000" << "127.0.0.1" << 35000;
+        QTest::newRow("blanks around the address") << false << "  10.0.0.5 \t" << "35001" << "10.0.0.5" << 35001;
+        QTest::newRow("port not a number") << true << "127.0.0.1" << "35x" << "127.0.0.1" << 35000;
+        QTest::newRow("port 70000 keeps its low 16 bits") << true << "127.0.0.1" << "70000" << "127.0.0.1" << 4464;
+        QTest::newRow("empty port") << false << "h" << "" << "h" << 35000;
+    }
+    void settingsGivenToTheRunner() {
+        QFETCH(bool, allProfiles);
+        QFETCH(QString, ip);
+        QFETCH(QString, port);
+        QFETCH(QString, expectedIp);
+        QFETCH(int, expectedPort);
+        WindowFixture f;
+        writeFile(f.file("config.ini"), "[api]\nbaseurl=http://127.0.0.1:1234\n");
+        auto w = f.makeWindow();
+        fillRows(*w, {"x"});
+        (allProfiles ? w->ApiProfileButton1 : w->ProfilelistButton1)->setChecked(true);
+        w->ApitokenEdit1->setText(QStringLiteral(" tok "));
+        w->ProfileidListEdit1->setText(QStringLiteral(" a; ;b "));
+        w->BXIPEdit1->setText(ip);
+        w->BXPortEdit1->setText(port);
+        w->StartButton1Click();
+        QCOMPARE(f.runners.runs.size(), 1u);
+        const auto& run = *f.runners.runs[0];
+        QVERIFY(run.started);
+        QCOMPARE(run.settings.FBrennixIP, expectedIp.toStdString());
+        QCOMPARE(static_cast<int>(run.settings.FBrennixPort), expectedPort);
+        QCOMPARE(run.settings.FactionList, std::string(R"([{"content":"x","type":7}])"));
+        QCOMPARE(run.settings.FUseAPiProifle, allProfiles);
+        QCOMPARE(run.settings.FAPiToken, allProfiles ? std::string(" tok ") : std::string());
+        QCOMPARE(run.settings.FProfileList, allProfiles ? std::string() : std::string(" a; ;b "));
+        QCOMPARE(run.settings.apiBaseUrl, std::string("http://127.0.0.1:1234"));
+        QCOMPARE(run.settings.paths.programDir.string(), f.dir.path().toStdString());
+        COMPARE_BUTTONS(w, false, true);
+    }
+
+    void endOfRunResetsButtonsAndReleasesTheRunner() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        fillRows(*w, {"x"});
+        w->StartButton1Click();
+        auto run = f.runners.runs.at(0);
+        std::thread t([run] {
+            run->observer->log("line one");
+            run->finish();
+        });
+        QTRY_COMPARE(buttons(*w).start, true);
+        QCOMPARE(buttons(*w).stop, false);
+        QCOMPARE(logLines(*w), QStringList{QStringLiteral("line one")});
+        t.join();
+        QTRY_VERIFY(run->released);
+        QCOMPARE(w->activeRunCount(), 0);
+    }
+
+    void stopThenStartWhileTheOldRunFinishes() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        fillRows(*w, {"x"});
+        w->StartButton1Click();
+        w->StopButton1Click();
+        auto first = f.runners.runs.at(0);
+        QVERIFY(first->terminated);
+        COMPARE_BUTTONS(w, true, false);
+        w->StartButton1Click();
+        COMPARE_BUTTONS(w, false, true);
+        auto second = f.runners.runs.at(1);
+        QVERIFY(!second->terminated);
+
+        // The stopped run ends: its lines still show, the buttons follow the new run.
+        std::thread t([first] {
+            first->observer->log("old run ends");
+            first->finish();
+        });
+        QTRY_VERIFY(first->released);
+        t.join();
+        COMPARE_BUTTONS(w, false, true);
+        QCOMPARE(logLines(*w), QStringList{QStringLiteral("old run ends")});
+
+        std::thread t2([second] { second->finish(); });
+        QTRY_COMPARE(buttons(*w).start, true);
+        QCOMPARE(buttons(*w).stop, false);
+        t2.join();
+        QTRY_VERIFY(second->released);
+    }
+
+    void aFinishedCallBeforeTheThreadEndsIsReleasedLater() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        fillRows(*w, {"x"});
+        w->StartButton1Click();
+        auto run = f.runners.runs.at(0);
+        run->observer->finished(); // on the main thread: handled at once, the thread has not left yet
+        COMPARE_BUTTONS(w, true, false);
+        QTest::qWait(20);
+        QVERIFY(!run->released);
+        run->finished = true;
+        QTRY_VERIFY(run->released);
+    }
+
+    void logReturnsOnlyAfterTheLineIsShown() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        fillRows(*w, {"x"});
+        w->StartButton1Click();
+        auto run = f.runners.runs.at(0);
+        std::atomic<int> shown{0};
+        connect(w->Memo1, &QPlainTextEdit::textChanged, [&] { ++shown; });
+        std::vector<int> seenAfterReturn;
+        std::thread t([&] {
+            for (int i = 0; i < 50; ++i) {
+                run->observer->log("line " + std::to_string(i));
+                seenAfterReturn.push_back(shown.load());
+            }
+        });
+        QTRY_COMPARE(logLines(*w).size(), 50);
+        t.join();
+        for (int i = 0; i < 50; ++i)
+            QVERIFY2(seenAfterReturn[static_cast<std::size_t>(i)] >= i + 1, "log() returned before its line was shown");
+        QCOMPARE(logLines(*w).last(), QStringLiteral("line 49"));
+    }
+
+    void cuttingTheHandOverReleasesABlockedRunner() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        fillRows(*w, {"x"});
+        w->StartButton1Click();
+        auto run = f.runners.runs.at(0);
+        std::promise<void> entered;
+        std::thread t([&] {
+            entered.set_value();
+            run->observer->log("never shown"); // the main thread does not handle events meanwhile
+            run->observer->log("nor this");
+            run->observer->finished();
+        });
+        entered.get_future().wait();
+        w->cutAndTerminateRuns();
+        t.join(); // returns without the main thread ever handling the hand-over
+        QVERIFY(run->terminated);
+        QCoreApplication::processEvents();
+        QVERIFY(w->Memo1->toPlainText().isEmpty());
+    }
+
+    void closingDuringARunSavesAndEndsTheProcess() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        fillRows(*w, {"x"});
+        w->show();
+        w->StartButton1Click();
+        auto run = f.runners.runs.at(0);
+        QVERIFY(w->close());
+        QCOMPARE(f.endProcessCalls, 1);
+        QVERIFY(run->terminated);
+        QCOMPARE(readFile(f.file("last.json")), std::string("\xEF\xBB\xBF[{\"content\":\"x\",\"type\":7}]\r\n"));
+        // The runner's later calls return at once and show nothing.
+        std::thread t([run] {
+            run->observer->log("after close");
+            run->finish();
+        });
+        t.join();
+        QCoreApplication::processEvents();
+        QVERIFY(!w->Memo1->toPlainText().contains(QStringLiteral("after close")));
+    }
+
+    void closingWhenIdleEndsNormally() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        w->show();
+        QVERIFY(w->close());
+        QCOMPARE(f.endProcessCalls, 0);
+        QCOMPARE(readFile(f.file("last.json")), std::string("\xEF\xBB\xBF[]\r\n"));
+    }
+
+    void failedSaveAtCloseAsks_data() {
+        QTest::addColumn<QList<int>>("choices");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("keep the window open") << QList<int>{int(CloseChoice::KeepOpen)} << false << 1;
+        QTest::newRow("close anyway") << QList<int>{int(CloseChoice::CloseAnyway)} << true << 1;
+        QTest::newRow("retry, then keep open")
+            << QList<int>{int(CloseChoice::Retry), int(CloseChoice::KeepOpen)} << false << 2;
+    }
+    void failedSaveAtCloseAsks() {
+        QFETCH(QList<int>, choices);
+        QFETCH(bool, closed);
+        QFETCH(int, asked);
+        WindowFixture f;
+        for (int c : choices)
+            f.closeChoices.push_back(static_cast<CloseChoice>(c));
+        auto w = f.makeWindow();
+        w->show();
+        // A folder in last.json's place cannot be replaced by a file.
+        QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("last.json/inner")));
+        QCOMPARE(w->close(), closed);
+        QCOMPARE(static_cast<int>(f.saveFailures.size()), asked);
+        QVERIFY(!f.saveFailures.front().isEmpty());
+        QCOMPARE(w->isVisible(), !closed);
+    }
+
+    void retryAfterTheCauseIsGoneSaves() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        fillRows(*w, {"kept"});
+        w->show();
+        const QString path = f.dir.path() + QStringLiteral("/last.json");
+        QVERIFY(QDir().mkpath(path));
+        f.closeChoices = {CloseChoice::Retry};
+        f.onSaveFailure = [path] { QDir().rmdir(path); }; // the user frees the place, then retries
+        QVERIFY(w->close());
+        QCOMPARE(f.saveFailures.size(), 1u);
+        QCOMPARE(readFile(f.file("last.json")), std::string("\xEF\xBB\xBF[{\"content\":\"kept\",\"type\":7}]\r\n"));
+    }
+
+    void progressFollowsTheCurrentRun() {
+        WindowFixture f;
+        f.systemLanguageIndex = 0;
+        auto w = f.makeWindow();
+        fillRows(*w, {"x"});
+        w->StartButton1Click();
+        auto run = f.runners.runs.at(0);
+        std::thread t([run] {
+            run->observer->profileStarted(1, 3, "p2");
+            run->observer->stepStarted(0, 4, 7);
+        });
+        t.join();
+        QTRY_COMPARE(w->ProgressLabel1->text(), QStringLiteral("Profile 2 of 3 (p2), step 1 of 4"));
+        run->finish();
+        QCOMPARE(w->ProgressLabel1->text(), QString());
+    }
+
+    void portCheckRunsOffTheMainThread_data() {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("open, English") << int(profileservice::PortTestResult::Open) << 0
+                                       << "brennix automation port is open .";
+        QTest::newRow("closed, English") << int(profileservice::PortTestResult::CannotConnect) << 0
+                                         << "Brennix automation port cannot be connected, please check.";
+        QTest::newRow("open, Chinese") << int(profileservice::PortTestResult::Open) << 1
+                                       << QString::fromUtf8("Brennix 自动化端口开放正常。");
+        QTest::newRow("closed, Chinese") << int(profileservice::PortTestResult::CannotConnect) << 1
+                                         << QString::fromUtf8("Brennix 自动化端口连不上,请检查。");
+    }
+    void portCheckRunsOffTheMainThread() {
+        QFETCH(int, result);
+        QFETCH(int, language);
+        QFETCH(QString, line);
+        WindowFixture f;
+        f.systemLanguageIndex = language;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::string seenIp, seenPort;
+        std::thread::id checkThread;
+        f.testPort = [&, released](const std::string& ip, const std::string& port) {
+            seenIp = ip;
+            seenPort = port;
+            checkThread = std::this_thread::get_id();
+            released.wait();
+            return static_cast<profileservice::PortTestResult>(result);
+        };
+        auto w = f.makeWindow();
+        w->BXIPEdit1->setText(QStringLiteral(" 127.0.0.1"));
+        w->BXPortEdit1->setText(QStringLiteral("x1"));
+        w->Button5Click();
+        QVERIFY(!w->Button5->isEnabled()); // the window goes on while the check waits
+        QCOMPARE(w->pendingChecks(), 1);
+        release.set_value();
+        QTRY_VERIFY(w->Button5->isEnabled());
+        QCOMPARE(logLines(*w), QStringList{line});
+        QCOMPARE(seenIp, std::string(" 127.0.0.1")); // as typed
+        QCOMPARE(seenPort, std::string("x1"));
+        QVERIFY(checkThread != std::this_thread::get_id());
+        QCOMPARE(w->pendingChecks(), 0);
+    }
+
+    void tokenCheckLines_data() {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("succeeded") << int(profileservice::TokenTestOutcome::Succeeded) << "{\"data\":[]}"
+                                   << "Brennix API token test succeeded.";
+        QTest::newRow("answer shown") << int(profileservice::TokenTestOutcome::AnswerShown) << "{\"msg\":\"bad token\"}"
+                                      << "{\"msg\":\"bad token\"}";
+        QTest::newRow("failed") << int(profileservice::TokenTestOutcome::Failed) << "" << "Brennix API token test failed.";
+    }
+    void tokenCheckLines() {
+        QFETCH(int, outcome);
+        QFETCH(QString, answer);
+        QFETCH(QString, line);
+        WindowFixture f;
+        f.systemLanguageIndex = 0;
+        writeFile(f.file("config.ini"), "[api]\nbaseurl=http://127.0.0.1:5\n[Language]\nindex=0\n");
+        std::string seenBase, seenToken;
+        f.testToken = [&](const std::string& base, const std::string& token) {
+            seenBase = base;
+            seenToken = token;
+            return profileservice::TokenTestResult{static_cast<profileservice::TokenTestOutcome>(outcome),
+                                                   answer.toStdString()};
+        };
+        auto w = f.makeWindow();
+        w->ApitokenEdit1->setText(QStringLiteral(" t0k "));
+        w->Button1Click();
+        QVERIFY(!w->Button1->isEnabled());
+        QTRY_VERIFY(w->Button1->isEnabled());
+        QCOMPARE(logLines(*w), QStringList{line});
+        QCOMPARE(seenBase, std::string("http://127.0.0.1:5"));
+        QCOMPARE(seenToken, std::string(" t0k "));
+    }
+};
+
+ZELVANE_SHELL_TEST(RunControlTest);
+#include "run_control_test.moc"

@@ -1,0 +1,180 @@
+// config.ini: the integer rule, what the window shows for a file, what each control writes, and the
+// file's keeping of unknown keys and its owner-only mode.
+#include "shell_test_registry.h"
+#include "shell_test_support.h"
+
+#include "shell/settings_file.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace zelvane::shell;
+using namespace zelvane::shell::testing;
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void integerRule_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("value");
+        QTest::newRow("decimal") << "35000" << true << 35000;
+        QTest::newRow("negative") << "-12" << true << -12;
+        QTest::newRow("hex") << "0x88B8" << true << 35000;
+        QTest::newRow("hex lower") << "0x88b8" << true << 35000;
+        QTest::newRow("hex 32-bit pattern") << "0xFFFFFFFF" << true << -1;
+        QTest::newRow("hex too long") << "0x100000000" << false << 0;
+        QTest::newRow("words") << "abc" << false << 0;
+        QTest::newRow("empty") << "" << false << 0;
+        QTest::newRow("prefix only") << "0x" << false << 0;
+        QTest::newRow("fraction") << "1.5" << false << 0;
+        QTest::newRow("too big") << "3000000000" << false << 0;
+        QTest::newRow("trailing text") << "12ab" << false << 0;
+    }
+    void integerRule() {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(int, value);
+        int parsed = 0;
+        QCOMPARE(SettingsFile::parseIniInt(text.toStdString(), parsed), valid);
+        if (valid)
+            QCOMPARE(parsed, value);
+    }
+
+    void windowShowsTheFile_data() {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("allProfiles");
+        QTest::addColumn<QString>("profileList");
+        QTest::addColumn<int>("languageIndex");
+        QTest::addColumn<int>("language"); // 0 English, 1 Simplified Chinese
+
+        QTest::newRow("all keys") << "[api]\ntoken=tok\nprofile=1\nprofilelist=a;b\n[brennix]\nip=10.0.0.2\nport=36000\n"
+                                     "[Language]\nindex=0\n"
+                                  << "tok" << "10.0.0.2" << "36000" << true << "a;b" << 0 << 0;
+        QTest::newRow("hex port") << "[brennix]\nport=0x88B8\n" << "" << "127.0.0.1" << "35000" << false << "" << 1 << 1;
+        QTest::newRow("bad port") << "[brennix]\nport=abc\n" << "" << "127.0.0.1" << "35000" << false << "" << 1 << 1;
+        QTest::newRow("port over 16 bits shown as read") << "[brennix]\nport=70000\n" << "" << "127.0.0.1" << "70000"
+                                                         << false << "" << 1 << 1;
+        QTest::newRow("hex boolean") << "[api]\nprofile=0x1\n" << "" << "127.0.0.1" << "35000" << true << "" << 1 << 1;
+        QTest::newRow("bad boolean") << "[api]\nprofile=yes\n" << "" << "127.0.0.1" << "35000" << false << "" << 1 << 1;
+        QTest::newRow("index 5: no selection, design language")
+            << "[Language]\nindex=5\n" << "" << "127.0.0.1" << "35000" << false << "" << -1 << 1;
+        QTest::newRow("hex index") << "[Language]\nindex=0x0\n" << "" << "127.0.0.1" << "35000" << false << "" << 0 << 0;
+        QTest::newRow("keys in other letter case") << "[API]\nTOKEN=t2\n" << "t2" << "127.0.0.1" << "35000" << false
+                                                   << "" << 1 << 1;
+    }
+    void windowShowsTheFile() {
+        QFETCH(QString, ini);
+        QFETCH(QString, token);
+        QFETCH(QString, ip);
+        QFETCH(QString, port);
+        QFETCH(bool, allProfiles);
+        QFETCH(QString, profileList);
+        QFETCH(int, languageIndex);
+        QFETCH(int, language);
+        WindowFixture f;
+        writeFile(f.file("config.ini"), ini.toStdString());
+        auto w = f.makeWindow();
+        QCOMPARE(w->ApitokenEdit1->text(), token);
+        QCOMPARE(w->BXIPEdit1->text(), ip);
+        QCOMPARE(w->BXPortEdit1->text(), port);
+        QCOMPARE(w->ApiProfileButton1->isChecked(), allProfiles);
+        QCOMPARE(w->ProfilelistButton1->isChecked(), !allProfiles);
+        QCOMPARE(w->ProfileidListEdit1->text(), profileList);
+        QCOMPARE(w->LangComboBox1->currentIndex(), languageIndex);
+        QCOMPARE(static_cast<int>(w->language()), language);
+        QCOMPARE(static_cast<int>(w->strings().language()), language);
+    }
+
+    void firstStartWithoutFile_data() {
+        QTest::addColumn<int>("systemIndex");
+        QTest::newRow("Simplified Chinese system") << 1;
+        QTest::newRow("other system") << 0;
+    }
+    void firstStartWithoutFile() {
+        QFETCH(int, systemIndex);
+        WindowFixture f;
+        f.systemLanguageIndex = systemIndex;
+        auto w = f.makeWindow();
+        QCOMPARE(w->ApitokenEdit1->text(), QString());
+        QCOMPARE(w->BXIPEdit1->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(w->BXPortEdit1->text(), QStringLiteral("35000"));
+        QVERIFY(w->ProfilelistButton1->isChecked());
+        QCOMPARE(w->LangComboBox1->currentIndex(), systemIndex);
+        QCOMPARE(w->apiBaseUrl(), std::string("https://api.brennix.com"));
+        // Selecting the typed list while loading wrote it back; the language index is not written.
+        QCOMPARE(readFile(f.file("config.ini")), std::string("[api]\nprofile=0\n"));
+        struct stat st {};
+        QCOMPARE(::stat(f.file("config.ini").c_str(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);
+    }
+
+    void controlsWriteTheirKeys() {
+        WindowFixture f;
+        writeFile(f.file("config.ini"), "; kept\n[other]\nkey=value\n[api]\nextra=1\n");
+        auto w = f.makeWindow();
+        w->ApitokenEdit1->setText(QStringLiteral("secret"));
+        w->BXIPEdit1->setText(QStringLiteral(" 10.1.1.1"));
+        w->BXPortEdit1->setText(QStringLiteral("abc"));
+        w->ProfileidListEdit1->setText(QStringLiteral("p1;p2"));
+        QTest::mouseClick(w->ApiProfileButton1, Qt::LeftButton);
+        w->LangComboBox1->setCurrentIndex(0);
+        SettingsFile file(f.file("config.ini"));
+        QVERIFY(file.reload());
+        QCOMPARE(file.readText("api", "token", ""), std::string("secret"));
+        QCOMPARE(file.readText("api", "profilelist", ""), std::string("p1;p2"));
+        QCOMPARE(file.readInt("brennix", "port", 0), 35000); // not a whole number: the default is written
+        QCOMPARE(w->BXPortEdit1->text(), QStringLiteral("abc")); // while the field keeps the typed text
+        QCOMPARE(file.readInt("api", "profile", -1), 1);
+        QCOMPARE(file.readInt("Language", "index", -1), 0);
+        QCOMPARE(file.readText("other", "key", ""), std::string("value"));
+        QCOMPARE(file.readText("api", "extra", ""), std::string("1"));
+        const std::string bytes = readFile(f.file("config.ini"));
+        QCOMPARE(file.readText("brennix", "ip", ""), std::string(" 10.1.1.1")); // as typed, through later writes
+        QVERIFY(bytes.find("; kept") != std::string::npos);
+
+        QTest::mouseClick(w->ProfilelistButton1, Qt::LeftButton);
+        QVERIFY(file.reload());
+        QCOMPARE(file.readInt("api", "profile", -1), 0);
+        w->BXPortEdit1->setText(QStringLiteral("70000"));
+        QVERIFY(file.reload());
+        QCOMPARE(file.readInt("brennix", "port", 0), 70000);
+    }
+
+    void baseUrlSetting() {
+        WindowFixture f;
+        writeFile(f.file("config.ini"), "[api]\nbaseurl=http://127.0.0.1:9/\n");
+        auto w = f.makeWindow();
+        QCOMPARE(w->apiBaseUrl(), std::string("http://127.0.0.1:9/"));
+    }
+
+    void failedWritesAreSilent() {
+        WindowFixture f;
+        // A folder where the file should be: nothing can be written, nothing is reported.
+        QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("config.ini/inner")));
+        auto w = f.makeWindow();
+        w->ApitokenEdit1->setText(QStringLiteral("x"));
+        QCOMPARE(w->ApitokenEdit1->text(), QStringLiteral("x"));
+        QCOMPARE(w->BXIPEdit1->text(), QStringLiteral("127.0.0.1"));
+        QVERIFY(w->Memo1->toPlainText().isEmpty());
+    }
+
+    void longValueIsCut() {
+        WindowFixture f;
+        writeFile(f.file("config.ini"), "[api]\ntoken=" + std::string(3000, 'a') + "\n");
+        auto w = f.makeWindow();
+        QCOMPARE(w->ApitokenEdit1->text().size(), 2047);
+    }
+};
+
+ZELVANE_SHELL_TEST(SettingsTest);
+#include "settings_test.moc"
