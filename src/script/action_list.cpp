@@ -116,9 +116,10 @@ long long typeCode(const Json& value) {
 }
 
 // The member "content" as text: a string unchanged, null empty, anything else its compact JSON text.
-std::string contentText(const Json& value) {
+// A string is moved out of the parsed value, which is discarded afterwards.
+std::string contentText(Json& value) {
     if (value.is_string())
-        return value.get<std::string>();
+        return std::move(value.get_ref<Json::string_t&>());
     if (value.is_null())
         return {};
     std::string text;
@@ -171,8 +172,9 @@ size_t ImportJsonConfig(std::vector<ActionRow>& rows, std::string_view text, std
     std::optional<Json> parsed = parseLeadingValue(text);
     if (!parsed || !parsed->is_array())
         return 0;
+    rows.reserve(rows.size() + parsed->size());
     size_t added = 0;
-    for (const Json& element : *parsed) {
+    for (Json& element : *parsed) {
         if (!element.is_object())
             break;
         auto type = element.find("type");
