@@ -19,7 +19,9 @@ constexpr std::array<int, 256> makeTable() {
 
 constexpr std::array<int, 256> kTable = makeTable();
 
-bool isSkipped(char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t'; }
+bool isSkipped(char c) {
+    return c == '\r' || c == '\n' || c == ' ' || c == '\t';
+}
 
 } // namespace
 

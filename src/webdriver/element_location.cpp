@@ -64,9 +64,13 @@ TWebElement TWebDriver::FindElement(const std::string& UsingName, const std::str
     return TWebElement(this, usingName, keyName, FW3C, value);
 }
 
-TWebElement TWebDriver::FindElementByID(const std::string& ID) { return FindElement("id", ID); }
+TWebElement TWebDriver::FindElementByID(const std::string& ID) {
+    return FindElement("id", ID);
+}
 
-TWebElement TWebDriver::FindElementByTag(const std::string& TagName) { return FindElement("tag name", TagName); }
+TWebElement TWebDriver::FindElementByTag(const std::string& TagName) {
+    return FindElement("tag name", TagName);
+}
 
 TWebElement TWebDriver::FindElementByClassName(const std::string& ClasName) {
     return FindElement("class name", ClasName);
@@ -76,7 +80,9 @@ TWebElement TWebDriver::FindElementByLinkText(const std::string& LinkText) {
     return FindElement("link text", LinkText);
 }
 
-TWebElement TWebDriver::FindElementByXPath(const std::string& XPath) { return FindElement("xpath", XPath); }
+TWebElement TWebDriver::FindElementByXPath(const std::string& XPath) {
+    return FindElement("xpath", XPath);
+}
 
 TWebElements TWebDriver::FindElements(const std::string& UsingName, const std::string& KeyName) {
     const std::string url = Host() + SessionPath() + "/elements";
@@ -90,9 +96,13 @@ TWebElements TWebDriver::FindElements(const std::string& UsingName, const std::s
     return TWebElements(this, UsingName, KeyName, FW3C, value);
 }
 
-TWebElements TWebDriver::FindElementsByID(const std::string& ID) { return FindElements("id", ID); }
+TWebElements TWebDriver::FindElementsByID(const std::string& ID) {
+    return FindElements("id", ID);
+}
 
-TWebElements TWebDriver::FindElementsByTag(const std::string& TagName) { return FindElements("tag name", TagName); }
+TWebElements TWebDriver::FindElementsByTag(const std::string& TagName) {
+    return FindElements("tag name", TagName);
+}
 
 TWebElements TWebDriver::FindElementsByClassName(const std::string& ClasName) {
     return FindElements("class name", ClasName);
@@ -102,6 +112,8 @@ TWebElements TWebDriver::FindElementsByLinkText(const std::string& LinkText) {
     return FindElements("link text", LinkText);
 }
 
-TWebElements TWebDriver::FindElementsByXPath(const std::string& XPath) { return FindElements("xpath", XPath); }
+TWebElements TWebDriver::FindElementsByXPath(const std::string& XPath) {
+    return FindElements("xpath", XPath);
+}
 
 } // namespace zelvane::webdriver

@@ -15,7 +15,9 @@
 namespace zelvane::webdriver {
 
 Bitmap decodePng(const std::uint8_t* data, size_t size);
-inline Bitmap decodePng(const std::vector<std::uint8_t>& bytes) { return decodePng(bytes.data(), bytes.size()); }
+inline Bitmap decodePng(const std::vector<std::uint8_t>& bytes) {
+    return decodePng(bytes.data(), bytes.size());
+}
 
 // The picture of a PNG given as Base64 text (a driver's screenshot answer).
 Bitmap decodeBase64Png(std::string_view pic);

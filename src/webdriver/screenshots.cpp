@@ -86,7 +86,9 @@ void TWebDriver::CutImage(const std::string& Pic, int X, int Y, int Width, int H
     bmp = cutRect(decodeBase64Png(Pic), X, Y, Width, Height);
 }
 
-void TWebDriver::Base64ToBmp(const std::string& Pic, Bitmap& bmp) { bmp = decodeBase64Png(Pic); }
+void TWebDriver::Base64ToBmp(const std::string& Pic, Bitmap& bmp) {
+    bmp = decodeBase64Png(Pic);
+}
 
 void TWebDriver::BmpToPng(const Bitmap& bmp, const std::string& FileName) {
     writeBinaryFile(FileName, encodePng(bmp));

@@ -25,8 +25,7 @@ std::string TWebElement::ElementID() const {
 }
 
 std::string TWebElement::ElementUrl(const std::string& suffix) const {
-    return FWebDriver->Host() + FWebDriver->SessionPath() + "/element/" + platform::percentEncode(ElementID()) +
-           suffix;
+    return FWebDriver->Host() + FWebDriver->SessionPath() + "/element/" + platform::percentEncode(ElementID()) + suffix;
 }
 
 } // namespace zelvane::webdriver

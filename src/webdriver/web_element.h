@@ -20,8 +20,8 @@ public:
     TWebElement() = default;
     // An element of driver's session as a search (or the active-element command) produced it.
     TWebElement(TWebDriver* driver, std::string usingName, std::string keyName, bool w3c, std::string elementData)
-        : W3C(w3c), ElementData(std::move(elementData)), FKeyName(std::move(keyName)),
-          FUsingName(std::move(usingName)), FWebDriver(driver) {}
+        : W3C(w3c), ElementData(std::move(elementData)), FKeyName(std::move(keyName)), FUsingName(std::move(usingName)),
+          FWebDriver(driver) {}
 
     std::string AttributeValue(const std::string& aName) const;
     std::string PropertyValue(const std::string& aName) const;

@@ -215,7 +215,9 @@ std::string attachDriver(TChromeDriver& driver, const Browser& browser) {
 }
 
 // The picture of a PNG file, read with libpng.
-test::ReadPng readPngFile(const fs::path& path) { return test::readPng(test::readFileBytes(path.string())); }
+test::ReadPng readPngFile(const fs::path& path) {
+    return test::readPng(test::readFileBytes(path.string()));
+}
 
 class Chromium : public ::testing::Test {
 protected:
@@ -334,8 +336,8 @@ TEST_F(Chromium, ClickRunsTheButtonsHandler) {
     q.SendKey("abc");
     d().FindElementByID("go").Click();
     ASSERT_FALSE(d().HasError()) << d().ErrorMessage();
-    EXPECT_TRUE(waitUntil([] { return script("return document.getElementById('out').textContent") == "clicked:abc"; },
-                          5s));
+    EXPECT_TRUE(
+        waitUntil([] { return script("return document.getElementById('out').textContent") == "clicked:abc"; }, 5s));
     EXPECT_EQ(d().FindElementByID("go").PropertyValue("disabled"), "false");
 }
 
@@ -345,10 +347,14 @@ TEST_F(Chromium, ScriptResultsComeBackAsText) {
         const char* script;
         const char* result;
     } cases[] = {
-        {"return 1 + 2", "3"},          {"return 2.5", "2.5"},
-        {"return true", "true"},        {"return null", ""},
-        {"return", ""},                 {R"(return 'a"b')", R"(a"b)"},
-        {"return [1, 'x']", R"([1,"x"])"}, {"return {a: 1, b: 'c'}", R"({"a":1,"b":"c"})"},
+        {"return 1 + 2", "3"},
+        {"return 2.5", "2.5"},
+        {"return true", "true"},
+        {"return null", ""},
+        {"return", ""},
+        {R"(return 'a"b')", R"(a"b)"},
+        {"return [1, 'x']", R"([1,"x"])"},
+        {"return {a: 1, b: 'c'}", R"({"a":1,"b":"c"})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -471,7 +477,7 @@ TEST_F(Chromium, ClearClosesTheWindowAndEndsEverySession) {
     EXPECT_TRUE(d().HasError());
     EXPECT_TRUE(waitUntil([] { return browser_->pagesAt(page("/form")) == 0; }, 5s));
 
-    const std::string session = d().NewSession(
-        TChromeDriver::DebuggerAddressCapability("127.0.0.1:" + std::to_string(browser_->port())));
+    const std::string session =
+        d().NewSession(TChromeDriver::DebuggerAddressCapability("127.0.0.1:" + std::to_string(browser_->port())));
     EXPECT_FALSE(session.empty()) << d().ErrorMessage();
 }

@@ -31,8 +31,8 @@ const LocateCase kLocateCases[] = {
      R"({"using":"css selector","value":"[id=\"kw\" ]"})"},
     {"W3CIdCapitals", true, [](TWebDriver& d) { return d.FindElement("ID", "kw"); }, "css selector", R"([id="kw" ])",
      R"({"using":"css selector","value":"[id=\"kw\" ]"})"},
-    {"W3CIdWithQuoteAndBackslash", true, [](TWebDriver& d) { return d.FindElementByID(R"(say"hi\)"); },
-     "css selector", R"([id="say\"hi\\" ])", R"({"using":"css selector","value":"[id=\"say\\\"hi\\\\\" ]"})"},
+    {"W3CIdWithQuoteAndBackslash", true, [](TWebDriver& d) { return d.FindElementByID(R"(say"hi\)"); }, "css selector",
+     R"([id="say\"hi\\" ])", R"({"using":"css selector","value":"[id=\"say\\\"hi\\\\\" ]"})"},
     {"W3CTag", true, [](TWebDriver& d) { return d.FindElementByTag("input"); }, "css selector", "input",
      R"({"using":"css selector","value":"input"})"},
     {"W3CClassName", true, [](TWebDriver& d) { return d.FindElementByClassName("btn"); }, "css selector", ".btn",
@@ -45,10 +45,10 @@ const LocateCase kLocateCases[] = {
      R"([name="a\"b"])", R"({"using":"css selector","value":"[name=\"a\\\"b\"]"})"},
     {"W3CXPath", true, [](TWebDriver& d) { return d.FindElementByXPath("//input[@id='kw']"); }, "xpath",
      "//input[@id='kw']", R"({"using":"xpath","value":"//input[@id='kw']"})"},
-    {"W3CLinkText", true, [](TWebDriver& d) { return d.FindElementByLinkText("Next page"); }, "link text",
-     "Next page", R"({"using":"link text","value":"Next page"})"},
-    {"W3CCssUnchanged", true, [](TWebDriver& d) { return d.FindElement("css selector", "#kw"); }, "css selector",
-     "#kw", R"({"using":"css selector","value":"#kw"})"},
+    {"W3CLinkText", true, [](TWebDriver& d) { return d.FindElementByLinkText("Next page"); }, "link text", "Next page",
+     R"({"using":"link text","value":"Next page"})"},
+    {"W3CCssUnchanged", true, [](TWebDriver& d) { return d.FindElement("css selector", "#kw"); }, "css selector", "#kw",
+     R"({"using":"css selector","value":"#kw"})"},
     {"LegacyId", false, [](TWebDriver& d) { return d.FindElementByID("kw"); }, "id", "kw",
      R"({"using":"id","value":"kw"})"},
     {"LegacyIdWithQuote", false, [](TWebDriver& d) { return d.FindElementByID(R"(say"hi)"); }, "id", R"(say"hi)",
@@ -105,7 +105,8 @@ TEST(ElementLocation, ReadsTheElementReferenceOfBothAnswerForms) {
 
         const TWebElement e = d.FindElementByXPath("//input");
         EXPECT_EQ(e.W3C, w3c);
-        EXPECT_EQ(e.ElementData, w3c ? R"({"element-6066-11e4-a52e-4f735466cecf":"0.51-2"})" : R"({"ELEMENT":"0.51-2"})");
+        EXPECT_EQ(e.ElementData,
+                  w3c ? R"({"element-6066-11e4-a52e-4f735466cecf":"0.51-2"})" : R"({"ELEMENT":"0.51-2"})");
         // The element's commands address the id read back out of the reference.
         fake.clearRequests();
         e.Click();
@@ -116,9 +117,10 @@ TEST(ElementLocation, ReadsTheElementReferenceOfBothAnswerForms) {
 
 TEST(ElementLocation, NoMatchGivesAnEmptyHandleThatKnowsItsDriver) {
     FakeWebDriver fake;
-    fake.on("POST", "/session/S1/element",
-            R"({"value":{"error":"no such element","message":"no such element: Unable to locate element","stacktrace":""}})",
-            404);
+    fake.on(
+        "POST", "/session/S1/element",
+        R"({"value":{"error":"no such element","message":"no such element: Unable to locate element","stacktrace":""}})",
+        404);
     DialectDriver d;
     test::attach(d, fake);
     d.setW3C(true);

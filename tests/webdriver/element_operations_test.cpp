@@ -58,8 +58,7 @@ const PathCase kPathCases[] = {
     {"Clear", false, [](const TWebElement& e) { e.Clear(); }, "POST /session/S1/element/E1/clear"},
     {"SendKey", true, [](const TWebElement& e) { e.SendKey("a"); }, "POST /session/S1/element/E1/value"},
     {"SendKeyEnd", false, [](const TWebElement& e) { e.SendKey_END(); }, "POST /session/S1/element/E1/value"},
-    {"SendKeyPageDown", true, [](const TWebElement& e) { e.SendKey_PAGE_DOWN(); },
-     "POST /session/S1/element/E1/value"},
+    {"SendKeyPageDown", true, [](const TWebElement& e) { e.SendKey_PAGE_DOWN(); }, "POST /session/S1/element/E1/value"},
 };
 
 class ElementPaths : public ::testing::TestWithParam<PathCase> {};
@@ -106,10 +105,8 @@ TEST(ElementOperations, ResultsAreTheAnswersValueAsText) {
         const char* answer;
         const char* result;
     } cases[] = {
-        {R"({"value":null})", ""},
-        {R"({"value":"https://example.test/"})", "https://example.test/"},
-        {R"({"value":true})", "true"},
-        {R"({"value":false})", "false"},
+        {R"({"value":null})", ""},     {R"({"value":"https://example.test/"})", "https://example.test/"},
+        {R"({"value":true})", "true"}, {R"({"value":false})", "false"},
         {R"({"value":12})", "12"},
     };
     for (const auto& c : cases) {
@@ -150,8 +147,8 @@ TEST(ElementOperations, EmptyHandleSendsOnlyTheCommandsWithoutAnIdCheck) {
     EXPECT_TRUE(f.sent().empty());
     empty.AttributeValue("href");
     empty.SendKey("x");
-    EXPECT_EQ(f.sent(), (std::vector<std::string>{"GET /session/S1/element//attribute/href",
-                                                  "POST /session/S1/element//value"}));
+    EXPECT_EQ(f.sent(),
+              (std::vector<std::string>{"GET /session/S1/element//attribute/href", "POST /session/S1/element//value"}));
 }
 
 TEST(ElementOperations, HandleWithoutDriverSendsNothing) {
@@ -194,12 +191,17 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"TwoLetters", "ab", R"({"value":["a","b"],"text":"ab","id":"E1"})"},
         // U+0013 stands for Enter (U+E007): escaped in the key array, the character itself in "text".
         KeyCase{"LineBreakMarkerAlone", "\x13", "{\"value\":[\"\\ue007\"],\"text\":\"\xEE\x80\x87\",\"id\":\"E1\"}"},
-        KeyCase{"LineBreakMarkerInside", "a\x13" "b",
-                "{\"value\":[\"a\",\"\\ue007\",\"b\"],\"text\":\"a\xEE\x80\x87" "b\",\"id\":\"E1\"}"},
-        KeyCase{"EscapedLookalikeKept", "\\u0013", R"({"value":["\\","u","0","0","1","3"],"text":"\\u0013","id":"E1"})"},
+        KeyCase{"LineBreakMarkerInside",
+                "a\x13"
+                "b",
+                "{\"value\":[\"a\",\"\\ue007\",\"b\"],\"text\":\"a\xEE\x80\x87"
+                "b\",\"id\":\"E1\"}"},
+        KeyCase{"EscapedLookalikeKept", "\\u0013",
+                R"({"value":["\\","u","0","0","1","3"],"text":"\\u0013","id":"E1"})"},
         KeyCase{"QuoteAndBackslash", "\"x\\", R"({"value":["\"","x","\\"],"text":"\"x\\","id":"E1"})"},
         KeyCase{"ControlCharacters", "\n\t", R"({"value":["\n","\t"],"text":"\n\t","id":"E1"})"},
-        KeyCase{"NonAscii", "\xC3\xA9\xE4\xB8\xAD", "{\"value\":[\"\xC3\xA9\",\"\xE4\xB8\xAD\"],\"text\":\"\xC3\xA9\xE4\xB8\xAD\",\"id\":\"E1\"}"},
+        KeyCase{"NonAscii", "\xC3\xA9\xE4\xB8\xAD",
+                "{\"value\":[\"\xC3\xA9\",\"\xE4\xB8\xAD\"],\"text\":\"\xC3\xA9\xE4\xB8\xAD\",\"id\":\"E1\"}"},
         KeyCase{"OutsideBasicPlane", "\xF0\x9F\x98\x80",
                 "{\"value\":[\"\\ud83d\",\"\\ude00\"],\"text\":\"\xF0\x9F\x98\x80\",\"id\":\"E1\"}"},
         KeyCase{"Empty", "", R"({"value":[],"text":"","id":"E1"})"}),

@@ -21,7 +21,9 @@ using zelvane::test::readPng;
 
 namespace {
 
-std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> bytesOf(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 Rgb gradient(int x, int y) {
     return {static_cast<std::uint8_t>(x * 10), static_cast<std::uint8_t>(y * 10), static_cast<std::uint8_t>(x + y)};
@@ -45,8 +47,9 @@ TEST(Base64, DecodesPaddedQuantaAndSkipsLineBreaks) {
         const char* text;
         const char* bytes;
     } cases[] = {
-        {"", ""},           {"TQ==", "M"},          {"TWE=", "Ma"},         {"TWFu", "Man"},
-        {"TWFuTQ==", "ManM"}, {"TW\r\nFu\n", "Man"}, {"TWE=\r\n", "Ma"},     {"+/8=", "\xfb\xff"},
+        {"", ""},           {"TQ==", "M"},        {"TWE=", "Ma"},
+        {"TWFu", "Man"},    {"TWFuTQ==", "ManM"}, {"TW\r\nFu\n", "Man"},
+        {"TWE=\r\n", "Ma"}, {"+/8=", "\xfb\xff"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -57,8 +60,8 @@ TEST(Base64, DecodesPaddedQuantaAndSkipsLineBreaks) {
 }
 
 TEST(Base64, RejectsBadPaddingAndForeignCharacters) {
-    for (const char* text : {"TQ=", "TQ", "T", "T===", "TQ===", "=TQ=", "TW=u", "TQ==TQ==", "TWF*", "TWF-", "TW_u",
-                             "TWFu\x01", "TQ==x"}) {
+    for (const char* text :
+         {"TQ=", "TQ", "T", "T===", "TQ===", "=TQ=", "TW=u", "TQ==TQ==", "TWF*", "TWF-", "TW_u", "TWFu\x01", "TQ==x"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(base64Decode(text).has_value());
     }

@@ -132,13 +132,14 @@ TEST_P(PageScreenShotFailure, ThrowsAndLeavesBitmapAndFileAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PageScreenShotFailure,
-    ::testing::Values(BadAnswer{"NoAnswer", "", false}, BadAnswer{"NotJson", "<html>oops</html>", false},
-                      BadAnswer{"DriverError",
-                                R"({"value":{"error":"no such window","message":"no such window: target window already closed"}})",
-                                false},
-                      BadAnswer{"NoValue", R"({"status":0})", true}, BadAnswer{"EmptyValue", R"({"value":""})", true},
-                      BadAnswer{"NotBase64", R"({"value":"@@@@"})", true},
-                      BadAnswer{"NotPng", R"({"value":"aGVsbG8gd29ybGQ="})", true}),
+    ::testing::Values(
+        BadAnswer{"NoAnswer", "", false}, BadAnswer{"NotJson", "<html>oops</html>", false},
+        BadAnswer{"DriverError",
+                  R"({"value":{"error":"no such window","message":"no such window: target window already closed"}})",
+                  false},
+        BadAnswer{"NoValue", R"({"status":0})", true}, BadAnswer{"EmptyValue", R"({"value":""})", true},
+        BadAnswer{"NotBase64", R"({"value":"@@@@"})", true},
+        BadAnswer{"NotPng", R"({"value":"aGVsbG8gd29ybGQ="})", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PageScreenShot, DriverErrorMessageIsInTheException) {
