@@ -134,9 +134,22 @@ bool Process::running() {
     return r == 0;
 }
 
+namespace {
+
+// A wait status as an exit status: the exit code, or 128 plus the signal that ended the child.
+std::optional<int> exitStatus(std::optional<int> status) {
+    if (status && WIFEXITED(*status))
+        return WEXITSTATUS(*status);
+    if (status && WIFSIGNALED(*status))
+        return 128 + WTERMSIG(*status);
+    return status;
+}
+
+} // namespace
+
 std::optional<int> Process::waitFor(std::chrono::milliseconds timeout) {
     if (pid_ <= 0)
-        return status_;
+        return exitStatus(status_); // ended by terminate(): same form as before
     auto deadline = std::chrono::steady_clock::now() + timeout;
     auto step = std::chrono::milliseconds(1);
     while (running()) {
@@ -146,11 +159,7 @@ std::optional<int> Process::waitFor(std::chrono::milliseconds timeout) {
         if (step < std::chrono::milliseconds(20))
             step *= 2;
     }
-    if (status_ && WIFEXITED(*status_))
-        return WEXITSTATUS(*status_);
-    if (status_ && WIFSIGNALED(*status_))
-        return 128 + WTERMSIG(*status_);
-    return status_;
+    return exitStatus(status_);
 }
 
 void Process::terminate(std::chrono::milliseconds grace) {
