@@ -85,17 +85,22 @@ TEST_F(ProcessTest, TerminateEndsAndReapsQuickly) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
     EXPECT_FALSE(p.valid());
     EXPECT_TRUE(gone(pid));
+    EXPECT_EQ(p.waitFor(0ms), 128 + SIGTERM);
     p.terminate(); // idempotent
 }
 
 TEST_F(ProcessTest, ChildIgnoringTermIsKilledAfterTheGrace) {
-    Process p = Process::spawn("/bin/sh", {"-c", "trap '' TERM; while :; do sleep 1; done"});
+    // An ignored signal stays ignored across exec, so the child ignores SIGTERM from its first instruction.
+    auto previous = std::signal(SIGTERM, SIG_IGN);
+    Process p = Process::spawn("/bin/sleep", {"30"});
+    std::signal(SIGTERM, previous);
     ASSERT_TRUE(p.valid());
     const int pid = p.pid();
     const auto start = std::chrono::steady_clock::now();
     p.terminate(200ms);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_TRUE(gone(pid));
+    EXPECT_EQ(p.waitFor(0ms), 128 + SIGKILL);
 }
 
 TEST_F(ProcessTest, DestructorEndsTheChild) {
