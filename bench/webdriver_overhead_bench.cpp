@@ -42,7 +42,9 @@ struct Options {
     int memoryCommands = 10000;
 };
 
-double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double micros(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
 
 double median(std::vector<double> v) {
     if (v.empty())
@@ -109,8 +111,7 @@ struct Samples {
     std::vector<double> url, script;
 };
 
-template <typename F>
-void timeCalls(int n, std::vector<double>& out, F&& call) {
+template <typename F> void timeCalls(int n, std::vector<double>& out, F&& call) {
     for (int i = 0; i < n; ++i) {
         const auto t = Clock::now();
         call();
@@ -173,13 +174,13 @@ int run(const Options& o) {
 
     const auto debugPort = platform::pickFreeLoopbackPort();
     std::string error;
-    auto chromium = platform::Process::spawn(
-        o.chromium,
-        {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-         "--user-data-dir=" + (tmp / "profile").string(), "--remote-debugging-port=" + std::to_string(debugPort),
-         "about:blank"},
-        {}, &error);
+    auto chromium =
+        platform::Process::spawn(o.chromium,
+                                 {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                                  "--user-data-dir=" + (tmp / "profile").string(),
+                                  "--remote-debugging-port=" + std::to_string(debugPort), "about:blank"},
+                                 {}, &error);
     if (!chromium.valid()) {
         std::cerr << "cannot start chromium: " << error << "\n";
         return 1;
@@ -194,8 +195,8 @@ int run(const Options& o) {
         std::cerr << "chromedriver did not start\n";
         return 1;
     }
-    const std::string session =
-        driver.NewSession(webdriver::TChromeDriver::DebuggerAddressCapability("127.0.0.1:" + std::to_string(debugPort)));
+    const std::string session = driver.NewSession(
+        webdriver::TChromeDriver::DebuggerAddressCapability("127.0.0.1:" + std::to_string(debugPort)));
     if (session.empty()) {
         std::cerr << "no session: " << driver.ErrorMessage() << "\n";
         return 1;
@@ -240,7 +241,8 @@ int run(const Options& o) {
     std::printf("median round trip, ms      TWebDriver  bare libcurl  selenium-webdriver\n");
     std::printf("  GET /url                 %10.3f  %12.3f  %18.3f\n", aUrl, bUrl, cUrl);
     std::printf("  ExecuteScript(return 1)  %10.3f  %12.3f  %18.3f\n", aScript, bScript, cScript);
-    std::printf("  ratio GET /url           vs bare %.3fx, vs selenium %.3fx\n", aUrl / bUrl, cUrl > 0 ? aUrl / cUrl : 0);
+    std::printf("  ratio GET /url           vs bare %.3fx, vs selenium %.3fx\n", aUrl / bUrl,
+                cUrl > 0 ? aUrl / cUrl : 0);
     std::printf("  ratio ExecuteScript      vs bare %.3fx, vs selenium %.3fx\n", aScript / bScript,
                 cScript > 0 ? aScript / cScript : 0);
 

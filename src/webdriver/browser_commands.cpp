@@ -16,7 +16,9 @@ namespace {
 // The W3C protocol's key for an element reference.
 constexpr const char* kW3CElementKey = "element-6066-11e4-a52e-4f735466cecf";
 
-Json scriptArgs(const std::string& Args) { return detail::readArray(Args); }
+Json scriptArgs(const std::string& Args) {
+    return detail::readArray(Args);
+}
 
 } // namespace
 
@@ -27,7 +29,9 @@ void TWebDriver::GetURL(const std::string& URL, bool ForWait) {
         WaitForLoaded();
 }
 
-std::string TWebDriver::GetCurUrl() { return ProcResponse(ExecuteCommand(cGet, Host() + SessionPath() + "/url")); }
+std::string TWebDriver::GetCurUrl() {
+    return ProcResponse(ExecuteCommand(cGet, Host() + SessionPath() + "/url"));
+}
 
 void TWebDriver::Refresh(const std::string& ParamSessionID) {
     Json body = {{"sessionid", FSessionID}};
@@ -52,10 +56,9 @@ void TWebDriver::Set_Window_Size(int Width, int Height, const std::string& Windo
         ProcResponse(ExecuteCommand(cPost, Host() + SessionPath() + "/window/rect", detail::compact(body)));
     } else {
         Json body = {{"width", Width}, {"height", Height}};
-        ProcResponse(ExecuteCommand(cPost,
-                                    Host() + SessionPath() + "/window/" + platform::percentEncode(WindowHandle) +
-                                        "/size",
-                                    detail::compact(body)));
+        ProcResponse(
+            ExecuteCommand(cPost, Host() + SessionPath() + "/window/" + platform::percentEncode(WindowHandle) + "/size",
+                           detail::compact(body)));
     }
 }
 
@@ -132,7 +135,9 @@ std::string TWebDriver::AddCookie(const std::string& cookieName, const std::stri
     return {};
 }
 
-void TWebDriver::DeleteAllCookie() { ExecuteCommand(cDelete, Host() + SessionPath() + "/cookie"); }
+void TWebDriver::DeleteAllCookie() {
+    ExecuteCommand(cDelete, Host() + SessionPath() + "/cookie");
+}
 
 void TWebDriver::DeleteCookie(const std::string& cookieName) {
     ExecuteCommand(cDelete, Host() + SessionPath() + "/cookie/" + platform::percentEncode(cookieName));

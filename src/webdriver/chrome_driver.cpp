@@ -15,7 +15,9 @@ TChromeDriver::TChromeDriver() {
     FPath.clear();
 }
 
-std::string TChromeDriver::GetDefaultArgs() { return " --port=" + std::to_string(FPort); }
+std::string TChromeDriver::GetDefaultArgs() {
+    return " --port=" + std::to_string(FPort);
+}
 
 void TChromeDriver::StartDriver(const std::string& ExeName, const std::string& Args) {
     StartDriverProcess(ExeName, Args, false);
@@ -29,7 +31,8 @@ std::string TChromeDriver::NewSession(const std::string& debuggerAddress) {
     // Both the W3C and the legacy capabilities, so either kind of driver attaches to the browser.
     std::string body;
     body.reserve(300 + 2 * debuggerAddress.size());
-    body += R"({"capabilities": {"firstMatch": [{}], "alwaysMatch": {"browserName": "chrome", "platformName": "any", "goog:chromeOptions": {)";
+    body +=
+        R"({"capabilities": {"firstMatch": [{}], "alwaysMatch": {"browserName": "chrome", "platformName": "any", "goog:chromeOptions": {)";
     body += debuggerAddress;
     body += R"("extensions": [], "args": []}}},)";
     body += R"( "desiredCapabilities": {"browserName": "chrome", "version": "", "platform": "ANY",)";
@@ -39,7 +42,9 @@ std::string TChromeDriver::NewSession(const std::string& debuggerAddress) {
     return OpenSession(body);
 }
 
-std::string TChromeDriver::NewMobileSession(const std::string& Chrome_Param) { return OpenSession(Chrome_Param); }
+std::string TChromeDriver::NewMobileSession(const std::string& Chrome_Param) {
+    return OpenSession(Chrome_Param);
+}
 
 std::string TChromeDriver::OpenSession(const std::string& body) {
     const std::string answer = ExecuteCommand(cPost, Host() + "/session", body);
@@ -71,7 +76,9 @@ std::string TChromeDriver::OpenSession(const std::string& body) {
     return {};
 }
 
-std::uint32_t TChromeDriver::GetDriverPID() const { return static_cast<std::uint32_t>(DriverPID()); }
+std::uint32_t TChromeDriver::GetDriverPID() const {
+    return static_cast<std::uint32_t>(DriverPID());
+}
 
 bool TChromeDriver::WaitUntilReady(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -87,7 +87,9 @@ void TTarvelCommand::SetRequestHeaders() {
     Fhttp->headersSet = true;
 }
 
-int TTarvelCommand::GetTimeout() const { return static_cast<int>(Fhttp->responseTimeoutMs); }
+int TTarvelCommand::GetTimeout() const {
+    return static_cast<int>(Fhttp->responseTimeoutMs);
+}
 
 void TTarvelCommand::SetTimeout(int value) {
     Fhttp->responseTimeoutMs = value;

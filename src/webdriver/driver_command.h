@@ -24,7 +24,7 @@ public:
     virtual std::string ExecutePost(const std::string& URL, const std::string& Data) = 0;
     virtual std::string ExecutePut(const std::string& URL, const std::string& Data) = 0;
 
-    // Response timeout in milliseconds.
+    // Response timeout in milliseconds; 0 or less waits without limit.
     int Timeout() const { return GetTimeout(); }
 
 protected:

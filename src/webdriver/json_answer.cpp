@@ -61,9 +61,13 @@ std::string valueText(const Json& value) {
     }
 }
 
-std::string compact(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string compact(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
-std::string indented(const Json& value) { return value.dump(4, ' ', false, Json::error_handler_t::replace); }
+std::string indented(const Json& value) {
+    return value.dump(4, ' ', false, Json::error_handler_t::replace);
+}
 
 Json numberValue(double value) {
     if (std::trunc(value) == value && std::fabs(value) < kExactWhole)

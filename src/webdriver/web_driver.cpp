@@ -13,7 +13,9 @@ using detail::Json;
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Splits at runs of blanks; no quoting, as the command line has none.
 std::vector<std::string> splitAtBlanks(std::string_view text) {
@@ -51,14 +53,15 @@ void TWebDriver::Assign(const TWebDriver& Source) {
     SetTimeout(Source.Timeout());
 }
 
-std::string TWebDriver::Host() const { return "http://" + FAddress + ":" + std::to_string(FPort) + FPath; }
+std::string TWebDriver::Host() const {
+    return "http://" + FAddress + ":" + std::to_string(FPort) + FPath;
+}
 
 std::string TWebDriver::SessionPath(const std::string& ParamSessionID) const {
     return "/session/" + platform::percentEncode(ParamSessionID.empty() ? FSessionID : ParamSessionID);
 }
 
-std::string TWebDriver::ExecuteCommand(TCommandType CommandType, const std::string& Command,
-                                       const std::string& Param) {
+std::string TWebDriver::ExecuteCommand(TCommandType CommandType, const std::string& Command, const std::string& Param) {
     FErrorMessage.clear();
     std::string result;
     switch (CommandType) {
@@ -105,7 +108,9 @@ std::string TWebDriver::ProcResponse(const std::string& Resp) {
     return {};
 }
 
-std::string TWebDriver::GetDefaultArgs() { return {}; }
+std::string TWebDriver::GetDefaultArgs() {
+    return {};
+}
 
 void TWebDriver::StartDriver(const std::string& ExeName, const std::string& Args) {
     StartDriverProcess(ExeName, Args, true);
@@ -135,7 +140,9 @@ void TWebDriver::StartDriverProcess(const std::string& ExeName, const std::strin
     FProcess = platform::Process::spawn(program, splitAtBlanks(rest), options);
 }
 
-void TWebDriver::TerminateWebDriver() { FProcess.terminate(); }
+void TWebDriver::TerminateWebDriver() {
+    FProcess.terminate();
+}
 
 void TWebDriver::DeleteSession(const std::string& ParamSessionID) {
     ExecuteCommand(cDelete, Host() + SessionPath(ParamSessionID));

@@ -48,13 +48,13 @@ protected:
         fs::remove_all(profile_);
         debugPort_ = platform::pickFreeLoopbackPort();
         std::string error;
-        browser_ = std::make_unique<platform::Process>(platform::Process::spawn(
-            kChromium,
-            {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-             "--user-data-dir=" + profile_.string(), "--remote-debugging-port=" + std::to_string(debugPort_),
-             "about:blank"},
-            {}, &error));
+        browser_ = std::make_unique<platform::Process>(
+            platform::Process::spawn(kChromium,
+                                     {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                                      "--no-first-run", "--disable-background-networking", "--disable-component-update",
+                                      "--disable-sync", "--user-data-dir=" + profile_.string(),
+                                      "--remote-debugging-port=" + std::to_string(debugPort_), "about:blank"},
+                                     {}, &error));
         if (!browser_->valid()) {
             setupError_ = error;
             return;

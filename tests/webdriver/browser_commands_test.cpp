@@ -45,8 +45,8 @@ std::vector<WireCase> wireCases() {
          "/session/S1/window/CD%20win/size", R"({"width":800,"height":600})"},
         {"ParentFrame", true, [](TWebDriver& d) { d.SwitchToParentFrame(); }, "POST", "/session/S1/frame/parent",
          R"({"sessionId":"S1"})"},
-        {"ActiveElement", true, [](TWebDriver& d) { d.SwitchToActive_element(); }, "GET",
-         "/session/S1/element/active", ""},
+        {"ActiveElement", true, [](TWebDriver& d) { d.SwitchToActive_element(); }, "GET", "/session/S1/element/active",
+         ""},
         {"SetTimeOutEx", false, [](TWebDriver& d) { d.SetTimeOutEx(3000); }, "POST", "/session/S1/timeouts",
          R"({"pageLoad":3000})"},
         {"ImplicitW3C", true, [](TWebDriver& d) { d.Implicitly_Wait(4000); }, "POST", "/session/S1/timeouts",
@@ -68,10 +68,10 @@ std::vector<WireCase> wireCases() {
         {"AddCookie", true, [](TWebDriver& d) { d.AddCookie("n\"1", "v;2"); }, "POST", "/session/S1/cookie",
          R"({"cookie":{"name":"n\"1","value":"v;2"}})"},
         {"DeleteAllCookie", true, [](TWebDriver& d) { d.DeleteAllCookie(); }, "DELETE", "/session/S1/cookie", ""},
-        {"DeleteCookie", true, [](TWebDriver& d) { d.DeleteCookie("a b/c"); }, "DELETE",
-         "/session/S1/cookie/a%20b%2Fc", ""},
-        {"GetAllCookieJsonArray", true, [](TWebDriver& d) { d.GetAllCookieJsonArray(); }, "GET",
-         "/session/S1/cookie", ""},
+        {"DeleteCookie", true, [](TWebDriver& d) { d.DeleteCookie("a b/c"); }, "DELETE", "/session/S1/cookie/a%20b%2Fc",
+         ""},
+        {"GetAllCookieJsonArray", true, [](TWebDriver& d) { d.GetAllCookieJsonArray(); }, "GET", "/session/S1/cookie",
+         ""},
         {"GetCookieByName", true, [](TWebDriver& d) { d.GetCookieByName("n"); }, "GET", "/session/S1/cookie", ""},
     };
 }
@@ -170,8 +170,8 @@ TEST(BrowserCommands, ActiveElementNeverThrows) {
     FakeWebDriver fake;
     PlainDriver d;
     test::attach(d, fake);
-    for (const char* answer : {R"({"value":{"error":"no such element","message":"none"}})", R"({"status":1})",
-                               "<html></html>"}) {
+    for (const char* answer :
+         {R"({"value":{"error":"no such element","message":"none"}})", R"({"status":1})", "<html></html>"}) {
         SCOPED_TRACE(answer);
         fake.on("GET", "/session/S1/element/active", answer);
         TWebElement e;
@@ -243,8 +243,9 @@ TEST(BrowserCommands, CookiesAsOneLine) {
 
 TEST(BrowserCommands, CookieByNameTakesTheFirstExactMatch) {
     FakeWebDriver fake;
-    fake.on("GET", "/session/S1/cookie",
-            R"({"value":[{"name":"sid","value":"first"},{"name":"SID","value":"upper"},{"name":"sid","value":"second"}]})");
+    fake.on(
+        "GET", "/session/S1/cookie",
+        R"({"value":[{"name":"sid","value":"first"},{"name":"SID","value":"upper"},{"name":"sid","value":"second"}]})");
     PlainDriver d;
     test::attach(d, fake);
     EXPECT_EQ(d.GetCookieByName("sid"), "first");

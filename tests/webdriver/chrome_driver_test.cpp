@@ -17,7 +17,8 @@ const std::string kFragment = R"("debuggerAddress":"127.0.0.1:9222",)";
 
 std::string sessionBody(const std::string& f) {
     return R"({"capabilities": {"firstMatch": [{}], "alwaysMatch": {"browserName": "chrome", "platformName": "any", "goog:chromeOptions": {)" +
-           f + R"("extensions": [], "args": []}}}, "desiredCapabilities": {"browserName": "chrome", "version": "", "platform": "ANY", "goog:chromeOptions": {)" +
+           f +
+           R"("extensions": [], "args": []}}}, "desiredCapabilities": {"browserName": "chrome", "version": "", "platform": "ANY", "goog:chromeOptions": {)" +
            f + R"( "extensions": [], "args": []}}})";
 }
 

@@ -79,8 +79,7 @@ public:
 };
 
 // Points driver at the fake with the given session and dialect flag.
-template <typename Driver>
-void attach(Driver& driver, const FakeWebDriver& fake, const std::string& session = "S1") {
+template <typename Driver> void attach(Driver& driver, const FakeWebDriver& fake, const std::string& session = "S1") {
     driver.SetPort(fake.port());
     driver.SetSessionID(session);
 }

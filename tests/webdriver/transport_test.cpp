@@ -6,12 +6,12 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <mutex>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 using namespace zelvane;
 using zelvane::test::FakeHttpServer;
@@ -82,7 +82,8 @@ TEST(Transport, NothingListeningGivesEmptyTextAndNoException) {
 }
 
 TEST(Transport, Utf8TravelsUnchangedBothWays) {
-    const std::string text = "\xC5\xBE" "elva \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x90\xA2"; // želva 中文 🐢
+    const std::string text = "\xC5\xBE"
+                             "elva \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x90\xA2"; // želva 中文 🐢
     FakeHttpServer server([&](const RecordedRequest& r) { return FakeResponse{200, r.body + "|" + text}; });
     TTarvelCommand cmd;
     const std::string body = "{\"t\":\"" + text + "\"}";
@@ -142,7 +143,9 @@ TEST(Transport, LargeBodiesAreNotHeldBackForAContinue) {
 }
 
 TEST(Transport, TimeoutStartsAt60000AndIsAppliedToTheAnswer) {
-    FakeHttpServer server([](const RecordedRequest&) { return FakeResponse{200, "late", "text/plain", std::chrono::milliseconds(400)}; });
+    FakeHttpServer server([](const RecordedRequest&) {
+        return FakeResponse{200, "late", "text/plain", std::chrono::milliseconds(400)};
+    });
     TTarvelCommand cmd;
     EXPECT_EQ(cmd.Timeout(), 60000);
     cmd.SetTimeout(5000);

@@ -83,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
         {"empty", "", true, "", "http request error", false},
         {"null", R"({"value":null})", true, "", "", false},
         {"string", R"({"value":"abc"})", true, "abc", "", false},
-        {"utf8_string", R"({"value":"\u017eelva \u4e2d"})", true, "\xC5\xBE" "elva \xE4\xB8\xAD", "", false},
+        {"utf8_string", R"({"value":"\u017eelva \u4e2d"})", true,
+         "\xC5\xBE"
+         "elva \xE4\xB8\xAD",
+         "", false},
         {"integer", R"({"value":5})", true, "5", "", false},
         {"negative", R"({"value":-42})", true, "-42", "", false},
         {"big", R"({"value":18446744073709551615})", true, "18446744073709551615", "", false},
@@ -95,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"false", R"({"value":false})", true, "false", "", false},
         {"array", R"({"value": [1, 2]})", true, "[1,2]", "", false},
         {"object", R"({"value": {"b": 1, "a": [true, null]}})", true, R"({"b":1,"a":[true,null]})", "", false},
-        {"error_object", R"({"value":{"error":"no such element","message":"gone","stacktrace":""}})", true, "",
-         "gone", false},
+        {"error_object", R"({"value":{"error":"no such element","message":"gone","stacktrace":""}})", true, "", "gone",
+         false},
         {"legacy_error", R"({"sessionId":"s","status":7,"value":{"message":"no such element"}})", true, "",
          "no such element", false},
         {"no_value_message", R"({"message":"bad"})", true, "", "bad", true},
@@ -126,7 +129,8 @@ TEST(WebDriverCore, ExecuteCommandSendsEachVerbAndShowsEveryAnswer) {
     EXPECT_EQ(d.ExecuteCommand(cPost, fake.base() + "/p", "{\"k\":1}"), R"({"value":"posted"})");
     EXPECT_EQ(d.ExecuteCommand(cPut, fake.base() + "/u", "{}"), R"({"value":"put"})");
     EXPECT_EQ(d.ExecuteCommand(cDelete, fake.base() + "/d", "ignored"), "");
-    EXPECT_EQ(seen, (std::vector<std::string>{R"({"value":"got"})", R"({"value":"posted"})", R"({"value":"put"})", ""}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{R"({"value":"got"})", R"({"value":"posted"})", R"({"value":"put"})", ""}));
     auto reqs = fake.requests();
     ASSERT_EQ(reqs.size(), 4u);
     EXPECT_EQ(reqs[0].method + reqs[0].body, "GET");
@@ -181,8 +185,9 @@ TEST(WebDriverCore, DeleteSessionCloseWindowAndQuit) {
     std::vector<std::string> sent;
     for (const auto& r : fake.requests())
         sent.push_back(r.method + " " + r.target);
-    EXPECT_EQ(sent, (std::vector<std::string>{"DELETE /session/cur", "DELETE /session/other", "DELETE /session/cur/window",
-                                              "DELETE /session/other/window", "DELETE /session/cur"}));
+    EXPECT_EQ(sent,
+              (std::vector<std::string>{"DELETE /session/cur", "DELETE /session/other", "DELETE /session/cur/window",
+                                        "DELETE /session/other/window", "DELETE /session/cur"}));
     EXPECT_FALSE(d.HasError());
 }
 
@@ -197,7 +202,8 @@ TEST(WebDriverCore, SessionIdsArePercentEncodedInAddresses) {
 
 TEST(WebDriverCore, ClearClosesAndDeletesEverySessionTheDriverKnows) {
     FakeWebDriver fake;
-    fake.on("GET", "/sessions", R"({"sessionId":"","status":0,"value":[{"id":"a","capabilities":{}},{"capabilities":{}},{"id":"b"}]})");
+    fake.on("GET", "/sessions",
+            R"({"sessionId":"","status":0,"value":[{"id":"a","capabilities":{}},{"capabilities":{}},{"id":"b"}]})");
     PlainDriver d;
     test::attach(d, fake, "cur");
     d.Clear();
@@ -275,7 +281,9 @@ protected:
     const fs::path& dir_ = folder_.dir();
 };
 
-bool processAlive(int pid) { return pid > 0 && ::kill(pid, 0) == 0; }
+bool processAlive(int pid) {
+    return pid > 0 && ::kill(pid, 0) == 0;
+}
 
 class ExposedDriver : public PlainDriver {
 public:
