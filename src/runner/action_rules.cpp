@@ -14,9 +14,11 @@ int wholeNumberOrThrow(std::string_view text) {
     return static_cast<int>(*number);
 }
 
-long long wholeNumberOr(std::string_view text, long long fallback) {
+int wholeNumberOr(std::string_view text, int fallback) {
     auto number = platform::parseWholeNumber(text);
-    return number ? *number : fallback;
+    if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
+        return fallback;
+    return static_cast<int>(*number);
 }
 
 std::vector<std::string> splitWindowSize(std::string_view content) {

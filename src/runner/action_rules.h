@@ -13,8 +13,8 @@ namespace zelvane::runner {
 // std::invalid_argument naming the text otherwise.
 int wholeNumberOrThrow(std::string_view text);
 
-// The text as a whole number, or fallback when it is not one.
-long long wholeNumberOr(std::string_view text, long long fallback);
+// The text as a whole number within int, or fallback when it is not one.
+int wholeNumberOr(std::string_view text, int fallback);
 
 // The window size content split at its separator: "," when it holds one, else ";", else "x" (lower
 // case only), else "|", else ",". Blanks stay part of the parts.

@@ -1,6 +1,5 @@
 #include "runner/attach_rules.h"
 
-#include "platform/json_escape.h"
 #include "platform/text_util.h"
 #include "runner/action_rules.h"
 
@@ -34,10 +33,6 @@ int debuggerPortFromAddress(std::string_view debuggerAddress) {
     std::string_view digits =
         colon == std::string_view::npos ? std::string_view{} : debuggerAddress.substr(colon + 1, 5);
     return wholeNumberOrThrow(digits);
-}
-
-std::string capabilityFragment(std::string_view debuggerAddress) {
-    return "\"debuggerAddress\":" + platform::jsonString(debuggerAddress) + ",";
 }
 
 std::string majorVersionFromVersionAnswer(std::string_view answer) {

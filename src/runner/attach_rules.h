@@ -1,8 +1,8 @@
 #pragma once
-// The pure rules of attaching a driver to a running browser: the driver port search, the debugger
-// address and port taken from the debugger URL, the capability fragment for the session request, and
-// the browser's major version from its "/json/version" answer. Runner thread (the port search pauses
-// through the Sleeper); the others are pure.
+// The rules of attaching a driver to a running browser that need no driver: the driver port search,
+// the debugger address and port taken from the debugger URL, and the browser's major version from its
+// "/json/version" answer. Runner thread (the port search pauses through the Sleeper); the others are
+// pure.
 
 #include "platform/sleeper.h"
 #include "runner/run_random.h"
@@ -28,10 +28,6 @@ std::string debuggerHostFromAddress(std::string_view debuggerAddress);
 // The number formed by the (at most five) characters after the first ":"; throws
 // std::invalid_argument when they do not form one.
 int debuggerPortFromAddress(std::string_view debuggerAddress);
-
-// "debuggerAddress" and the address as a JSON member followed by a comma; the address is escaped so it
-// cannot leave its string.
-std::string capabilityFragment(std::string_view debuggerAddress);
 
 // The major version from a "/json/version" answer: the text of "Browser" between its first "/" and the
 // next "."; empty when there is no "Browser" member. An answer that is not JSON throws.

@@ -3,6 +3,8 @@
 #include "platform/text_util.h"
 #include "profileservice/local_api.h"
 #include "profileservice/online_api.h"
+#include "runner/action_interpreter.h"
+#include "runner/driver_attach.h"
 #include "runner/run_text.h"
 
 #include <exception>
@@ -45,13 +47,14 @@ void TBxZelrunThread::Execute() {
     }
     log(profileListText(entries));
 
+    const auto script = ReadScript(settings_.FactionList);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (terminated_.load())
             break;
         std::string profileId = platform::trimBlanks(entries[i]);
         if (profileId.empty())
             continue;
-        runProfile(i, entries.size(), profileId);
+        runProfile(i, entries.size(), profileId, script);
     }
 
     log(timeStampedLine(strings_.lookup("IDS_5")));
@@ -61,7 +64,8 @@ void TBxZelrunThread::Execute() {
     finished_.store(true);
 }
 
-void TBxZelrunThread::runProfile(std::size_t index, std::size_t count, const std::string& profileId) {
+void TBxZelrunThread::runProfile(std::size_t index, std::size_t count, const std::string& profileId,
+                                 const std::optional<std::vector<ScriptEntry>>& script) {
     ProfileResult result;
     result.profileId = profileId;
     observer_.profileStarted(index, count, profileId);
@@ -85,6 +89,15 @@ void TBxZelrunThread::runProfile(std::size_t index, std::size_t count, const std
                 result.started = true;
                 if (!answer.hasValue)
                     throw std::runtime_error("the start answer has no \"value\"");
+                auto logLine = [this](const std::string& line) { log(line); };
+                const AttachRequest request{answer.value, answer.chromedriver, settings_.paths.programFolder()};
+                // The driver is released when this block ends, also by a failure: that ends its process.
+                AttachedBrowser attached = AttachDriver(request, logLine, sleeper_, random_, result);
+                ScriptContext context{*attached.driver,   profileId,       attached.debuggerHost,
+                                      attached.debuggerPort, settings_.FBrennixIP, settings_.FBrennixPort,
+                                      request.programFolder, logLine,     sleeper_,
+                                      random_,             terminated_,     observer_};
+                RunScript(script, context, result);
             }
         }
     } catch (const std::exception& e) {

@@ -13,9 +13,13 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace zelvane::runner {
+
+struct ScriptEntry;
 
 class TBxZelrunThread {
 public:
@@ -37,7 +41,8 @@ public:
     void setRandom(RandomSource random) { random_ = std::move(random); }
 
 private:
-    void runProfile(std::size_t index, std::size_t count, const std::string& profileId);
+    void runProfile(std::size_t index, std::size_t count, const std::string& profileId,
+                    const std::optional<std::vector<ScriptEntry>>& script);
     void log(const std::string& line) { observer_.log(line); }
 
     RunSettings settings_;

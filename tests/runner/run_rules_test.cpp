@@ -73,6 +73,8 @@ TEST(ActionRules, WholeNumbers) {
     }
     EXPECT_EQ(wholeNumberOr("abc", 4000), 4000);
     EXPECT_EQ(wholeNumberOr("250", 4000), 250);
+    EXPECT_EQ(wholeNumberOr("-250", 4000), -250);
+    EXPECT_EQ(wholeNumberOr("99999999999", 4000), 4000);
 }
 
 TEST(ActionRules, TypingUnitsAreCodePointsWithLineBreaksAsEnter) {
@@ -120,7 +122,7 @@ TEST(AttachRules, PortSearchFallsBackAbove15000) {
     EXPECT_EQ(sleeper.pauses().size(), 15000u - 10538u + 1u);
 }
 
-TEST(AttachRules, DebuggerAddressPortAndFragment) {
+TEST(AttachRules, DebuggerAddressAndPort) {
     EXPECT_EQ(debuggerAddressFromUrl("http://127.0.0.1:9222"), "127.0.0.1:9222");
     EXPECT_EQ(debuggerAddressFromUrl("http://"), "");
     EXPECT_EQ(debuggerHostFromAddress("127.0.0.2:9222"), "127.0.0.2");
@@ -128,8 +130,6 @@ TEST(AttachRules, DebuggerAddressPortAndFragment) {
     EXPECT_EQ(debuggerPortFromAddress("h:1234567"), 12345);
     EXPECT_THROW(debuggerPortFromAddress("127.0.0.1"), std::invalid_argument);
     EXPECT_THROW(debuggerPortFromAddress("h:92a2"), std::invalid_argument);
-    EXPECT_EQ(capabilityFragment("127.0.0.1:9222"), R"("debuggerAddress":"127.0.0.1:9222",)");
-    EXPECT_EQ(capabilityFragment("a\"b\\c"), R"("debuggerAddress":"a\"b\\c",)");
 }
 
 TEST(AttachRules, MajorVersionFromVersionAnswer) {

@@ -1,0 +1,380 @@
+#include "runner/action_interpreter.h"
+
+#include "platform/text_util.h"
+#include "profileservice/local_api.h"
+#include "runner/action_rules.h"
+#include "runner/devtools_navigation.h"
+#include "runner/run_text.h"
+#include "script/action_catalogue.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+
+namespace zelvane::runner {
+
+using Json = nlohmann::ordered_json;
+using webdriver::TWebElement;
+
+namespace {
+
+constexpr long long kPauseAfterStepMs = 100;
+constexpr long long kPauseAfterScriptMs = 500;
+constexpr long long kPauseBeforeStopMs = 500;
+constexpr const char* kScrollScript = "window.scrollBy(0,300)";
+
+std::optional<int> entryType(const Json& value) {
+    if (value.is_number_integer()) {
+        auto n = value.get<long long>();
+        if (n >= INT32_MIN && n <= INT32_MAX)
+            return static_cast<int>(n);
+        return std::nullopt;
+    }
+    if (value.is_string()) {
+        auto n = platform::parseWholeNumber(value.get_ref<const std::string&>());
+        if (n && *n >= INT32_MIN && *n <= INT32_MAX)
+            return static_cast<int>(*n);
+    }
+    return std::nullopt;
+}
+
+ScriptEntry readEntry(const Json& element) {
+    ScriptEntry entry;
+    if (!element.is_object()) {
+        entry.problem = "a script entry is not an object";
+        return entry;
+    }
+    auto type = element.find("type");
+    if (type == element.end()) {
+        entry.problem = "a script entry has no \"type\"";
+        return entry;
+    }
+    auto code = entryType(*type);
+    if (!code) {
+        entry.problem = "a script entry's \"type\" is not a whole number";
+        return entry;
+    }
+    entry.type = *code;
+    if (entry.type == script::atRefresh || entry.type == script::atExitBrowser)
+        return entry;
+    auto content = element.find("content");
+    if (content == element.end()) {
+        entry.problem = "a script entry has no \"content\"";
+        return entry;
+    }
+    entry.content = content->is_string() ? content->get<std::string>() : content->dump();
+    return entry;
+}
+
+// What one step did, for the observer and the report.
+struct StepRun {
+    StepOutcome outcome = StepOutcome::Ok;
+    std::string error;
+    std::string screenshotFile;
+
+    void skipped() { outcome = StepOutcome::Skipped; }
+    void notFound() { outcome = StepOutcome::NotFound; }
+    void failed(const std::string& why) {
+        if (outcome != StepOutcome::Failed) {
+            outcome = StepOutcome::Failed;
+            error = why;
+        }
+    }
+};
+
+// The steps of one profile's script. The current element lives as long as the script.
+class Interpreter {
+public:
+    explicit Interpreter(ScriptContext& context) : c_(context), driver_(context.driver) {}
+
+    // Runs one step. Guarded steps catch their own failures; unguarded ones let them out.
+    void run(const ScriptEntry& entry, StepRun& step) {
+        switch (entry.type) {
+        case script::atOpenWebAddress:
+            return guarded(step, [&] { openWebAddress(entry.content); });
+        case script::atSetWindowSize:
+            return setWindowSize(entry.content, step);
+        case script::atImplicitWaiting:
+            c_.log("Implicitly Wait :" + entry.content);
+            driver_.Implicitly_Wait(wholeNumberOr(entry.content, 4000));
+            return checkDriver(step);
+        case script::atForcedWaiting: {
+            c_.log("Sleep (ms) :" + entry.content);
+            // A negative wait would be endless on some platforms: it does not pause.
+            int ms = wholeNumberOr(entry.content, 4000);
+            if (ms >= 0)
+                c_.sleeper.sleepMs(ms);
+            return;
+        }
+        case script::atFindElementByID:
+            c_.log("FindElementByID :" + entry.content);
+            return found(driver_.FindElementByID(entry.content), entry.content, step);
+        case script::atFindElementByXPath:
+            c_.log("FindElementByXPath :" + entry.content);
+            return found(driver_.FindElementByXPath(entry.content), entry.content, step);
+        case script::atSendKey:
+            return sendKey(entry.content, step);
+        case script::atClick:
+            return click(entry.content, step);
+        case script::atScreenshot:
+            return guarded(step, [&] { screenshot(entry.content, step); });
+        case script::atSwitchToFrame:
+            return ifContent(entry.content, "SwitchToFrame :", step,
+                             [&] { driver_.SwitchToFrame(entry.content); });
+        case script::atExecuteScript:
+            return ifContent(entry.content, "ExecuteScript :", step,
+                             [&] { driver_.ExecuteScript(entry.content, "[]"); });
+        case script::atExecuteScriptByASync:
+            return ifContent(entry.content, "ExecuteScriptByASync :", step,
+                             [&] { driver_.ExecuteScriptByASync(entry.content, "[]"); });
+        case script::atPageDown:
+            return ifContent(entry.content, "PAGE_DOWN :", step, [&] { pageDown(entry.content, step); });
+        case script::atEnd:
+            return ifContent(entry.content, "KEY END :", step, [&] { endKey(entry.content, step); });
+        case script::atRefresh:
+            c_.log("Refresh ...");
+            return guarded(step, [&] {
+                driver_.Refresh();
+                checkDriver(step);
+            });
+        case script::atFindElementByLinkText:
+            c_.log("FindElementByLinkText :" + entry.content);
+            return found(driver_.FindElementByLinkText(entry.content), entry.content, step);
+        case script::atGetAttributeToOpen:
+            return attributeToOpen(entry.content, step);
+        case script::atExitBrowser:
+            return exitBrowser();
+        default:
+            return step.skipped();
+        }
+    }
+
+private:
+    template <typename Work> void guarded(StepRun& step, Work&& work) {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            step.failed(e.what());
+        }
+    }
+
+    void checkDriver(StepRun& step) {
+        if (driver_.HasError())
+            step.failed(driver_.ErrorMessage());
+    }
+
+    // Types 9 to 13: nothing at all for an empty content; otherwise the line, then the guarded work.
+    template <typename Work>
+    void ifContent(const std::string& content, const char* label, StepRun& step, Work&& work) {
+        if (content.empty())
+            return step.skipped();
+        c_.log(label + content);
+        guarded(step, [&] {
+            work();
+            checkDriver(step);
+        });
+    }
+
+    void openWebAddress(const std::string& content) {
+        c_.log(content);
+        NavigateViaDevTools(content, c_.debuggerHost, c_.debuggerPort, c_.log, c_.sleeper);
+    }
+
+    void setWindowSize(const std::string& content, StepRun& step) {
+        auto parts = splitWindowSize(content);
+        if (parts.size() < 2)
+            return step.skipped();
+        driver_.Set_Window_Size(wholeNumberOrThrow(parts[0]), wholeNumberOrThrow(parts[1]), "current");
+        checkDriver(step);
+    }
+
+    void found(TWebElement element, const std::string& content, StepRun& step) {
+        current_ = std::move(element);
+        if (current_.IsEmpty()) {
+            c_.log("Can't find :" + content);
+            step.notFound();
+        }
+    }
+
+    void pause(long long base, int spread) { c_.sleeper.sleepMs(base + c_.random(spread)); }
+
+    void sendKey(const std::string& content, StepRun& step) {
+        if (current_.IsEmpty())
+            return step.skipped();
+        c_.log("SendKey :" + content);
+        for (const auto& unit : typingUnits(content)) {
+            current_.SendKey(unit);
+            checkDriver(step);
+            pause(100, 80);
+            if (c_.random(100) < 30)
+                pause(10, 80);
+            if (c_.random(100) < 10)
+                pause(50, 80);
+        }
+    }
+
+    void click(const std::string& content, StepRun& step) {
+        bool missed = false;
+        if (!content.empty()) {
+            scratch_ = driver_.FindElementByID(content);
+            if (!scratch_.IsEmpty()) {
+                current_ = scratch_;
+            } else {
+                scratch_ = driver_.FindElementByXPath(content);
+                if (!scratch_.IsEmpty()) {
+                    current_ = scratch_;
+                } else {
+                    c_.log("Can't find :" + content);
+                    missed = true;
+                }
+            }
+        }
+        if (missed)
+            step.notFound();
+        else if (current_.IsEmpty())
+            step.skipped();
+        if (current_.IsEmpty())
+            return;
+        c_.log("Click :" + content);
+        current_.Click();
+        checkDriver(step);
+    }
+
+    void screenshot(const std::string& content, StepRun& step) {
+        std::string file = content;
+        if (file.empty()) {
+            std::string folder = c_.programFolder + "ScreenShot";
+            folder += std::filesystem::path::preferred_separator;
+            std::filesystem::create_directories(folder);
+            file = folder + safeFileName(c_.profileId) + ".bmp";
+        }
+        c_.log("ScreenShot :" + file);
+        step.screenshotFile = file;
+        driver_.ScreenShot(file);
+        checkDriver(step);
+    }
+
+    void pageDown(const std::string& content, StepRun& step) {
+        driver_.ExecuteScript(kScrollScript, "[]");
+        checkDriver(step);
+        pause(500, 800);
+        int times = wholeNumberOrThrow(content);
+        for (int i = 1; i < times; ++i) {
+            driver_.ExecuteScript(kScrollScript, "[]");
+            checkDriver(step);
+            pause(800, 800);
+        }
+    }
+
+    void endKey(const std::string& content, StepRun& step) {
+        current_ = driver_.SwitchToActive_element();
+        checkDriver(step);
+        current_.SendKey_END();
+        checkDriver(step);
+        pause(500, 800);
+        int times = wholeNumberOrThrow(content);
+        for (int i = 1; i < times; ++i) {
+            current_.SendKey_END();
+            checkDriver(step);
+            pause(800, 800);
+        }
+    }
+
+    void attributeToOpen(const std::string& content, StepRun& step) {
+        if (content.empty() || current_.IsEmpty())
+            return step.skipped();
+        std::string value = current_.AttributeValue(content);
+        checkDriver(step);
+        c_.log("Attribute :" + value);
+        driver_.GetURL(value, true);
+        checkDriver(step);
+    }
+
+    void exitBrowser() {
+        driver_.Clear();
+        c_.sleeper.sleepMs(kPauseBeforeStopMs);
+        std::string answer;
+        if (profileservice::RequestProfileStop(c_.localApiHost, c_.localApiPort, c_.profileId, answer, c_.sleeper))
+            c_.log(answer);
+    }
+
+    ScriptContext& c_;
+    webdriver::TWebDriver& driver_;
+    TWebElement current_;
+    TWebElement scratch_;
+};
+
+std::string actionName(int type) {
+    auto name = script::ActionTypeName(type, script::kLanguageEnglish);
+    return name ? *name : std::string();
+}
+
+StepResult stepResult(std::size_t index, const ScriptEntry& entry) {
+    StepResult result;
+    result.index = index;
+    result.type = entry.type;
+    result.name = actionName(entry.type);
+    result.content = entry.content;
+    return result;
+}
+
+} // namespace
+
+std::optional<std::vector<ScriptEntry>> ReadScript(const std::string& scriptText) {
+    Json json = Json::parse(scriptText, nullptr, false);
+    if (!json.is_array())
+        return std::nullopt;
+    std::vector<ScriptEntry> entries;
+    entries.reserve(json.size());
+    for (const auto& element : json)
+        entries.push_back(readEntry(element));
+    return entries;
+}
+
+void RunScript(const std::optional<std::vector<ScriptEntry>>& script, ScriptContext& context, ProfileResult& result) {
+    if (script) {
+        Interpreter interpreter(context);
+        const auto& entries = *script;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (context.terminated.load()) {
+                for (std::size_t k = i; k < entries.size(); ++k)
+                    result.steps.push_back(stepResult(k, entries[k]));
+                break;
+            }
+            const auto& entry = entries[i];
+            context.observer.stepStarted(i, entries.size(), entry.type);
+            StepResult step = stepResult(i, entry);
+            StepRun run;
+            const auto begin = std::chrono::steady_clock::now();
+            auto finish = [&] {
+                step.outcome = run.outcome;
+                step.error = run.error;
+                step.screenshotFile = run.screenshotFile;
+                step.milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - begin)
+                                        .count();
+                context.observer.stepFinished(step);
+                result.steps.push_back(step);
+            };
+            try {
+                if (!entry.problem.empty())
+                    throw std::invalid_argument(entry.problem);
+                interpreter.run(entry, run);
+            } catch (const std::exception& e) {
+                // An unguarded step's failure ends this profile's script; what is left is reported skipped.
+                run.failed(e.what());
+                finish();
+                for (std::size_t k = i + 1; k < entries.size(); ++k)
+                    result.steps.push_back(stepResult(k, entries[k]));
+                throw;
+            }
+            finish();
+            context.sleeper.sleepMs(kPauseAfterStepMs);
+        }
+    }
+    context.sleeper.sleepMs(kPauseAfterScriptMs);
+}
+
+} // namespace zelvane::runner

@@ -1,0 +1,52 @@
+#pragma once
+// The action interpreter: runs one profile's script, step by step, against the profile's driver and
+// browser. Writes the steps' log lines, pauses through the Sleeper (100 ms after each step, 500 ms after
+// the script, the typing, scrolling and End-key delays), keeps the current element between the steps of
+// one profile, and reports each step's outcome to the observer and the profile's result.
+// A failure in a guarded step is dropped; a failure in an unguarded step (or an entry without "type" or
+// "content") ends the script by an exception (std::exception) that the profile loop catches.
+// Runner thread only.
+
+#include "platform/sleeper.h"
+#include "runner/run_observer.h"
+#include "runner/run_random.h"
+#include "webdriver/web_driver.h"
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelvane::runner {
+
+// One entry of the script array as read before its step runs.
+struct ScriptEntry {
+    int type = -1;
+    std::string content;
+    std::string problem; // not empty: the entry cannot run (no "type", no "content", a type that is no number)
+};
+
+// The entries of a script text; nothing when the text is not a JSON array.
+std::optional<std::vector<ScriptEntry>> ReadScript(const std::string& scriptText);
+
+struct ScriptContext {
+    webdriver::TWebDriver& driver;
+    std::string profileId;
+    std::string debuggerHost;
+    int debuggerPort = 0;
+    std::string localApiHost;        // for the ExitBrowser step's stop request
+    std::uint16_t localApiPort = 0;
+    std::string programFolder;       // ends in a path separator; the default screenshot folder is beneath
+    std::function<void(const std::string&)> log;
+    platform::Sleeper& sleeper;
+    const RandomSource& random;
+    const std::atomic<bool>& terminated;
+    RunObserver& observer;
+};
+
+// Runs the entries (none when script is nothing) and appends a StepResult per entry to result.steps;
+// entries left when an unguarded failure ends the script are appended as skipped before it propagates.
+void RunScript(const std::optional<std::vector<ScriptEntry>>& script, ScriptContext& context, ProfileResult& result);
+
+} // namespace zelvane::runner

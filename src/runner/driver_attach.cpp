@@ -1,0 +1,61 @@
+#include "runner/driver_attach.h"
+
+#include "profileservice/fetch.h"
+#include "runner/attach_rules.h"
+#include "runner/driver_table.h"
+
+namespace zelvane::runner {
+
+namespace {
+
+constexpr int kVersionFetchAttempts = 100;
+constexpr long long kPauseBeforeAttachMs = 2000;
+
+// The driver executable for the browser, or empty when none serves it (no line is logged then).
+std::string chooseDriverFile(const AttachRequest& request, platform::Sleeper& sleeper) {
+    std::string answer;
+    if (!profileservice::HttpGetText(request.debuggerUrl + "/json/version", answer, kVersionFetchAttempts, sleeper))
+        return {};
+    auto fileName = driverFileNameForVersion(majorVersionFromVersionAnswer(answer));
+    return fileName ? request.programFolder + *fileName : std::string();
+}
+
+} // namespace
+
+AttachedBrowser AttachDriver(const AttachRequest& request, const std::function<void(const std::string&)>& log,
+                             platform::Sleeper& sleeper, const RandomSource& random, ProfileResult& result) {
+    sleeper.sleepMs(kPauseBeforeAttachMs);
+    const std::uint16_t port = chooseDriverPort(profileservice::IsLocalPortFree, random, sleeper);
+    log("port:" + std::to_string(port));
+
+    AttachedBrowser attached;
+    attached.driver = std::make_unique<webdriver::TChromeDriver>();
+    auto& driver = *attached.driver;
+    driver.SetPort(port);
+    driver.SetSleeper(sleeper);
+
+    if (request.chromedriver) {
+        driver.StartDriver(*request.chromedriver, "");
+        result.driverPath = *request.chromedriver;
+        log(*request.chromedriver);
+    } else if (std::string path = chooseDriverFile(request, sleeper); !path.empty()) {
+        driver.StartDriver(path, "");
+        result.driverPath = path;
+        log(path);
+    }
+
+    const std::string debuggerAddress = debuggerAddressFromUrl(request.debuggerUrl);
+    const std::string fragment = webdriver::TChromeDriver::DebuggerAddressCapability(debuggerAddress);
+    // A session request sent while the new driver is still starting is refused: wait (bounded) until it
+    // listens or its process has gone.
+    if (driver.DriverIsRunning())
+        driver.WaitUntilReady();
+    result.sessionOpened = !driver.NewSession(fragment).empty();
+
+    attached.debuggerHost = debuggerHostFromAddress(debuggerAddress);
+    attached.debuggerPort = debuggerPortFromAddress(debuggerAddress);
+    log(fragment);
+    return attached;
+}
+
+} // namespace zelvane::runner

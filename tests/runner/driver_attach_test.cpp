@@ -1,0 +1,231 @@
+#include "runner/runner.h"
+
+#include "script_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sys/types.h>
+
+using namespace zelvane;
+using namespace zelvane::runner;
+using test::FakeHttpServer;
+using test::FakeResponse;
+using test::RecordedRequest;
+using Lines = std::vector<std::string>;
+using Pauses = std::vector<long long>;
+
+namespace {
+
+platform::CurlGlobal curlGlobal;
+
+// One profile "p1" whose start answer the test writes; the browser's endpoint answers /json/version with
+// `version` and has no page targets; the driver executable passes requests on to a fake WebDriver.
+struct AttachRun {
+    explicit AttachRun(std::string versionAnswer = R"({"Browser":"Chrome/104.0.5112.81"})")
+        : version(std::move(versionAnswer)) {
+        ::setenv("ZELVANE_FAKE_DRIVER_UPSTREAM", ("127.0.0.1:" + std::to_string(webDriver.port())).c_str(), 1);
+        ::setenv("ZELVANE_FAKE_DRIVER_ARGS", (programDir / "driver-args.txt").c_str(), 1);
+        settings.FBrennixPort = static_cast<std::uint16_t>(localApi.port());
+        settings.FProfileList = "p1";
+        settings.FactionList = R"([{"content":"kw","type":4}])";
+        settings.paths.programDir = programDir;
+    }
+    ~AttachRun() {
+        std::error_code ec;
+        std::filesystem::remove_all(programDir, ec);
+    }
+
+    std::string debuggerUrl() const { return browser.baseUrl(); }
+    std::string debuggerAddress() const { return "127.0.0.1:" + std::to_string(browser.port()); }
+    std::string fragment() const { return "\"debuggerAddress\":\"" + debuggerAddress() + "\","; }
+
+    void run(const std::string& startAnswer) {
+        localApi.setHandler([startAnswer](const RecordedRequest&) { return FakeResponse{200, startAnswer}; });
+        TBxZelrunThread runner(settings, observer, strings, sleeper);
+        runner.setRandom([](int) { return 0; });
+        runner.Execute();
+    }
+
+    // The lines of the profile after its start answer, up to the end line.
+    Lines profileLines() const {
+        return Lines(observer.lines.begin() + 5, observer.lines.end() - 1);
+    }
+    std::string portLine() const { return observer.lines.size() > 5 ? observer.lines[5] : ""; }
+
+    // The driver command lines the fake executable saw, and its process ids.
+    Lines driverArgs() const {
+        std::ifstream in(programDir / "driver-args.txt");
+        Lines out;
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line.substr(line.find(' ') + 1));
+        return out;
+    }
+    std::vector<pid_t> driverPids() const {
+        std::ifstream in(programDir / "driver-args.txt");
+        std::vector<pid_t> out;
+        for (std::string line; std::getline(in, line);)
+            out.push_back(static_cast<pid_t>(std::stol(line)));
+        return out;
+    }
+
+    std::string installDriver(const std::string& name) {
+        auto target = programDir / name;
+        std::filesystem::copy_file(ZELVANE_FAKE_CHROMEDRIVER, target);
+        return target.string();
+    }
+
+    std::filesystem::path programDir = test::freshTempDir("zelvane-attach");
+    std::string version;
+    test::FakeWebDriver webDriver;
+    FakeHttpServer browser{[this](const RecordedRequest& r) {
+        if (r.path == "/json/version")
+            return FakeResponse{200, version};
+        return FakeResponse{200, "[]"};
+    }};
+    FakeHttpServer localApi;
+    RunSettings settings;
+    test::RecordingObserver observer;
+    test::RecordingSleeper sleeper;
+    StringTable strings{Language::English};
+};
+
+bool processGone(pid_t pid) { return ::kill(pid, 0) == -1 && errno == ESRCH; }
+
+std::string okAnswer(const std::string& debuggerUrl, const std::string& driver = {}) {
+    std::string answer = R"({"status":"OK","value":")" + debuggerUrl + "\"";
+    if (!driver.empty())
+        answer += R"(,"chromedriver":")" + driver + "\"";
+    return answer + "}";
+}
+
+} // namespace
+
+TEST(DriverAttach, DriverNamedByTheStartAnswerAttachesToTheBrowser) {
+    AttachRun run;
+    auto driver = run.installDriver("my driver");
+    run.run(okAnswer(run.debuggerUrl(), driver));
+
+    auto port = run.portLine();
+    ASSERT_EQ(port.rfind("port:", 0), 0u) << port;
+    EXPECT_EQ(run.profileLines(), (Lines{port, driver, run.fragment(), "FindElementByID :kw"}));
+    EXPECT_EQ(run.driverArgs(), (Lines{driver + " --port=" + port.substr(5)}));
+
+    auto requests = run.webDriver.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/session");
+    EXPECT_NE(requests[0].body.find("\"goog:chromeOptions\": {" + run.fragment() + "\"extensions\""),
+              std::string::npos);
+    EXPECT_EQ(requests[1].path, "/session/s1/element");
+    // The version address is not asked when the answer names the driver.
+    EXPECT_TRUE(run.browser.requests().empty());
+
+    auto pauses = run.sleeper.pauses();
+    ASSERT_FALSE(pauses.empty());
+    EXPECT_EQ(pauses.front(), 2000);
+    EXPECT_EQ(Pauses(pauses.end() - 3, pauses.end()), (Pauses{100, 500, 1000}));
+
+    ASSERT_EQ(run.observer.profiles.size(), 1u);
+    const auto& result = run.observer.profiles[0];
+    EXPECT_TRUE(result.started);
+    EXPECT_TRUE(result.sessionOpened);
+    EXPECT_EQ(result.driverPath, driver);
+    EXPECT_EQ(result.error, "");
+    // The driver process ended (and was reaped) with the profile.
+    ASSERT_EQ(run.driverPids().size(), 1u);
+    EXPECT_TRUE(processGone(run.driverPids()[0]));
+}
+
+TEST(DriverAttach, BrowserVersionChoosesTheDriverFromTheTable) {
+    AttachRun run;
+    auto driver = run.installDriver("chromedriver104");
+    run.installDriver("chromedriver103");
+    run.run(okAnswer(run.debuggerUrl()));
+
+    EXPECT_EQ(run.profileLines(), (Lines{run.portLine(), driver, run.fragment(), "FindElementByID :kw"}));
+    ASSERT_EQ(run.browser.requests().size(), 1u);
+    EXPECT_EQ(run.browser.requests()[0].target, "/json/version");
+    EXPECT_TRUE(run.observer.profiles.at(0).sessionOpened);
+}
+
+TEST(DriverAttach, UnknownVersionStartsNoDriverAndTheScriptRunsWithoutASession) {
+    for (const char* version : {R"({"Browser":"Chrome/99.0.1"})", R"({"Browser":"Chrome/108.0.1"})",
+                                R"({"Browser":"HeadlessChrome"})", R"({"Browser":""})", R"({"Other":1})"}) {
+        SCOPED_TRACE(version);
+        AttachRun run(version);
+        run.installDriver("chromedriver104");
+        run.installDriver("chromedriver99");
+        run.run(okAnswer(run.debuggerUrl()));
+        EXPECT_EQ(run.profileLines(),
+                  (Lines{run.portLine(), run.fragment(), "FindElementByID :kw", "Can't find :kw"}));
+        EXPECT_TRUE(run.driverArgs().empty());
+        EXPECT_TRUE(run.webDriver.requests().empty());
+        const auto& result = run.observer.profiles.at(0);
+        EXPECT_FALSE(result.sessionOpened);
+        EXPECT_EQ(result.driverPath, "");
+    }
+}
+
+TEST(DriverAttach, FailedVersionFetchTriesAHundredTimes) {
+    AttachRun run;
+    run.browser.setHandler([](const RecordedRequest&) { return FakeResponse{500, "no"}; });
+    run.run(okAnswer(run.debuggerUrl()));
+    EXPECT_EQ(run.browser.requests().size(), 100u);
+    EXPECT_EQ(run.profileLines(), (Lines{run.portLine(), run.fragment(), "FindElementByID :kw", "Can't find :kw"}));
+    auto pauses = run.sleeper.pauses();
+    EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 50), 100);
+}
+
+TEST(DriverAttach, FailuresDropTheProfileWithoutALine) {
+    struct Case {
+        const char* name;
+        std::string version;
+        bool namedMissingDriver;
+        const char* debuggerPortText; // replaces the real port in the debugger URL when set
+        std::size_t linesAfterPort;   // driver path line
+    } cases[] = {
+        {"version answer not JSON", "<html>", false, nullptr, 0},
+        {"named driver missing", "{}", true, nullptr, 0},
+        {"debugger port not a number", R"({"Browser":"Chrome/104.1"})", false, "92a2", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AttachRun run(c.version);
+        auto driver = run.installDriver("chromedriver104");
+        std::string url = run.debuggerUrl();
+        if (c.debuggerPortText)
+            url = "http://127.0.0.1:" + std::string(c.debuggerPortText);
+        // The version is still read from the real endpoint: give it the fake's address for that case.
+        if (c.debuggerPortText)
+            run.browser.setHandler([](const RecordedRequest&) { return FakeResponse{200, "{}"}; });
+        run.run(okAnswer(url, c.namedMissingDriver ? (run.programDir / "gone").string()
+                                                  : (c.debuggerPortText ? driver : std::string())));
+        auto lines = run.profileLines();
+        ASSERT_EQ(lines.size(), 1 + c.linesAfterPort);
+        EXPECT_EQ(lines[0].rfind("port:", 0), 0u);
+        const auto& result = run.observer.profiles.at(0);
+        EXPECT_TRUE(result.started);
+        EXPECT_FALSE(result.error.empty());
+        // Nothing of the script ran, and the script's pauses are absent.
+        EXPECT_EQ(run.sleeper.pauses().back(), 1000);
+        EXPECT_TRUE(run.observer.steps.empty());
+    }
+}
+
+TEST(DriverAttach, EachProfileGetsItsOwnDriverAndNoneOutlivesItsProfile) {
+    AttachRun run;
+    auto driver = run.installDriver("chromedriver104");
+    run.settings.FProfileList = "p1;p2;p3";
+    run.run(okAnswer(run.debuggerUrl()));
+    auto args = run.driverArgs();
+    ASSERT_EQ(args.size(), 3u);
+    for (const auto& profile : run.observer.profiles) {
+        SCOPED_TRACE(profile.profileId);
+        EXPECT_TRUE(profile.sessionOpened);
+    }
+    for (pid_t pid : run.driverPids())
+        EXPECT_TRUE(processGone(pid));
+}

@@ -1,0 +1,86 @@
+#pragma once
+// Runs scripts through the interpreter against a fake WebDriver server with an open session "s1", a fake
+// local API (stop requests answer "stopped") and a fake DevTools endpoint without pages; pauses are
+// recorded and every random part is 0.
+
+#include "platform/curl_global.h"
+#include "runner/action_interpreter.h"
+#include "support/recording_sleeper.h"
+#include "webdriver/chrome_driver.h"
+
+#include "fake_webdriver.h"
+#include "recording_observer.h"
+
+#include <atomic>
+#include <filesystem>
+#include <random>
+
+namespace zelvane::test {
+
+inline std::filesystem::path freshTempDir(const std::string& stem) {
+    static std::mt19937_64 engine{std::random_device{}()};
+    auto dir = std::filesystem::temp_directory_path() / (stem + "-" + std::to_string(engine()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+struct ScriptHarness {
+    FakeWebDriver webDriver;
+    FakeHttpServer localApi{[](const RecordedRequest&) { return FakeResponse{200, "stopped", "text/plain"}; }};
+    FakeHttpServer devTools{[](const RecordedRequest&) { return FakeResponse{200, "[]"}; }};
+    webdriver::TChromeDriver driver;
+    RecordingObserver observer;
+    RecordingSleeper sleeper;
+    runner::RandomSource random = [](int) { return 0; };
+    std::atomic<bool> terminated{false};
+    std::filesystem::path programDir = freshTempDir("zelvane-script");
+    runner::ProfileResult result;
+    bool threw = false;
+
+    ScriptHarness() {
+        driver.SetPort(webDriver.port());
+        driver.SetSleeper(sleeper);
+        driver.NewSession(webdriver::TChromeDriver::DebuggerAddressCapability("127.0.0.1:1"));
+        webDriver.clearRequests();
+    }
+    ~ScriptHarness() {
+        std::error_code ec;
+        std::filesystem::remove_all(programDir, ec);
+    }
+
+    void run(const std::string& scriptText, const std::string& profileId = "p1") {
+        runner::ScriptContext context{driver,
+                                      profileId,
+                                      "127.0.0.1",
+                                      devTools.port(),
+                                      "127.0.0.1",
+                                      static_cast<std::uint16_t>(localApi.port()),
+                                      programDir.string() + "/",
+                                      [this](const std::string& line) { observer.log(line); },
+                                      sleeper,
+                                      random,
+                                      terminated,
+                                      observer};
+        try {
+            runner::RunScript(runner::ReadScript(scriptText), context, result);
+        } catch (const std::exception&) {
+            threw = true;
+        }
+    }
+
+    // "METHOD path" of every request the WebDriver server got.
+    std::vector<std::string> driverRequests() const {
+        std::vector<std::string> out;
+        for (const auto& r : webDriver.requests())
+            out.push_back(r.method + " " + r.path);
+        return out;
+    }
+    std::string outcomes() const {
+        std::string out;
+        for (const auto& step : result.steps)
+            out += std::string(out.empty() ? "" : ",") + runner::stepOutcomeName(step.outcome);
+        return out;
+    }
+};
+
+} // namespace zelvane::test
