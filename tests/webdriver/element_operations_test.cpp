@@ -81,6 +81,14 @@ TEST(ElementOperations, W3CIdIsTheOnlyMembersValueWhateverItsName) {
     EXPECT_EQ(f.sent(), std::vector<std::string>{"POST /session/S1/element/Z9/click"});
 }
 
+TEST(ElementOperations, ReferenceWithoutAnIdOfItsFormSendsNoClick) {
+    Fixture f;
+    f.element(true, "{}").Click();      // W3C reference without members
+    f.element(false, kW3CData).Click(); // legacy reads only "ELEMENT"
+    f.element(false, R"({"ELEMENT":null})").Clear();
+    EXPECT_TRUE(f.sent().empty());
+}
+
 TEST(ElementOperations, ElementIdIsPercentEncoded) {
     Fixture f;
     f.element(false, R"({"ELEMENT":"a/b?c"})").Click();
