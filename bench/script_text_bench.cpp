@@ -18,9 +18,12 @@ using zelvane::script::ActionRow;
 const std::vector<ActionRow>& sampleRows() {
     static const std::vector<ActionRow> rows = [] {
         std::vector<ActionRow> r;
-        const char* contents[] = {"https://www.example.test/path/to/page?q=1&x=2", "5000",
-                                  "//input[@name=\"email\" and @type=\"text\"]", "浏览器自动化测试",
-                                  "line one\r\nline two\twith tab", ""};
+        const char* contents[] = {"https://www.example.test/path/to/page?q=1&x=2",
+                                  "5000",
+                                  "//input[@name=\"email\" and @type=\"text\"]",
+                                  "浏览器自动化测试",
+                                  "line one\r\nline two\twith tab",
+                                  ""};
         for (int i = 0; i < 10000; ++i) {
             const int code = i % zelvane::script::kActionTypeCount;
             r.push_back({std::to_string(i + 1),

@@ -21,7 +21,8 @@ namespace {
 
 // Bad usage: one line on standard error, exit status 2.
 int usageError(const std::string& why) {
-    std::fprintf(stderr, "zelvanetool-run script: %s (usage: zelvanetool-run script export|list FILE|- [--lang en|zh])\n",
+    std::fprintf(stderr,
+                 "zelvanetool-run script: %s (usage: zelvanetool-run script export|list FILE|- [--lang en|zh])\n",
                  why.c_str());
     return 2;
 }
@@ -58,11 +59,20 @@ std::string oneLine(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
         }
     }
     return out;

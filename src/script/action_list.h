@@ -33,6 +33,8 @@ size_t ImportJsonConfig(std::vector<ActionRow>& rows, std::string_view text, std
 bool isScriptArray(std::string_view text);
 
 // A script text of at most two characters ("[]" or nothing) is an empty script.
-inline bool isEmptyScript(std::string_view scriptText) { return scriptText.size() <= 2; }
+inline bool isEmptyScript(std::string_view scriptText) {
+    return scriptText.size() <= 2;
+}
 
 } // namespace zelvane::script

@@ -25,11 +25,11 @@ std::filesystem::path backupPath(const std::filesystem::path& lastJson);
 bool save(const std::filesystem::path& path, std::string_view scriptText, std::string* error = nullptr);
 
 struct LoadResult {
-    std::optional<std::string> text; // the file's text without the byte-order mark; nothing when missing
-                                     // or unreadable
-    bool backedUp = false;           // the text is no script and was copied to backupPath()
+    std::optional<std::string> text;  // the file's text without the byte-order mark; nothing when missing
+                                      // or unreadable
+    bool backedUp = false;            // the text is no script and was copied to backupPath()
     bool replacedOlderBackup = false; // ... replacing an older last.json.bak
-    std::string error;               // why the file could not be read or backed up; empty otherwise
+    std::string error;                // why the file could not be read or backed up; empty otherwise
 };
 
 // Reads last.json. A missing file gives no text and no error. A file whose text is not a JSON array is

@@ -15,7 +15,10 @@ TEST(TrimBlanks, StripsBlanksAndControlCharactersAtBothEnds) {
         {" a b ", "a b"},
         {"\t\r\n a\tb \r\n", "a\tb"},
         {std::string("\0\x01x\x1f\0", 5), "x"},
-        {"\x7f" "a\x7f", "\x7f" "a\x7f"}, // DEL is no blank
+        {"\x7f"
+         "a\x7f",
+         "\x7f"
+         "a\x7f"},                                  // DEL is no blank
         {"\xc2\xa0x\xc2\xa0", "\xc2\xa0x\xc2\xa0"}, // nor a no-break space
         {" 中文 ", "中文"},
     };

@@ -85,8 +85,8 @@ TEST(ActionCatalogue, FromNameStripsBlanksAndControlCharacters) {
 }
 
 TEST(ActionCatalogue, FromNameIsExactAndCaseSensitive) {
-    for (const char* name : {"click", "CLICK", "Click me", "Cli ck", "page_down", "Open  web address", "", "   ",
-                             "7", "点 击"}) {
+    for (const char* name :
+         {"click", "CLICK", "Click me", "Cli ck", "page_down", "Open  web address", "", "   ", "7", "点 击"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ActionTypeFromName(name), std::nullopt);
     }

@@ -14,10 +14,12 @@ std::vector<ActionRow> import(std::string_view text, std::string_view language =
 }
 
 TEST(ScriptReader, AppendsNumberedRowsNamedInTheLanguage) {
-    const std::string text = R"([{"content":"https://a.test/","type":0},{"content":"","type":7},{"content":"5","type":12}])";
+    const std::string text =
+        R"([{"content":"https://a.test/","type":0},{"content":"","type":7},{"content":"5","type":12}])";
     std::vector<ActionRow> rows;
     EXPECT_EQ(ImportJsonConfig(rows, text, kLanguageSimplifiedChinese), 3u);
-    EXPECT_EQ(rows, (std::vector<ActionRow>{{"1", "打开网址", "https://a.test/"}, {"2", "点击", ""}, {"3", "PAGE_DOWN", "5"}}));
+    EXPECT_EQ(rows, (std::vector<ActionRow>{
+                        {"1", "打开网址", "https://a.test/"}, {"2", "点击", ""}, {"3", "PAGE_DOWN", "5"}}));
     EXPECT_EQ(import(text)[1], (ActionRow{"2", "Click", ""}));
 }
 
@@ -68,34 +70,33 @@ TEST_P(TypeCoercionTest, TypeMemberBecomesActionName) {
     EXPECT_EQ(rows[0].action, GetParam().action);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TypeCoercionTest,
-    ::testing::ValuesIn(std::vector<TypeCase>{
-        {"3", "Forced waiting"},
-        {"2.4", "Implicit waiting"},
-        {"2.6", "Forced waiting"},
-        {"6.5", "Click"}, // halves round away from zero
-        {"-0.4", "Open web address"},
-        {"1e1", "ExecuteScript"},
-        {"true", "Set window size"},
-        {"false", "Open web address"},
-        {"null", "Open web address"},
-        {R"("3")", "Forced waiting"},
-        {R"("+8")", "Screenshot"},
-        {R"(" 3")", "Open web address"},
-        {R"("3.0")", "Open web address"},
-        {R"("three")", "Open web address"},
-        {R"("")", "Open web address"},
-        {"{}", "Open web address"},
-        {"[7]", "Open web address"},
-        {"18", "18"},
-        {"-1", "-1"},
-        {R"("99")", "99"},
-        {"17.6", "18"},
-        {"99999999999999999999", "9223372036854775807"},
-        {"-1e30", "-9223372036854775808"},
-        {R"("99999999999999999999")", "Open web address"},
-    }));
+INSTANTIATE_TEST_SUITE_P(Table, TypeCoercionTest,
+                         ::testing::ValuesIn(std::vector<TypeCase>{
+                             {"3", "Forced waiting"},
+                             {"2.4", "Implicit waiting"},
+                             {"2.6", "Forced waiting"},
+                             {"6.5", "Click"}, // halves round away from zero
+                             {"-0.4", "Open web address"},
+                             {"1e1", "ExecuteScript"},
+                             {"true", "Set window size"},
+                             {"false", "Open web address"},
+                             {"null", "Open web address"},
+                             {R"("3")", "Forced waiting"},
+                             {R"("+8")", "Screenshot"},
+                             {R"(" 3")", "Open web address"},
+                             {R"("3.0")", "Open web address"},
+                             {R"("three")", "Open web address"},
+                             {R"("")", "Open web address"},
+                             {"{}", "Open web address"},
+                             {"[7]", "Open web address"},
+                             {"18", "18"},
+                             {"-1", "-1"},
+                             {R"("99")", "99"},
+                             {"17.6", "18"},
+                             {"99999999999999999999", "9223372036854775807"},
+                             {"-1e30", "-9223372036854775808"},
+                             {R"("99999999999999999999")", "Open web address"},
+                         }));
 
 struct ContentCase {
     const char* json;
@@ -111,24 +112,23 @@ TEST_P(ContentTextTest, ContentMemberBecomesText) {
     EXPECT_EQ(rows[0].content, GetParam().content);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ContentTextTest,
-    ::testing::ValuesIn(std::vector<ContentCase>{
-        {R"("plain")", "plain"},
-        {R"("  a\/b \u4e2d  ")", "  a/b 中  "},
-        {R"("")", ""},
-        {"null", ""},
-        {"1000", "1000"},
-        {"-7", "-7"},
-        {"1.5", "1.5"},
-        {"true", "true"},
-        {"false", "false"},
-        {"[]", "[]"},
-        {"{}", "{}"},
-        {R"([ 1 , "a/b" , null ])", R"([1,"a\/b",null])"},
-        {R"({"z":"中","a":{"k":[true]}})", R"({"z":"\u4e2d","a":{"k":[true]}})"},
-        {R"([[["\"\n"]]])", R"([[["\"\n"]]])"},
-    }));
+INSTANTIATE_TEST_SUITE_P(Table, ContentTextTest,
+                         ::testing::ValuesIn(std::vector<ContentCase>{
+                             {R"("plain")", "plain"},
+                             {R"("  a\/b \u4e2d  ")", "  a/b 中  "},
+                             {R"("")", ""},
+                             {"null", ""},
+                             {"1000", "1000"},
+                             {"-7", "-7"},
+                             {"1.5", "1.5"},
+                             {"true", "true"},
+                             {"false", "false"},
+                             {"[]", "[]"},
+                             {"{}", "{}"},
+                             {R"([ 1 , "a/b" , null ])", R"([1,"a\/b",null])"},
+                             {R"({"z":"中","a":{"k":[true]}})", R"({"z":"\u4e2d","a":{"k":[true]}})"},
+                             {R"([[["\"\n"]]])", R"([[["\"\n"]]])"},
+                         }));
 
 TEST(ScriptReader, StopsAtTheFirstIncompleteElement) {
     struct Case {
@@ -157,12 +157,12 @@ TEST(ScriptReader, StopsAtTheFirstIncompleteElement) {
 
 TEST(ScriptReader, OddContentSurvivesARoundTrip) {
     const std::vector<std::string> contents = {
-        "say \"hi\"", "a/b\\c", "line1\r\nline2", "浏览器自动化测试", "emoji 😀 end", "  blanks at both ends \t",
-        "", "\b\f\x01\x1f", "</script>", "\\u0041"};
+        "say \"hi\"", "a/b\\c",       "line1\r\nline2", "浏览器自动化测试", "emoji 😀 end", "  blanks at both ends \t",
+        "",           "\b\f\x01\x1f", "</script>",      "\\u0041"};
     std::vector<ActionRow> written;
     for (size_t i = 0; i < contents.size(); ++i)
-        written.push_back({std::to_string(i + 1), *ActionTypeName(static_cast<int>(i % 18), kLanguageEnglish),
-                           contents[i]});
+        written.push_back(
+            {std::to_string(i + 1), *ActionTypeName(static_cast<int>(i % 18), kLanguageEnglish), contents[i]});
     const std::string script = ReadListViewToJson(written);
     EXPECT_EQ(import(script), written);
     // Read in the other language, the names change and the script does not.

@@ -36,21 +36,22 @@ TEST(ScriptRobustness, DeepNestingWithoutEnd) {
 }
 
 TEST(ScriptRobustness, HugeNumbers) {
-    for (const char* text : {R"([{"content":1e400,"type":1}])", R"([{"content":"a","type":-1e999}])",
-                             R"([{"content":123456789012345678901234567890,"type":1e308}])",
-                             R"([{"content":"a","type":-9223372036854775809}])", R"([{"content":"a","type":1e-400}])"}) {
+    for (const char* text :
+         {R"([{"content":1e400,"type":1}])", R"([{"content":"a","type":-1e999}])",
+          R"([{"content":123456789012345678901234567890,"type":1e308}])",
+          R"([{"content":"a","type":-9223372036854775809}])", R"([{"content":"a","type":1e-400}])"}) {
         SCOPED_TRACE(text);
         exercise(text);
     }
 }
 
 TEST(ScriptRobustness, InvalidUtf8) {
-    for (std::string text : {std::string("[{\"content\":\"\xff\xfe\",\"type\":1}]"),
-                             std::string("[{\"content\":\"\xc3\",\"type\":1}]"),
-                             std::string("[{\"content\":\"\xed\xa0\x80\",\"type\":1}]"),
-                             std::string("[{\"content\":\"\\ud800\",\"type\":1}]"),
-                             std::string("[{\"content\":\"a\\u0000b\",\"type\":1}]"),
-                             std::string("\xef\xbb\xbf[{\"content\":\"a\",\"type\":1}]")}) {
+    for (std::string text :
+         {std::string("[{\"content\":\"\xff\xfe\",\"type\":1}]"), std::string("[{\"content\":\"\xc3\",\"type\":1}]"),
+          std::string("[{\"content\":\"\xed\xa0\x80\",\"type\":1}]"),
+          std::string("[{\"content\":\"\\ud800\",\"type\":1}]"),
+          std::string("[{\"content\":\"a\\u0000b\",\"type\":1}]"),
+          std::string("\xef\xbb\xbf[{\"content\":\"a\",\"type\":1}]")}) {
         SCOPED_TRACE(text);
         exercise(text);
     }
@@ -77,9 +78,15 @@ TEST(ScriptRobustness, TruncationsAndMutationsOfAValidScript) {
             const size_t at = random() % text.size();
             const char c = alphabet[random() % alphabet.size()];
             switch (random() % 3) {
-            case 0: text[at] = c; break;
-            case 1: text.insert(text.begin() + static_cast<long>(at), c); break;
-            default: text.erase(at, 1); break;
+            case 0:
+                text[at] = c;
+                break;
+            case 1:
+                text.insert(text.begin() + static_cast<long>(at), c);
+                break;
+            default:
+                text.erase(at, 1);
+                break;
             }
         }
         SCOPED_TRACE(text);

@@ -18,8 +18,7 @@ TEST(ScriptWriter, EmptyListIsEmptyArray) {
 }
 
 TEST(ScriptWriter, ElementIsCompactWithContentBeforeType) {
-    EXPECT_EQ(ReadListViewToJson({row("FindElementByID", "sb_form_q", "3")}),
-              R"([{"content":"sb_form_q","type":4}])");
+    EXPECT_EQ(ReadListViewToJson({row("FindElementByID", "sb_form_q", "3")}), R"([{"content":"sb_form_q","type":4}])");
     EXPECT_EQ(ReadListViewToJson({row("Open web address", "https://example.test/"), row("Forced waiting", "1000")}),
               R"([{"content":"https:\/\/example.test\/","type":0},{"content":"1000","type":3}])");
 }
@@ -58,12 +57,12 @@ TEST(ScriptWriter, TypeMemberFollowsTheActionText) {
         const char* element;
     };
     const Case cases[] = {
-        {"click", R"({"content":"x"})"},        // no action name: no "type"
+        {"click", R"({"content":"x"})"}, // no action name: no "type"
         {"", R"({"content":"x"})"},
         {"18", R"({"content":"x","type":18})"}, // a code outside the catalogue survives
         {"-1", R"({"content":"x","type":-1})"},
         {" 1000 ", R"({"content":"x","type":1000})"},
-        {"5", R"({"content":"x"})"},            // inside the catalogue only names count
+        {"5", R"({"content":"x"})"}, // inside the catalogue only names count
         {"18x", R"({"content":"x"})"},
         {"1.5", R"({"content":"x"})"},
     };
