@@ -23,8 +23,9 @@ ActionListView::ActionListView(QWidget* parent) : QTableView(parent) {
     setTextElideMode(Qt::ElideRight);
     verticalHeader()->setVisible(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6); // one line a row, as a report list
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setStretchLastSection(true);
 }
 
 int ActionListView::rowAt(const QPoint& viewportPoint) const {

@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -191,6 +192,10 @@ void TZelvaneFrm::buildUi() {
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setUndoRedoEnabled(false);
     Memo1->setCenterOnScroll(false);
+    logPaintTimer_ = new QTimer(this);
+    logPaintTimer_->setSingleShot(true);
+    logPaintTimer_->setInterval(40);
+    connect(logPaintTimer_, &QTimer::timeout, this, [this] { Memo1->setUpdatesEnabled(true); });
     auto* g4 = new QVBoxLayout(GroupBox4);
     g4->addWidget(Memo1);
 

@@ -33,6 +33,7 @@ class QAction;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class QWidget;
 
 namespace zelvane::shell {
@@ -174,6 +175,7 @@ private:
     ActionListModel model_;
     std::string apiBaseUrl_;
     std::shared_ptr<HandOverGate> gate_;
+    QTimer* logPaintTimer_ = nullptr; // holds the log's repaints back while lines stream in
     std::vector<std::unique_ptr<RunSlot>> runs_;
     int currentRunId_ = 0;
     int nextRunId_ = 1;

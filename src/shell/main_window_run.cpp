@@ -210,6 +210,12 @@ void TZelvaneFrm::showProgress() {
 void TZelvaneFrm::AddLogLine(const std::string& line) {
     QString text = qs(line);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // A run hands over a line at a time; painting the log for each of them would cost more than the
+    // line itself. Lines go into the log at once, the log is repainted at most every 40 ms.
+    if (!logPaintTimer_->isActive()) {
+        Memo1->setUpdatesEnabled(false);
+        logPaintTimer_->start();
+    }
     Memo1->appendPlainText(text);
 }
 
