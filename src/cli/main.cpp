@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include "platform/curl_global.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -7,7 +9,8 @@ namespace {
 
 void usage() {
     std::fputs("usage: zelvanetool-run run --script FILE|- (--profiles \"ID;ID\" | --all-profiles --token TOKEN) "
-               "[--host H] [--port N] [--api-base URL] [--lang en|zh] [--program-dir DIR]\n"
+               "[--host H] [--port N] [--api-base URL] [--lang en|zh] [--program-dir DIR] [--report FILE] "
+               "[--junit FILE]\n"
                "       zelvanetool-run script export|list FILE|- [--lang en|zh]\n",
                stderr);
 }
@@ -15,6 +18,8 @@ void usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts.
+    zelvane::platform::CurlGlobal curl;
     if (argc < 2) {
         usage();
         return 2;

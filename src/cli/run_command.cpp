@@ -1,12 +1,197 @@
+// zelvanetool-run run: one run of a script over profiles, exactly as the window's Start would run it,
+// with every log line on standard output, optional JSON and JUnit reports, and an exit status for scripts
+// and CI: 0 all profiles started and nothing failed, 1 a failure, 2 bad usage or an unreadable script,
+// 130 after Ctrl-C (the current step finishes and the run ends with its end line).
 #include "cli/commands.h"
 
+#include "platform/app_paths.h"
+#include "platform/atomic_file.h"
+#include "platform/text_util.h"
+#include "runner/run_report.h"
+#include "runner/run_settings.h"
+#include "runner/runner.h"
+#include "runner/string_table.h"
+#include "script/action_catalogue.h"
+#include "script/action_list.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
 
 namespace zelvane::cli {
 
-int runCommand(int, char**) {
-    std::fputs("zelvanetool-run: run is not available in this build\n", stderr);
+namespace {
+
+constexpr const char* kRunUsage =
+    "zelvanetool-run run --script FILE|- (--profiles \"ID;ID\" | --all-profiles --token TOKEN) [--host H] "
+    "[--port N] [--api-base URL] [--lang en|zh] [--program-dir DIR] [--report FILE] [--junit FILE]";
+
+// Set by the SIGINT handler; a handler may only store to a lock-free atomic.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void onInterrupt(int) { interrupted.store(true); }
+
+int usageError(const std::string& why) {
+    std::fprintf(stderr, "zelvanetool-run run: %s (usage: %s)\n", why.c_str(), kRunUsage);
     return 2;
+}
+
+struct Options {
+    std::optional<std::string> script, profiles, token, host, port, apiBase, lang, programDir, report, junit;
+    bool allProfiles = false;
+};
+
+// Empty on success, otherwise why the arguments are not usable.
+std::string parseOptions(int argc, char** argv, Options& options) {
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--all-profiles") {
+            options.allProfiles = true;
+            continue;
+        }
+        std::optional<std::string>* target = arg == "--script"        ? &options.script
+                                             : arg == "--profiles"    ? &options.profiles
+                                             : arg == "--token"       ? &options.token
+                                             : arg == "--host"        ? &options.host
+                                             : arg == "--port"        ? &options.port
+                                             : arg == "--api-base"    ? &options.apiBase
+                                             : arg == "--lang"        ? &options.lang
+                                             : arg == "--program-dir" ? &options.programDir
+                                             : arg == "--report"      ? &options.report
+                                             : arg == "--junit"       ? &options.junit
+                                                                      : nullptr;
+        if (!target)
+            return "unknown argument " + arg;
+        if (i + 1 >= argc)
+            return arg + " needs a value";
+        *target = argv[++i];
+    }
+    if (!options.script)
+        return "--script is required";
+    if (options.allProfiles == options.profiles.has_value())
+        return "give either --profiles or --all-profiles";
+    if (options.allProfiles && !options.token)
+        return "--all-profiles needs --token";
+    if (!options.allProfiles && options.token)
+        return "--token goes with --all-profiles";
+    if (options.lang && *options.lang != "en" && *options.lang != "zh")
+        return "--lang takes en or zh";
+    return {};
+}
+
+bool readScript(const std::string& source, std::string& text) {
+    if (source == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return !std::cin.bad();
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(source, ec))
+        return false;
+    return platform::readWholeFile(source, text);
+}
+
+// Prints each line as the window's log shows it and keeps the results for the reports.
+class PrintingObserver final : public runner::RunObserver {
+public:
+    void log(const std::string& line) override {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        // A text that already ends in a line break (the profile list) shows no extra empty line.
+        if (line.empty() || line.back() != '\n')
+            std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    void finished() override {}
+    void profileFinished(const runner::ProfileResult& result) override { report.profiles.push_back(result); }
+    void profileListFailed() override { report.profileListFailed = true; }
+
+    runner::RunReport report;
+};
+
+bool writeReport(const std::string& path, const std::string& text) {
+    std::string error;
+    if (platform::writeFileAtomically(path, text, &error))
+        return true;
+    std::fprintf(stderr, "zelvanetool-run run: cannot write report: %s\n", error.c_str());
+    return false;
+}
+
+} // namespace
+
+int runCommand(int argc, char** argv) {
+    Options options;
+    if (std::string why = parseOptions(argc, argv, options); !why.empty())
+        return usageError(why);
+
+    std::string text;
+    if (!readScript(*options.script, text)) {
+        std::fprintf(stderr, "zelvanetool-run run: cannot read script file %s\n", options.script->c_str());
+        return 2;
+    }
+    const bool chinese = options.lang && *options.lang == "zh";
+    // The script goes through the action list as the window's Import and Start would take it.
+    std::vector<script::ActionRow> rows;
+    script::ImportJsonConfig(rows, text, chinese ? script::kLanguageSimplifiedChinese : script::kLanguageEnglish);
+    const std::string scriptText = script::ReadListViewToJson(rows);
+    if (script::isEmptyScript(scriptText)) {
+        std::fprintf(stderr, "zelvanetool-run run: the script has no steps\n");
+        return 2;
+    }
+
+    runner::RunSettings settings;
+    settings.FactionList = scriptText;
+    if (options.allProfiles) {
+        settings.FUseAPiProifle = true;
+        settings.FAPiToken = *options.token;
+    } else {
+        settings.FProfileList = *options.profiles;
+    }
+    if (options.host)
+        settings.FBrennixIP = platform::trimBlanks(*options.host);
+    if (options.port)
+        settings.FBrennixPort = runner::portFromText(*options.port);
+    if (options.apiBase)
+        settings.apiBaseUrl = *options.apiBase;
+    settings.paths = options.programDir ? platform::AppPaths{*options.programDir} : platform::AppPaths::fromExecutable();
+
+    runner::StringTable strings(chinese ? runner::Language::SimplifiedChinese : runner::Language::English);
+    PrintingObserver observer;
+
+    interrupted.store(false);
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND; // a second Ctrl-C ends the program at once
+    struct sigaction previous {};
+    sigaction(SIGINT, &action, &previous);
+    {
+        runner::TBxZelrunThread runner(settings, observer, strings);
+        runner.Start();
+        while (!runner.Finished()) {
+            if (interrupted.load() && !runner.Terminated())
+                runner.Terminate();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    sigaction(SIGINT, &previous, nullptr);
+    observer.report.interrupted = interrupted.load();
+
+    bool written = true;
+    if (options.report)
+        written = writeReport(*options.report, runner::reportJson(observer.report)) && written;
+    if (options.junit)
+        written = writeReport(*options.junit, runner::junitXml(observer.report)) && written;
+
+    if (observer.report.interrupted)
+        return 130;
+    return runner::runSucceeded(observer.report) && written ? 0 : 1;
 }
 
 } // namespace zelvane::cli

@@ -1,0 +1,196 @@
+#include "runner/run_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+namespace zelvane::runner {
+
+namespace {
+
+bool stepFailed(const StepResult& step) {
+    return step.outcome == StepOutcome::Failed || step.outcome == StepOutcome::NotFound;
+}
+
+long long profileMilliseconds(const ProfileResult& profile) {
+    long long total = 0;
+    for (const auto& step : profile.steps)
+        total += step.milliseconds;
+    return total;
+}
+
+std::string seconds(long long milliseconds) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(milliseconds) / 1000.0);
+    return buffer;
+}
+
+// Why a profile failed, in one line.
+std::string failureText(const ProfileResult& profile) {
+    std::string text;
+    auto add = [&](const std::string& part) {
+        if (!text.empty())
+            text += "; ";
+        text += part;
+    };
+    if (!profile.started)
+        add("not started" + (profile.error.empty() ? std::string() : ": " + profile.error));
+    else if (!profile.error.empty())
+        add(profile.error);
+    for (const auto& step : profile.steps) {
+        if (!stepFailed(step))
+            continue;
+        std::string part = "step " + std::to_string(step.index + 1) + " (" +
+                           (step.name.empty() ? "type " + std::to_string(step.type) : step.name) + ") " +
+                           stepOutcomeName(step.outcome);
+        if (!step.error.empty())
+            part += ": " + step.error;
+        add(part);
+    }
+    return text;
+}
+
+} // namespace
+
+bool profileFailed(const ProfileResult& profile) {
+    if (!profile.started || !profile.error.empty())
+        return true;
+    for (const auto& step : profile.steps)
+        if (stepFailed(step))
+            return true;
+    return false;
+}
+
+bool runSucceeded(const RunReport& report) {
+    if (report.profileListFailed)
+        return false;
+    for (const auto& profile : report.profiles)
+        if (profileFailed(profile))
+            return false;
+    return true;
+}
+
+std::string reportJson(const RunReport& report) {
+    using Json = nlohmann::ordered_json;
+    Json profiles = Json::array();
+    std::size_t started = 0, failedProfiles = 0, steps = 0, ok = 0, notFound = 0, failed = 0, skipped = 0;
+    for (const auto& profile : report.profiles) {
+        Json stepList = Json::array();
+        for (const auto& step : profile.steps) {
+            stepList.push_back(Json{{"index", step.index},
+                                    {"type", step.type},
+                                    {"name", step.name},
+                                    {"content", step.content},
+                                    {"outcome", stepOutcomeName(step.outcome)},
+                                    {"error", step.error},
+                                    {"milliseconds", step.milliseconds},
+                                    {"screenshotFile", step.screenshotFile}});
+            ++steps;
+            switch (step.outcome) {
+            case StepOutcome::Ok:
+                ++ok;
+                break;
+            case StepOutcome::NotFound:
+                ++notFound;
+                break;
+            case StepOutcome::Failed:
+                ++failed;
+                break;
+            case StepOutcome::Skipped:
+                ++skipped;
+                break;
+            }
+        }
+        started += profile.started ? 1 : 0;
+        failedProfiles += profileFailed(profile) ? 1 : 0;
+        profiles.push_back(Json{{"id", profile.profileId},
+                                {"started", profile.started},
+                                {"driverPath", profile.driverPath},
+                                {"sessionOpened", profile.sessionOpened},
+                                {"error", profile.error},
+                                {"steps", std::move(stepList)}});
+    }
+    Json document{{"succeeded", runSucceeded(report)},
+                  {"interrupted", report.interrupted},
+                  {"profileListFailed", report.profileListFailed},
+                  {"profiles", std::move(profiles)},
+                  {"totals", Json{{"profiles", report.profiles.size()},
+                                  {"started", started},
+                                  {"failedProfiles", failedProfiles},
+                                  {"steps", steps},
+                                  {"ok", ok},
+                                  {"notFound", notFound},
+                                  {"failed", failed},
+                                  {"skipped", skipped}}}};
+    return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string xmlEscape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            // Other control characters cannot appear in XML 1.0 at all.
+            if (byte < 0x20 || byte == 0x7f)
+                out += "\xEF\xBF\xBD";
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string junitXml(const RunReport& report) {
+    std::size_t failures = 0;
+    long long total = 0;
+    std::string cases;
+    if (report.profileListFailed) {
+        ++failures;
+        cases += "  <testcase classname=\"zelvanetool-run\" name=\"online profile list\" time=\"0.000\">\n"
+                 "    <failure message=\"the online profile list could not be read\"/>\n"
+                 "  </testcase>\n";
+    }
+    for (const auto& profile : report.profiles) {
+        const long long ms = profileMilliseconds(profile);
+        total += ms;
+        cases += "  <testcase classname=\"zelvanetool-run\" name=\"" + xmlEscape(profile.profileId) + "\" time=\"" +
+                 seconds(ms) + "\">\n";
+        if (profileFailed(profile)) {
+            ++failures;
+            cases += "    <failure message=\"" + xmlEscape(failureText(profile)) + "\"/>\n";
+        }
+        cases += "  </testcase>\n";
+    }
+    const std::size_t tests = report.profiles.size() + (report.profileListFailed ? 1 : 0);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuite name=\"zelvanetool-run\" tests=\"" +
+           std::to_string(tests) + "\" failures=\"" + std::to_string(failures) + "\" errors=\"0\" time=\"" +
+           seconds(total) + "\">\n" + cases + "</testsuite>\n";
+}
+
+} // namespace zelvane::runner

@@ -1,0 +1,256 @@
+// zelvanetool-run run, as a real process against fake local and online APIs on 127.0.0.1.
+#include "platform/atomic_file.h"
+#include "platform/process.h"
+#include "support/fake_http_server.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using zelvane::platform::Process;
+using zelvane::test::FakeHttpServer;
+using zelvane::test::FakeResponse;
+using zelvane::test::RecordedRequest;
+using Lines = std::vector<std::string>;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+    Lines lines() const {
+        Lines result;
+        std::size_t start = 0;
+        for (std::size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
+            result.push_back(out.substr(start, nl - start));
+        return result;
+    }
+};
+
+bool stamped(const std::string& line, const std::string& text) {
+    static const std::regex stamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d )");
+    return line.size() == 20 + text.size() && std::regex_match(line.substr(0, 20), stamp) &&
+           line.compare(20, std::string::npos, text) == 0;
+}
+
+class RunCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "zelvane-run-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path file(const std::string& name, std::string_view bytes) {
+        const fs::path p = dir_ / name;
+        EXPECT_TRUE(zelvane::platform::writeFileAtomically(p, bytes));
+        return p;
+    }
+
+    Process start(const std::vector<std::string>& args) {
+        std::vector<std::string> shArgs = {"-c", "exec \"$0\" \"$@\" </dev/null >\"$ZOUT\" 2>\"$ZERR\""};
+        shArgs.push_back(ZELVANE_TEST_BIN_DIR "/zelvanetool-run");
+        shArgs.push_back("run");
+        shArgs.insert(shArgs.end(), args.begin(), args.end());
+        ::setenv("ZOUT", (dir_ / "stdout").c_str(), 1);
+        ::setenv("ZERR", (dir_ / "stderr").c_str(), 1);
+        std::string error;
+        Process p = Process::spawn("/bin/sh", shArgs, {}, &error);
+        EXPECT_TRUE(p.valid()) << error;
+        return p;
+    }
+
+    Outcome finish(Process& p) {
+        Outcome o;
+        auto status = p.waitFor(std::chrono::seconds(60));
+        EXPECT_TRUE(status) << "the tool did not finish";
+        o.status = status.value_or(-1);
+        zelvane::platform::readWholeFile(dir_ / "stdout", o.out);
+        zelvane::platform::readWholeFile(dir_ / "stderr", o.err);
+        return o;
+    }
+
+    Outcome run(const std::vector<std::string>& args) {
+        Process p = start(args);
+        return finish(p);
+    }
+
+    std::string scriptFile(const std::string& text = R"([{"content":"0","type":3}])") {
+        return file("script.json", text).string();
+    }
+
+    fs::path dir_;
+};
+
+std::string portOf(const FakeHttpServer& server) { return std::to_string(server.port()); }
+
+} // namespace
+
+TEST_F(RunCommandTest, UsageErrorsGiveStatusTwoAndOneLine) {
+    const std::string s = scriptFile();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--profiles", "a"},
+        {"--script", s},
+        {"--script", s, "--profiles", "a", "--all-profiles", "--token", "t"},
+        {"--script", s, "--all-profiles"},
+        {"--script", s, "--profiles", "a", "--token", "t"},
+        {"--script", s, "--profiles", "a", "--lang", "fr"},
+        {"--script", s, "--profiles", "a", "--colour"},
+        {"--script", s, "--profiles"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        Outcome o = run(args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err.rfind("zelvanetool-run run: ", 0), 0u) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1);
+    }
+}
+
+TEST_F(RunCommandTest, UnreadableOrEmptyScriptIsRefused) {
+    Outcome missing = run({"--script", (dir_ / "nope.json").string(), "--profiles", "a"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "zelvanetool-run run: cannot read script file " + (dir_ / "nope.json").string() + "\n");
+
+    for (const char* text : {"[]", "", "not json"}) {
+        SCOPED_TRACE(text);
+        Outcome empty = run({"--script", scriptFile(text), "--profiles", "a"});
+        EXPECT_EQ(empty.status, 2);
+        EXPECT_EQ(empty.out, "");
+        EXPECT_EQ(empty.err, "zelvanetool-run run: the script has no steps\n");
+    }
+}
+
+TEST_F(RunCommandTest, RefusedProfilesPrintTheLogAndFailWithReports) {
+    FakeHttpServer localApi([](const RecordedRequest&) { return FakeResponse{200, R"(x{"status":"busy"})"}; });
+    const auto report = dir_ / "report.json", junit = dir_ / "junit.xml";
+    Outcome o = run({"--script", scriptFile(), "--profiles", "a<1>; ;b", "--port", portOf(localApi), "--report",
+                     report.string(), "--junit", junit.string()});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "");
+    auto lines = o.lines();
+    ASSERT_EQ(lines.size(), 11u) << o.out;
+    EXPECT_TRUE(stamped(lines[0], "Start automated test task..."));
+    EXPECT_EQ(Lines(lines.begin() + 1, lines.end() - 1),
+              (Lines{"a<1>", " ", "b", "a<1>", "profileid=a<1>", R"({"status":"busy"})", "b", "profileid=b",
+                     R"({"status":"busy"})"}));
+    EXPECT_TRUE(stamped(lines[10], "Automated testing has been completed."));
+
+    std::string text;
+    ASSERT_TRUE(zelvane::platform::readWholeFile(report, text));
+    auto json = nlohmann::json::parse(text);
+    EXPECT_FALSE(json["succeeded"].get<bool>());
+    ASSERT_EQ(json["profiles"].size(), 2u);
+    EXPECT_EQ(json["profiles"][0]["id"], "a<1>");
+    EXPECT_FALSE(json["profiles"][0]["started"].get<bool>());
+    EXPECT_EQ(json["totals"]["failedProfiles"], 2);
+
+    ASSERT_TRUE(zelvane::platform::readWholeFile(junit, text));
+    EXPECT_NE(text.find(R"(<testsuite name="zelvanetool-run" tests="2" failures="2")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"(<testcase classname="zelvanetool-run" name="a&lt;1&gt;")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"(<failure message="not started: the profile was not started: status busy"/>)"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(RunCommandTest, StartedProfileWithPassingStepsSucceeds) {
+    FakeHttpServer browser([](const RecordedRequest&) { return FakeResponse{200, R"({"Browser":"Chrome/1.0"})"}; });
+    FakeHttpServer localApi([&](const RecordedRequest&) {
+        return FakeResponse{200, R"({"status":"OK","value":")" + browser.baseUrl() + "\"}"};
+    });
+    const auto report = dir_ / "report.json";
+    // A port above 65535 keeps its low 16 bits.
+    Outcome o = run({"--script", scriptFile(), "--profiles", "p1", "--port",
+                     std::to_string(localApi.port() + 65536), "--host", " 127.0.0.1 ", "--program-dir",
+                     dir_.string(), "--report", report.string()});
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    auto lines = o.lines();
+    ASSERT_EQ(lines.size(), 9u) << o.out;
+    EXPECT_EQ(lines[5].rfind("port:", 0), 0u);
+    EXPECT_EQ(lines[6], "\"debuggerAddress\":\"127.0.0.1:" + std::to_string(browser.port()) + "\",");
+    EXPECT_EQ(lines[7], "Sleep (ms) :0");
+
+    std::string text;
+    ASSERT_TRUE(zelvane::platform::readWholeFile(report, text));
+    auto json = nlohmann::json::parse(text);
+    EXPECT_TRUE(json["succeeded"].get<bool>());
+    const auto& step = json["profiles"][0]["steps"][0];
+    EXPECT_EQ(step["type"], 3);
+    EXPECT_EQ(step["name"], "Forced waiting");
+    EXPECT_EQ(step["content"], "0");
+    EXPECT_EQ(step["outcome"], "ok");
+    EXPECT_FALSE(json["profiles"][0]["sessionOpened"].get<bool>());
+}
+
+TEST_F(RunCommandTest, NotFoundStepFailsTheRun) {
+    FakeHttpServer browser([](const RecordedRequest&) { return FakeResponse{200, "{}"}; });
+    FakeHttpServer localApi([&](const RecordedRequest&) {
+        return FakeResponse{200, R"({"status":"OK","value":")" + browser.baseUrl() + "\"}"};
+    });
+    const auto junit = dir_ / "junit.xml";
+    Outcome o = run({"--script", scriptFile(R"([{"content":"kw","type":4}])"), "--profiles", "p1", "--port",
+                     portOf(localApi), "--junit", junit.string()});
+    EXPECT_EQ(o.status, 1);
+    auto lines = o.lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 2], "Can't find :kw");
+    std::string text;
+    ASSERT_TRUE(zelvane::platform::readWholeFile(junit, text));
+    EXPECT_NE(text.find("step 1 (FindElementByID) not-found"), std::string::npos) << text;
+}
+
+TEST_F(RunCommandTest, UnreadableOnlineListFailsAndNeverShowsTheToken) {
+    FakeHttpServer online([](const RecordedRequest&) { return FakeResponse{401, "denied"}; });
+    const auto report = dir_ / "report.json";
+    Outcome o = run({"--script", scriptFile(), "--all-profiles", "--token", "SECRET-TOKEN-42", "--api-base",
+                     online.baseUrl(), "--lang", "zh", "--report", report.string()});
+    EXPECT_EQ(o.status, 1);
+    auto lines = o.lines();
+    ASSERT_EQ(lines.size(), 4u) << o.out;
+    EXPECT_TRUE(stamped(lines[0], "开始自动化测试任务..."));
+    EXPECT_TRUE(stamped(lines[1], "开始线上读取配置文件列表..."));
+    EXPECT_EQ(lines[2], "");
+    EXPECT_TRUE(stamped(lines[3], "自动化测试已经完成"));
+    EXPECT_EQ(online.requests().at(0).target, "/v1/profile/list?token=SECRET-TOKEN-42");
+    std::string text;
+    ASSERT_TRUE(zelvane::platform::readWholeFile(report, text));
+    for (const std::string& shown : {o.out, o.err, text})
+        EXPECT_EQ(shown.find("SECRET-TOKEN-42"), std::string::npos);
+    EXPECT_TRUE(nlohmann::json::parse(text)["profileListFailed"].get<bool>());
+}
+
+TEST_F(RunCommandTest, InterruptFinishesTheStepAndEndsWith130) {
+    FakeHttpServer browser([](const RecordedRequest&) { return FakeResponse{200, "{}"}; });
+    FakeHttpServer localApi([&](const RecordedRequest&) {
+        return FakeResponse{200, R"({"status":"OK","value":")" + browser.baseUrl() + "\"}"};
+    });
+    Process p = start({"--script", scriptFile(R"([{"content":"1500","type":3},{"content":"0","type":3}])"),
+                       "--profiles", "p1;p2", "--port", portOf(localApi)});
+    std::string out;
+    for (int i = 0; i < 1000 && out.find("Sleep (ms) :1500") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        zelvane::platform::readWholeFile(dir_ / "stdout", out);
+    }
+    ASSERT_NE(out.find("Sleep (ms) :1500"), std::string::npos);
+    ::kill(p.pid(), SIGINT);
+    Outcome o = finish(p);
+    EXPECT_EQ(o.status, 130);
+    auto lines = o.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[lines.size() - 2], "Sleep (ms) :1500");
+    EXPECT_TRUE(stamped(lines.back(), "Automated testing has been completed."));
+    EXPECT_EQ(o.out.find("profileid=p2"), std::string::npos);
+    EXPECT_EQ(localApi.requests().size(), 1u);
+}

@@ -1,0 +1,99 @@
+#include "runner/run_report.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace zelvane::runner;
+
+namespace {
+
+StepResult step(std::size_t index, int type, const char* name, StepOutcome outcome, const char* error = "") {
+    StepResult s;
+    s.index = index;
+    s.type = type;
+    s.name = name;
+    s.content = "c" + std::to_string(index);
+    s.outcome = outcome;
+    s.error = error;
+    s.milliseconds = 250;
+    return s;
+}
+
+RunReport sampleReport() {
+    RunReport report;
+    ProfileResult good;
+    good.profileId = "good";
+    good.started = true;
+    good.driverPath = "/opt/chromedriver104";
+    good.sessionOpened = true;
+    good.steps = {step(0, 4, "FindElementByID", StepOutcome::Ok), step(1, 6, "SendKey", StepOutcome::Skipped)};
+    good.steps[0].screenshotFile = "";
+    ProfileResult bad;
+    bad.profileId = "b&d\"<x>";
+    bad.started = true;
+    bad.steps = {step(0, 4, "FindElementByID", StepOutcome::NotFound),
+                 step(1, 10, "ExecuteScript", StepOutcome::Failed, "javascript error: x\x01")};
+    ProfileResult refused;
+    refused.profileId = "r";
+    refused.error = "the profile was not started: status busy";
+    report.profiles = {good, bad, refused};
+    return report;
+}
+
+} // namespace
+
+TEST(RunReport, SuccessNeedsEveryProfileStartedAndNoFailedStep) {
+    RunReport report = sampleReport();
+    EXPECT_FALSE(profileFailed(report.profiles[0]));
+    EXPECT_TRUE(profileFailed(report.profiles[1]));
+    EXPECT_TRUE(profileFailed(report.profiles[2]));
+    EXPECT_FALSE(runSucceeded(report));
+    report.profiles.resize(1);
+    EXPECT_TRUE(runSucceeded(report));
+    report.profileListFailed = true;
+    EXPECT_FALSE(runSucceeded(report));
+    EXPECT_TRUE(runSucceeded(RunReport{}));
+}
+
+TEST(RunReport, JsonHoldsEveryProfileStepAndTotals) {
+    auto json = nlohmann::json::parse(reportJson(sampleReport()));
+    EXPECT_FALSE(json["succeeded"].get<bool>());
+    ASSERT_EQ(json["profiles"].size(), 3u);
+    const auto& good = json["profiles"][0];
+    EXPECT_EQ(good["id"], "good");
+    EXPECT_EQ(good["driverPath"], "/opt/chromedriver104");
+    EXPECT_TRUE(good["sessionOpened"].get<bool>());
+    EXPECT_EQ(good["steps"][1],
+              (nlohmann::json{{"index", 1}, {"type", 6}, {"name", "SendKey"}, {"content", "c1"},
+                              {"outcome", "skipped"}, {"error", ""}, {"milliseconds", 250}, {"screenshotFile", ""}}));
+    EXPECT_EQ(json["profiles"][1]["steps"][1]["error"], "javascript error: x\x01");
+    EXPECT_EQ(json["totals"], (nlohmann::json{{"profiles", 3}, {"started", 2}, {"failedProfiles", 2}, {"steps", 4},
+                                              {"ok", 1}, {"notFound", 1}, {"failed", 1}, {"skipped", 1}}));
+}
+
+TEST(RunReport, JunitNamesTheFailedStepsEscaped) {
+    std::string xml = junitXml(sampleReport());
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuite name=\"zelvanetool-run\" tests=\"3\" "
+                        "failures=\"2\" errors=\"0\" time=\"1.000\">\n",
+                        0),
+              0u)
+        << xml;
+    EXPECT_NE(xml.find("<testcase classname=\"zelvanetool-run\" name=\"good\" time=\"0.500\">\n  </testcase>"),
+              std::string::npos);
+    EXPECT_NE(xml.find("name=\"b&amp;d&quot;&lt;x&gt;\""), std::string::npos);
+    EXPECT_NE(xml.find("<failure message=\"step 1 (FindElementByID) not-found; step 2 (ExecuteScript) failed: "
+                       "javascript error: x\xEF\xBF\xBD\"/>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<failure message=\"not started: the profile was not started: status busy\"/>"),
+              std::string::npos);
+
+    RunReport listFailed;
+    listFailed.profileListFailed = true;
+    EXPECT_NE(junitXml(listFailed).find("name=\"online profile list\""), std::string::npos);
+}
+
+TEST(RunReport, XmlEscape) {
+    EXPECT_EQ(xmlEscape("a&b<c>d\"e'f\tg\nh"), "a&amp;b&lt;c&gt;d&quot;e&apos;f&#9;g&#10;h");
+    EXPECT_EQ(xmlEscape("中\x1f"), "中\xEF\xBF\xBD");
+}
