@@ -115,6 +115,24 @@ TEST(PngImage, RejectsDataThatIsNoPng) {
     EXPECT_THROW(decodeBase64Png(""), ImageError);
 }
 
+TEST(PngImage, DamagedBytesGiveAPictureOrAnImageErrorNeverACrash) {
+    const auto png = makeGradientPng(16, 16);
+    std::mt19937 random(11);
+    int rejected = 0;
+    for (int round = 0; round < 300; ++round) {
+        auto bytes = png;
+        for (int k = 0; k < 3; ++k)
+            bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
+        try {
+            const Bitmap bmp = decodePng(bytes);
+            EXPECT_EQ(bmp.width() * bmp.height() * 3, static_cast<int>(bmp.bytes().size()));
+        } catch (const ImageError&) {
+            ++rejected;
+        }
+    }
+    EXPECT_GT(rejected, 0);
+}
+
 TEST(PngImage, EncodesRgbEightBitsWithoutAlphaAndRoundTrips) {
     Bitmap bmp(5, 3);
     for (int y = 0; y < 3; ++y)
