@@ -116,13 +116,19 @@ TEST_F(ChromeDriverCore, NavigationReadsBackTheAddress) {
     EXPECT_NE(d().GetDocument().find("<title>core</title>"), std::string::npos);
 }
 
-TEST_F(ChromeDriverCore, EveryTimeoutFormIsAccepted) {
+TEST_F(ChromeDriverCore, EveryTimeoutFormTakesEffect) {
+    // The driver's own report of the session's timeouts shows each value arriving.
+    const auto timeouts = [] {
+        return d().ProcResponse(d().ExecuteCommand(cGet, d().Host() + "/session/" + d().SessionID() + "/timeouts"));
+    };
     d().Implicitly_Wait(4000);
     EXPECT_FALSE(d().HasError()) << "implicit: " << d().ErrorMessage();
+    EXPECT_NE(timeouts().find("\"implicit\":4000"), std::string::npos) << timeouts();
     d().PageLoadTimeout(60000);
     EXPECT_FALSE(d().HasError()) << "page load: " << d().ErrorMessage();
-    // SetTimeOutEx does not read its answer; the driver's own report tells whether it took the value.
-    d().SetTimeOutEx(45000);
+    EXPECT_NE(timeouts().find("\"pageLoad\":60000"), std::string::npos) << timeouts();
+    d().SetTimeOutEx(45000); // its answer is not read
+    EXPECT_NE(timeouts().find("\"pageLoad\":45000"), std::string::npos) << timeouts();
     d().Implicitly_Wait(0);
 }
 
