@@ -3,6 +3,8 @@
 //   --screenshot FILE   grab the window to FILE (PNG) once it is shown, then quit
 //   --lang en|zh        pick the language before the grab
 //   --demo              load the demo script before the grab
+//   --start-run         press Start once the window is shown
+//   --close-after-ms N  close the window N ms after it is shown (as the user would)
 #include "platform/app_paths.h"
 #include "platform/curl_global.h"
 #include "shell/main_window.h"
@@ -22,7 +24,9 @@ int main(int argc, char** argv) {
     QCommandLineOption screenshot(QStringLiteral("screenshot"), QString(), QStringLiteral("file"));
     QCommandLineOption lang(QStringLiteral("lang"), QString(), QStringLiteral("language"));
     QCommandLineOption demo(QStringLiteral("demo"));
-    for (QCommandLineOption* option : {&programDir, &screenshot, &lang, &demo}) {
+    QCommandLineOption startRun(QStringLiteral("start-run"));
+    QCommandLineOption closeAfter(QStringLiteral("close-after-ms"), QString(), QStringLiteral("ms"));
+    for (QCommandLineOption* option : {&programDir, &screenshot, &lang, &demo, &startRun, &closeAfter}) {
         option->setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(*option);
     }
@@ -48,5 +52,9 @@ int main(int argc, char** argv) {
             QApplication::exit(saved ? 0 : 1);
         });
     }
+    if (parser.isSet(startRun))
+        QTimer::singleShot(0, &window, [&window] { window.StartButton1Click(); });
+    if (parser.isSet(closeAfter))
+        QTimer::singleShot(parser.value(closeAfter).toInt(), &window, [&window] { window.close(); });
     return app.exec();
 }

@@ -1,0 +1,153 @@
+// A whole run through the window against profilehost (the local stand-in for the profile client
+// application) with the real runner, ChromeDriver and a headless Chromium: Start, the log as the run
+// writes it, the end of the run resetting the buttons, and the runner released afterwards.
+#include "e2e/profilehost_fixture.h"
+#include "shell/main_window.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+using namespace zelvane;
+using namespace zelvane::shell;
+
+namespace {
+
+// Child processes of pid whose command name is comm, from /proc.
+std::vector<int> childrenNamed(int pid, const std::string& comm) {
+    std::vector<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = test::readText(entry.path() / "stat");
+        const auto open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 >= stat.size())
+            continue;
+        int ppid = 0;
+        if (std::sscanf(stat.c_str() + close + 4, "%d", &ppid) == 1 && ppid == pid &&
+            stat.substr(open + 1, close - open - 1) == comm)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// True while pid exists and is not a zombie.
+bool alive(int pid) {
+    const std::string stat = test::readText("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+} // namespace
+
+class FullRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void runTwoProfilesThroughTheWindow() {
+        test::ProfileHost host;
+        QVERIFY2(host.ready(), "profilehost did not start");
+        QTemporaryDir dir;
+        // English log texts; the typed profile list.
+        {
+            std::ofstream ini(dir.filePath(QStringLiteral("config.ini")).toStdString());
+            ini << "[Language]\nindex=0\n[brennix]\nport=" << host.port() << "\n";
+        }
+        ShellServices services;
+        services.runnerFactory = coreRunnerFactory();
+        int endProcessCalls = 0;
+        services.endProcess = [&] { ++endProcessCalls; };
+        TZelvaneFrm window(platform::AppPaths{dir.path().toStdString()}, std::move(services));
+        window.show();
+        QCOMPARE(window.BXPortEdit1->text(), QString::number(host.port()));
+        window.ProfilelistButton1->setChecked(true);
+        window.ProfileidListEdit1->setText(QStringLiteral("demo-1; ;demo-2"));
+        const std::string page = "127.0.0.1:" + std::to_string(host.port()) + "\\/demo\\/search";
+        window.ImportJsonConfig("[{\"content\":\"" + page + "\",\"type\":0},{\"content\":\"sb_form_q\",\"type\":4},"
+                                "{\"content\":\"zelvane window\",\"type\":6},{\"content\":\"sb_form_go\",\"type\":7},"
+                                "{\"content\":\"500\",\"type\":3},{\"content\":\"\",\"type\":8},"
+                                "{\"content\":\"\",\"type\":17}]");
+
+        QTest::mouseClick(window.StartButton1, Qt::LeftButton);
+        QVERIFY(!window.StartButton1->isEnabled());
+        QVERIFY(window.StopButton1->isEnabled());
+        // The window stays responsive while the run goes on; the run ends by itself.
+        QTRY_VERIFY_WITH_TIMEOUT(window.StartButton1->isEnabled(), 240000);
+        QVERIFY(!window.StopButton1->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(window.activeRunCount(), 0, 10000);
+
+        const QStringList lines = window.Memo1->toPlainText().split(QLatin1Char('\n'));
+        const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "));
+        QVERIFY(lines.front().contains(stamp));
+        QVERIFY(lines.front().endsWith(QStringLiteral("Start automated test task...")));
+        QVERIFY(lines.back().contains(stamp));
+        QVERIFY(lines.back().endsWith(QStringLiteral("Automated testing has been completed.")));
+        for (const char* id : {"demo-1", "demo-2"})
+            QVERIFY2(lines.contains(QStringLiteral("profileid=") + QLatin1String(id)), id);
+        QVERIFY(!lines.contains(QStringLiteral("profileid=")));
+        // Both profiles got a driver, ran the script and took a screenshot into the program folder.
+        QCOMPARE(lines.filter(QStringLiteral("SendKey :zelvane window")).size(), 2);
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^port:\\d+$"))).size(), 2);
+        for (const char* file : {"ScreenShot/demo-1.bmp", "ScreenShot/demo-2.bmp"}) {
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(dir.filePath(QLatin1String(file)).toStdString(), ec);
+            QVERIFY2(!ec && size > 0, file);
+        }
+        // The typed list is logged one entry a line, the blank entry included.
+        QVERIFY(window.Memo1->toPlainText().contains(QStringLiteral("\ndemo-1\n \ndemo-2\n")));
+        QCOMPARE(endProcessCalls, 0);
+    }
+
+    void closingDuringARunEndsTheProgramAndItsDrivers() {
+        test::ProfileHost host;
+        QVERIFY2(host.ready(), "profilehost did not start");
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString();
+        {
+            std::ofstream ini(folder + "/config.ini");
+            ini << "[api]\nprofile=0\nprofilelist=demo-1\n[brennix]\nport=" << host.port() << "\n[Language]\nindex=0\n";
+        }
+        // A script that holds its profile in a minute-long wait once the page is open.
+        const std::string script = "[{\"content\":\"127.0.0.1:" + std::to_string(host.port()) +
+                                   "\\/demo\\/search\",\"type\":0},{\"content\":\"60000\",\"type\":3}]";
+        {
+            std::ofstream last(folder + "/last.json", std::ios::binary);
+            last << "\xEF\xBB\xBF" << script << "\r\n";
+        }
+        platform::SpawnOptions options;
+        options.stdoutPath = folder + "/zelvanetool.log";
+        std::string error;
+        const auto started = std::chrono::steady_clock::now();
+        platform::Process tool = platform::Process::spawn(
+            std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool",
+            {"--program-dir", folder, "--start-run", "--close-after-ms", "20000"}, options, &error);
+        QVERIFY2(tool.valid(), error.c_str());
+
+        std::vector<int> drivers;
+        while (tool.running() && std::chrono::steady_clock::now() - started < std::chrono::seconds(60)) {
+            for (int pid : childrenNamed(tool.pid(), "chromedriver"))
+                if (std::find(drivers.begin(), drivers.end(), pid) == drivers.end())
+                    drivers.push_back(pid);
+            QTest::qWait(100);
+        }
+        const auto ended = std::chrono::steady_clock::now() - started;
+        QVERIFY2(!tool.running(), "the program did not end after its window closed");
+        // It ended with the window, long before the minute-long wait of the run.
+        QVERIFY(ended < std::chrono::seconds(50));
+        if (drivers.empty())
+            QSKIP("the run had not started a ChromeDriver when the window closed");
+        for (int pid : drivers)
+            QTRY_VERIFY2_WITH_TIMEOUT(!alive(pid), "a ChromeDriver outlived the program", 10000);
+        QCOMPARE(test::readText(folder + "/last.json"), "\xEF\xBB\xBF" + script + "\r\n");
+    }
+};
+
+QTEST_MAIN(FullRunTest)
+#include "full_run_test.moc"
