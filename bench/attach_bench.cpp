@@ -55,7 +55,9 @@ std::string post(const std::string& url, const std::string& body) {
     return answer;
 }
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -77,10 +79,9 @@ double rawAttach(const std::string& debuggerAddress) {
     auto driver = platform::Process::spawn("/usr/bin/chromedriver", {"--port=" + std::to_string(port)});
     while (driver.running() && !platform::canConnect("127.0.0.1", port, 50))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const std::string answer =
-        post("http://127.0.0.1:" + std::to_string(port) + "/session",
-             R"({"capabilities":{"alwaysMatch":{"goog:chromeOptions":{"debuggerAddress":")" + debuggerAddress +
-                 R"("}}}})");
+    const std::string answer = post("http://127.0.0.1:" + std::to_string(port) + "/session",
+                                    R"({"capabilities":{"alwaysMatch":{"goog:chromeOptions":{"debuggerAddress":")" +
+                                        debuggerAddress + R"("}}}})");
     const double took = ms(Clock::now() - begin);
     return answer.find("\"sessionId\"") != std::string::npos ? took : -1;
 }
@@ -89,7 +90,8 @@ double runnerAttach(const std::string& debuggerUrl, const runner::RandomSource& 
     runner::ProfileResult result;
     const runner::AttachRequest request{debuggerUrl, std::string("/usr/bin/chromedriver"), "/nonexistent/"};
     const auto begin = Clock::now();
-    auto attached = runner::AttachDriver(request, [](const std::string&) {}, sleeper, random, result);
+    auto attached = runner::AttachDriver(
+        request, [](const std::string&) {}, sleeper, random, result);
     const double took = ms(Clock::now() - begin);
     return result.sessionOpened ? took : -1; // the driver ends here, outside the measured time
 }
@@ -100,17 +102,18 @@ int main(int argc, char** argv) {
     platform::CurlGlobal curl;
     const int attaches = argc > 1 ? std::atoi(argv[1]) : 50;
 
-    const auto profileDir = std::filesystem::temp_directory_path() / ("zelvane-attach-bench-" + std::to_string(::getpid()));
+    const auto profileDir =
+        std::filesystem::temp_directory_path() / ("zelvane-attach-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(profileDir);
     const std::uint16_t debugPort = platform::pickFreeLoopbackPort();
     std::string error;
-    auto browser = platform::Process::spawn(
-        "/usr/bin/chromium",
-        {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-         "--user-data-dir=" + profileDir.string(), "--remote-debugging-port=" + std::to_string(debugPort),
-         "about:blank"},
-        {}, &error);
+    auto browser =
+        platform::Process::spawn("/usr/bin/chromium",
+                                 {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                                  "--user-data-dir=" + profileDir.string(),
+                                  "--remote-debugging-port=" + std::to_string(debugPort), "about:blank"},
+                                 {}, &error);
     if (!browser.valid()) {
         std::fprintf(stderr, "cannot start chromium: %s\n", error.c_str());
         return 2;

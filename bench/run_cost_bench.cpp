@@ -17,9 +17,9 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -161,8 +161,8 @@ int main(int argc, char** argv) {
     self[n] = '\0';
 
     test::FakeHttpServer browser([](const test::RecordedRequest&) { return test::FakeResponse{200, "[]"}; });
-    const std::string startAnswer = R"({"status":"OK","value":")" + browser.baseUrl() + R"(","chromedriver":")" +
-                                    std::string(self) + "\"}";
+    const std::string startAnswer =
+        R"({"status":"OK","value":")" + browser.baseUrl() + R"(","chromedriver":")" + std::string(self) + "\"}";
     test::FakeHttpServer localApi([&](const test::RecordedRequest&) { return test::FakeResponse{200, startAnswer}; });
 
     runner::RunSettings settings;

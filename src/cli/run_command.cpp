@@ -17,8 +17,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -37,7 +37,9 @@ constexpr const char* kRunUsage =
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-extern "C" void onInterrupt(int) { interrupted.store(true); }
+extern "C" void onInterrupt(int) {
+    interrupted.store(true);
+}
 
 int usageError(const std::string& why) {
     std::fprintf(stderr, "zelvanetool-run run: %s (usage: %s)\n", why.c_str(), kRunUsage);
@@ -159,7 +161,8 @@ int runCommand(int argc, char** argv) {
         settings.FBrennixPort = runner::portFromText(*options.port);
     if (options.apiBase)
         settings.apiBaseUrl = *options.apiBase;
-    settings.paths = options.programDir ? platform::AppPaths{*options.programDir} : platform::AppPaths::fromExecutable();
+    settings.paths =
+        options.programDir ? platform::AppPaths{*options.programDir} : platform::AppPaths::fromExecutable();
 
     runner::StringTable strings(chinese ? runner::Language::SimplifiedChinese : runner::Language::English);
     PrintingObserver observer;

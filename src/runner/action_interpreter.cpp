@@ -121,8 +121,7 @@ public:
         case script::atScreenshot:
             return guarded(step, [&] { screenshot(entry.content, step); });
         case script::atSwitchToFrame:
-            return ifContent(entry.content, "SwitchToFrame :", step,
-                             [&] { driver_.SwitchToFrame(entry.content); });
+            return ifContent(entry.content, "SwitchToFrame :", step, [&] { driver_.SwitchToFrame(entry.content); });
         case script::atExecuteScript:
             return ifContent(entry.content, "ExecuteScript :", step,
                              [&] { driver_.ExecuteScript(entry.content, "[]"); });
@@ -166,8 +165,7 @@ private:
     }
 
     // Types 9 to 13: nothing at all for an empty content; otherwise the line, then the guarded work.
-    template <typename Work>
-    void ifContent(const std::string& content, const char* label, StepRun& step, Work&& work) {
+    template <typename Work> void ifContent(const std::string& content, const char* label, StepRun& step, Work&& work) {
         if (content.empty())
             return step.skipped();
         c_.log(label + content);
@@ -352,9 +350,9 @@ void RunScript(const std::optional<std::vector<ScriptEntry>>& script, ScriptCont
                 step.outcome = run.outcome;
                 step.error = run.error;
                 step.screenshotFile = run.screenshotFile;
-                step.milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now() - begin)
-                                        .count();
+                step.milliseconds =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
+                        .count();
                 context.observer.stepFinished(step);
                 result.steps.push_back(step);
             };

@@ -35,9 +35,9 @@ struct ScriptContext {
     std::string profileId;
     std::string debuggerHost;
     int debuggerPort = 0;
-    std::string localApiHost;        // for the ExitBrowser step's stop request
+    std::string localApiHost; // for the ExitBrowser step's stop request
     std::uint16_t localApiPort = 0;
-    std::string programFolder;       // ends in a path separator; the default screenshot folder is beneath
+    std::string programFolder; // ends in a path separator; the default screenshot folder is beneath
     std::function<void(const std::string&)> log;
     platform::Sleeper& sleeper;
     const RandomSource& random;

@@ -27,7 +27,9 @@ constexpr std::array<DriverTableEntry, 16> kDriverTable{{
 
 } // namespace
 
-std::span<const DriverTableEntry> driverTable() { return kDriverTable; }
+std::span<const DriverTableEntry> driverTable() {
+    return kDriverTable;
+}
 
 std::optional<std::string> driverFileNameForVersion(std::string_view majorVersion) {
     for (const auto& entry : kDriverTable)

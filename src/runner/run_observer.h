@@ -17,7 +17,7 @@ const char* stepOutcomeName(StepOutcome outcome); // "ok", "not-found", "failed"
 struct StepResult {
     std::size_t index = 0; // 0-based position in the script
     int type = -1;
-    std::string name;      // the action's English name, empty for an unknown type
+    std::string name; // the action's English name, empty for an unknown type
     std::string content;
     StepOutcome outcome = StepOutcome::Skipped;
     std::string error;
@@ -30,7 +30,7 @@ struct ProfileResult {
     bool started = false;   // the start answer's status was "OK"
     std::string driverPath; // the driver executable started, empty when none
     bool sessionOpened = false;
-    std::string error;      // why the profile's work ended early, empty when it did not
+    std::string error; // why the profile's work ended early, empty when it did not
     std::vector<StepResult> steps;
 };
 

@@ -29,7 +29,9 @@ void TBxZelrunThread::Start() {
     thread_ = std::thread([this] { Execute(); });
 }
 
-void TBxZelrunThread::Terminate() { terminated_.store(true); }
+void TBxZelrunThread::Terminate() {
+    terminated_.store(true);
+}
 
 void TBxZelrunThread::Execute() {
     log(timeStampedLine(strings_.lookup("IDS_7")));
@@ -73,8 +75,8 @@ void TBxZelrunThread::runProfile(std::size_t index, std::size_t count, const std
     try {
         log(profileId);
         log("profileid=" + profileId);
-        auto start = profileservice::RequestProfileStart(settings_.FBrennixIP, settings_.FBrennixPort, profileId,
-                                                         sleeper_);
+        auto start =
+            profileservice::RequestProfileStart(settings_.FBrennixIP, settings_.FBrennixPort, profileId, sleeper_);
         if (!start.requestOk) {
             result.error = "the profile start request failed";
         } else {
@@ -93,10 +95,18 @@ void TBxZelrunThread::runProfile(std::size_t index, std::size_t count, const std
                 const AttachRequest request{answer.value, answer.chromedriver, settings_.paths.programFolder()};
                 // The driver is released when this block ends, also by a failure: that ends its process.
                 AttachedBrowser attached = AttachDriver(request, logLine, sleeper_, random_, result);
-                ScriptContext context{*attached.driver,   profileId,       attached.debuggerHost,
-                                      attached.debuggerPort, settings_.FBrennixIP, settings_.FBrennixPort,
-                                      request.programFolder, logLine,     sleeper_,
-                                      random_,             terminated_,     observer_};
+                ScriptContext context{*attached.driver,
+                                      profileId,
+                                      attached.debuggerHost,
+                                      attached.debuggerPort,
+                                      settings_.FBrennixIP,
+                                      settings_.FBrennixPort,
+                                      request.programFolder,
+                                      logLine,
+                                      sleeper_,
+                                      random_,
+                                      terminated_,
+                                      observer_};
                 RunScript(script, context, result);
             }
         }

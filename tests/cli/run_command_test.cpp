@@ -92,7 +92,9 @@ protected:
     fs::path dir_;
 };
 
-std::string portOf(const FakeHttpServer& server) { return std::to_string(server.port()); }
+std::string portOf(const FakeHttpServer& server) {
+    return std::to_string(server.port());
+}
 
 } // namespace
 
@@ -172,9 +174,8 @@ TEST_F(RunCommandTest, StartedProfileWithPassingStepsSucceeds) {
     });
     const auto report = dir_ / "report.json";
     // A port above 65535 keeps its low 16 bits.
-    Outcome o = run({"--script", scriptFile(), "--profiles", "p1", "--port",
-                     std::to_string(localApi.port() + 65536), "--host", " 127.0.0.1 ", "--program-dir",
-                     dir_.string(), "--report", report.string()});
+    Outcome o = run({"--script", scriptFile(), "--profiles", "p1", "--port", std::to_string(localApi.port() + 65536),
+                     "--host", " 127.0.0.1 ", "--program-dir", dir_.string(), "--report", report.string()});
     EXPECT_EQ(o.status, 0) << o.out << o.err;
     auto lines = o.lines();
     ASSERT_EQ(lines.size(), 9u) << o.out;

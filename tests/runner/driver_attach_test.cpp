@@ -51,9 +51,7 @@ struct AttachRun {
     }
 
     // The lines of the profile after its start answer, up to the end line.
-    Lines profileLines() const {
-        return Lines(observer.lines.begin() + 5, observer.lines.end() - 1);
-    }
+    Lines profileLines() const { return Lines(observer.lines.begin() + 5, observer.lines.end() - 1); }
     std::string portLine() const { return observer.lines.size() > 5 ? observer.lines[5] : ""; }
 
     // The driver command lines the fake executable saw, and its process ids.
@@ -93,7 +91,9 @@ struct AttachRun {
     StringTable strings{Language::English};
 };
 
-bool processGone(pid_t pid) { return ::kill(pid, 0) == -1 && errno == ESRCH; }
+bool processGone(pid_t pid) {
+    return ::kill(pid, 0) == -1 && errno == ESRCH;
+}
 
 std::string okAnswer(const std::string& debuggerUrl, const std::string& driver = {}) {
     std::string answer = R"({"status":"OK","value":")" + debuggerUrl + "\"";
@@ -159,8 +159,7 @@ TEST(DriverAttach, UnknownVersionStartsNoDriverAndTheScriptRunsWithoutASession) 
         run.installDriver("chromedriver104");
         run.installDriver("chromedriver99");
         run.run(okAnswer(run.debuggerUrl()));
-        EXPECT_EQ(run.profileLines(),
-                  (Lines{run.portLine(), run.fragment(), "FindElementByID :kw", "Can't find :kw"}));
+        EXPECT_EQ(run.profileLines(), (Lines{run.portLine(), run.fragment(), "FindElementByID :kw", "Can't find :kw"}));
         EXPECT_TRUE(run.driverArgs().empty());
         EXPECT_TRUE(run.webDriver.requests().empty());
         const auto& result = run.observer.profiles.at(0);
@@ -202,7 +201,7 @@ TEST(DriverAttach, FailuresDropTheProfileWithoutALine) {
         if (c.debuggerPortText)
             run.browser.setHandler([](const RecordedRequest&) { return FakeResponse{200, "{}"}; });
         run.run(okAnswer(url, c.namedMissingDriver ? (run.programDir / "gone").string()
-                                                  : (c.debuggerPortText ? driver : std::string())));
+                                                   : (c.debuggerPortText ? driver : std::string())));
         auto lines = run.profileLines();
         ASSERT_EQ(lines.size(), 1 + c.linesAfterPort);
         EXPECT_EQ(lines[0].rfind("port:", 0), 0u);

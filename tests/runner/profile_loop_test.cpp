@@ -63,8 +63,8 @@ TEST(ProfileLoop, RefusedProfilesLogIdAnswerAndEndLine) {
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_TRUE(test::isStampedLine(lines[0], "Start automated test task..."));
     EXPECT_EQ(lines[1], "a\n \nb\n");
-    EXPECT_EQ(Lines(lines.begin() + 2, lines.end() - 1),
-              (Lines{"a", "profileid=a", R"({"status":"refused a"})", "b", "profileid=b", R"({"status":"refused b"})"}));
+    EXPECT_EQ(Lines(lines.begin() + 2, lines.end() - 1), (Lines{"a", "profileid=a", R"({"status":"refused a"})", "b",
+                                                                "profileid=b", R"({"status":"refused b"})"}));
     EXPECT_TRUE(test::isStampedLine(lines[8], "Automated testing has been completed."));
 
     auto requests = localApi.requests();

@@ -63,12 +63,23 @@ TEST(RunReport, JsonHoldsEveryProfileStepAndTotals) {
     EXPECT_EQ(good["id"], "good");
     EXPECT_EQ(good["driverPath"], "/opt/chromedriver104");
     EXPECT_TRUE(good["sessionOpened"].get<bool>());
-    EXPECT_EQ(good["steps"][1],
-              (nlohmann::json{{"index", 1}, {"type", 6}, {"name", "SendKey"}, {"content", "c1"},
-                              {"outcome", "skipped"}, {"error", ""}, {"milliseconds", 250}, {"screenshotFile", ""}}));
+    EXPECT_EQ(good["steps"][1], (nlohmann::json{{"index", 1},
+                                                {"type", 6},
+                                                {"name", "SendKey"},
+                                                {"content", "c1"},
+                                                {"outcome", "skipped"},
+                                                {"error", ""},
+                                                {"milliseconds", 250},
+                                                {"screenshotFile", ""}}));
     EXPECT_EQ(json["profiles"][1]["steps"][1]["error"], "javascript error: x\x01");
-    EXPECT_EQ(json["totals"], (nlohmann::json{{"profiles", 3}, {"started", 2}, {"failedProfiles", 2}, {"steps", 4},
-                                              {"ok", 1}, {"notFound", 1}, {"failed", 1}, {"skipped", 1}}));
+    EXPECT_EQ(json["totals"], (nlohmann::json{{"profiles", 3},
+                                              {"started", 2},
+                                              {"failedProfiles", 2},
+                                              {"steps", 4},
+                                              {"ok", 1},
+                                              {"notFound", 1},
+                                              {"failed", 1},
+                                              {"skipped", 1}}));
 }
 
 TEST(RunReport, JunitNamesTheFailedStepsEscaped) {

@@ -38,9 +38,8 @@ TEST(RunText, SafeFileNameCannotLeaveItsFolder) {
         const char* id;
         const char* name;
     } cases[] = {
-        {"p1", "p1"},           {"a/b", "a_b"},         {"..\\..\\x", "______x"}, {"../etc", "___etc"},
-        {"a..b", "a__b"},       {"v1.2", "v1.2"},       {"c:x", "c_x"},           {"t\tab\x7f", "t_ab_"},
-        {"你好", "你好"},       {"a*b?c\"<>|", "a_b_c____"},
+        {"p1", "p1"},     {"a/b", "a_b"}, {"..\\..\\x", "______x"}, {"../etc", "___etc"}, {"a..b", "a__b"},
+        {"v1.2", "v1.2"}, {"c:x", "c_x"}, {"t\tab\x7f", "t_ab_"},   {"你好", "你好"},     {"a*b?c\"<>|", "a_b_c____"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -53,9 +52,15 @@ TEST(ActionRules, WindowSizeSeparatorChoice) {
         const char* content;
         std::vector<std::string> parts;
     } cases[] = {
-        {"1280x800", {"1280", "800"}},   {"1280,800", {"1280", "800"}},    {"1280;800", {"1280", "800"}},
-        {"1280|800", {"1280", "800"}},   {"1280X800", {"1280X800"}},       {"800", {"800"}},
-        {"1x2,3", {"1x2", "3"}},         {"1;2x3", {"1", "2x3"}},          {" 1 , 2 ,3", {" 1 ", " 2 ", "3"}},
+        {"1280x800", {"1280", "800"}},
+        {"1280,800", {"1280", "800"}},
+        {"1280;800", {"1280", "800"}},
+        {"1280|800", {"1280", "800"}},
+        {"1280X800", {"1280X800"}},
+        {"800", {"800"}},
+        {"1x2,3", {"1x2", "3"}},
+        {"1;2x3", {"1", "2x3"}},
+        {" 1 , 2 ,3", {" 1 ", " 2 ", "3"}},
         {"", {""}},
     };
     for (const auto& c : cases) {
@@ -82,20 +87,23 @@ TEST(ActionRules, TypingUnitsAreCodePointsWithLineBreaksAsEnter) {
     EXPECT_EQ(typingUnits("first\r\nsecond"), (V{"f", "i", "r", "s", "t", "\x13", "s", "e", "c", "o", "n", "d"}));
     EXPECT_EQ(typingUnits("a\nb\rc"), (V{"a", "\x13", "b", "\r", "c"}));
     EXPECT_EQ(typingUnits("浏览器😀é"), (V{"浏", "览", "器", "😀", "é"}));
-    EXPECT_EQ(typingUnits("a\xff" "b"), (V{"a", "\xff", "b"}));
+    EXPECT_EQ(typingUnits("a\xff"
+                          "b"),
+              (V{"a", "\xff", "b"}));
     EXPECT_TRUE(typingUnits("").empty());
 }
 
 TEST(DriverTable, ExactTextLookupOnly) {
     EXPECT_EQ(driverTable().size(), 16u);
-    for (const char* known : {"79", "86", "89", "90", "92", "94", "96", "98", "100", "101", "102", "103", "104",
-                              "105", "106", "107"}) {
+    for (const char* known :
+         {"79", "86", "89", "90", "92", "94", "96", "98", "100", "101", "102", "103", "104", "105", "106", "107"}) {
         SCOPED_TRACE(known);
         auto name = driverFileNameForVersion(known);
         ASSERT_TRUE(name);
         EXPECT_EQ(*name, std::string("chromedriver") + known + std::string(kExecutableSuffix));
     }
-    for (const char* unknown : {"", "78", "80", "87", "88", "91", "93", "95", "97", "99", "108", "156", "104 ", "0104"}) {
+    for (const char* unknown :
+         {"", "78", "80", "87", "88", "91", "93", "95", "97", "99", "108", "156", "104 ", "0104"}) {
         SCOPED_TRACE(unknown);
         EXPECT_FALSE(driverFileNameForVersion(unknown));
     }
