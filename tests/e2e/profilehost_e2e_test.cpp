@@ -52,6 +52,7 @@ TEST(ProfileHost, AnswersTheApiRequestsWithoutStartingABrowser) {
 TEST(ProfileHost, ServesTheDemoPages) {
     ProfileHost host({"--browser", "/bin/false"});
     ASSERT_TRUE(host.ready()) << host.log();
+    const std::string origin = "http://127.0.0.1:" + std::to_string(host.port());
     struct Page {
         const char* path;
         std::vector<std::string> holds;
@@ -62,7 +63,7 @@ TEST(ProfileHost, ServesTheDemoPages) {
              {"/demo/frame", {"<iframe id=\"demo_frame\"", "src=\"/demo/inner\""}},
              {"/demo/inner", {"id=\"inner_text\""}},
              {"/demo/long", {"id=\"line200\"", "id=\"bottom\""}},
-             {"/demo/links", {"href=\"/demo/search?q=from+a+link\"", ">Long page</a>"}},
+             {"/demo/links", {"href=\"" + origin + "/demo/search?q=from+a+link\"", ">Long page</a>"}},
              {"/demo/", {"href=\"/demo/search\""}},
          }) {
         SCOPED_TRACE(page.path);

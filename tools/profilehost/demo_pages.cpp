@@ -46,14 +46,14 @@ std::string longPage() {
     return page("Demo long page", body);
 }
 
-std::string linksPage() {
+// Absolute addresses, so that a link's href attribute can be opened as it stands.
+std::string linksPage(const std::string& origin) {
+    const std::string base = htmlEscape(origin);
     return page("Demo links",
-                std::string(kNav) +
-                    "<h1>Links</h1>\n<ul>\n"
-                    "<li><a id=\"to_search\" href=\"/demo/search?q=from+a+link\">Search from a link</a></li>\n"
-                    "<li><a id=\"to_long\" href=\"/demo/long\">Long page</a></li>\n"
-                    "<li><a id=\"to_frame\" href=\"/demo/frame\">Page with a frame</a></li>\n"
-                    "</ul>\n");
+                std::string(kNav) + "<h1>Links</h1>\n<ul>\n<li><a id=\"to_search\" href=\"" + base +
+                    "/demo/search?q=from+a+link\">Search from a link</a></li>\n<li><a id=\"to_long\" href=\"" + base +
+                    "/demo/long\">Long page</a></li>\n<li><a id=\"to_frame\" href=\"" + base +
+                    "/demo/frame\">Page with a frame</a></li>\n</ul>\n");
 }
 
 std::string indexPage() {
@@ -94,7 +94,7 @@ std::string htmlEscape(const std::string& text) {
     return out;
 }
 
-std::optional<std::string> demoPage(const std::string& path, const std::string& query) {
+std::optional<std::string> demoPage(const std::string& path, const std::string& query, const std::string& origin) {
     if (path == "/demo" || path == "/demo/" || path == "/demo/index.html")
         return indexPage();
     if (path == "/demo/search")
@@ -106,7 +106,7 @@ std::optional<std::string> demoPage(const std::string& path, const std::string& 
     if (path == "/demo/long")
         return longPage();
     if (path == "/demo/links")
-        return linksPage();
+        return linksPage(origin);
     return std::nullopt;
 }
 

@@ -9,8 +9,8 @@
 namespace zelvane::profilehost {
 
 // The HTML of the page at path (with its query value q for the search page), or nothing for an
-// unknown path.
-std::optional<std::string> demoPage(const std::string& path, const std::string& query);
+// unknown path. origin ("http://host:port", from the request) makes the links page's addresses absolute.
+std::optional<std::string> demoPage(const std::string& path, const std::string& query, const std::string& origin);
 
 // Text made safe to stand inside HTML element content and attribute values.
 std::string htmlEscape(const std::string& text);

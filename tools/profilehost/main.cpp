@@ -202,7 +202,8 @@ void installRoutes(httplib::Server& server, BrowserPool& pool, const Config& con
     // Every demo page request is printed, so a demo or test can see what the browser loaded.
     server.Get(R"(/demo(/.*)?)", [](const httplib::Request& req, httplib::Response& res) {
         say("page " + req.target);
-        if (auto html = zelvane::profilehost::demoPage(req.path, req.get_param_value("q"))) {
+        const std::string origin = "http://" + req.get_header_value("Host");
+        if (auto html = zelvane::profilehost::demoPage(req.path, req.get_param_value("q"), origin)) {
             res.set_content(*html, "text/html; charset=utf-8");
         } else {
             res.status = 404;
