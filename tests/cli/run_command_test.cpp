@@ -57,11 +57,12 @@ protected:
         return p;
     }
 
-    Process start(const std::vector<std::string>& args) {
-        std::vector<std::string> shArgs = {"-c", "exec \"$0\" \"$@\" </dev/null >\"$ZOUT\" 2>\"$ZERR\""};
+    Process start(const std::vector<std::string>& args, const fs::path& stdinFile = "/dev/null") {
+        std::vector<std::string> shArgs = {"-c", "exec \"$0\" \"$@\" <\"$ZIN\" >\"$ZOUT\" 2>\"$ZERR\""};
         shArgs.push_back(ZELVANE_TEST_BIN_DIR "/zelvanetool-run");
         shArgs.push_back("run");
         shArgs.insert(shArgs.end(), args.begin(), args.end());
+        ::setenv("ZIN", stdinFile.c_str(), 1);
         ::setenv("ZOUT", (dir_ / "stdout").c_str(), 1);
         ::setenv("ZERR", (dir_ / "stderr").c_str(), 1);
         std::string error;
@@ -80,8 +81,8 @@ protected:
         return o;
     }
 
-    Outcome run(const std::vector<std::string>& args) {
-        Process p = start(args);
+    Outcome run(const std::vector<std::string>& args, const fs::path& stdinFile = "/dev/null") {
+        Process p = start(args, stdinFile);
         return finish(p);
     }
 
@@ -165,6 +166,15 @@ TEST_F(RunCommandTest, RefusedProfilesPrintTheLogAndFailWithReports) {
     EXPECT_NE(text.find(R"(<failure message="not started: the profile was not started: status busy"/>)"),
               std::string::npos)
         << text;
+}
+
+TEST_F(RunCommandTest, ScriptFromStandardInput) {
+    FakeHttpServer localApi([](const RecordedRequest&) { return FakeResponse{200, R"({"status":"busy"})"}; });
+    Outcome o = run({"--script", "-", "--profiles", "x", "--port", portOf(localApi)},
+                    scriptFile(R"([{"content":"1","type":3}])"));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.lines().size(), 6u) << o.out;
+    EXPECT_EQ(localApi.requests().size(), 1u);
 }
 
 TEST_F(RunCommandTest, StartedProfileWithPassingStepsSucceeds) {

@@ -218,7 +218,12 @@ TEST(DriverAttach, EachProfileGetsItsOwnDriverAndNoneOutlivesItsProfile) {
     AttachRun run;
     auto driver = run.installDriver("chromedriver104");
     run.settings.FProfileList = "p1;p2;p3";
+    // The element found in one profile is not typed into in the next.
+    run.settings.FactionList = R"([{"content":"abc","type":6},{"content":"kw","type":4}])";
     run.run(okAnswer(run.debuggerUrl()));
+    for (const auto& r : run.webDriver.requests())
+        EXPECT_FALSE(r.path.ends_with("/value")) << r.path;
+    EXPECT_EQ(std::count(run.observer.lines.begin(), run.observer.lines.end(), "FindElementByID :kw"), 3);
     auto args = run.driverArgs();
     ASSERT_EQ(args.size(), 3u);
     for (const auto& profile : run.observer.profiles) {
