@@ -70,8 +70,12 @@ std::string parseOptions(int argc, char** argv, Options& options) {
                                              : arg == "--report"      ? &options.report
                                              : arg == "--junit"       ? &options.junit
                                                                       : nullptr;
-        if (!target)
-            return "unknown argument " + arg;
+        if (!target) {
+            // Only option names are repeated: a stray value could be the token.
+            if (arg.rfind("--", 0) == 0)
+                return "unknown option " + arg;
+            return "unexpected value (options are given as --name value)";
+        }
         if (i + 1 >= argc)
             return arg + " needs a value";
         *target = argv[++i];

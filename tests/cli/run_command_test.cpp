@@ -111,12 +111,14 @@ TEST_F(RunCommandTest, UsageErrorsGiveStatusTwoAndOneLine) {
         {"--script", s, "--profiles", "a", "--lang", "fr"},
         {"--script", s, "--profiles", "a", "--colour"},
         {"--script", s, "--profiles"},
+        {"--script", s, "--all-profiles", "SECRET-9"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
         Outcome o = run(args);
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err.find("SECRET-9"), std::string::npos);
         EXPECT_EQ(o.err.rfind("zelvanetool-run run: ", 0), 0u) << o.err;
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1);
     }
