@@ -70,7 +70,8 @@ std::string scriptOf(int rows) {
     for (int i = 0; i < rows; ++i) {
         if (i)
             text += ',';
-        text += "{\"content\":\"//div[@id=\\\"row" + std::to_string(i) + "\\\"]\",\"type\":" + std::to_string(i % 18) + "}";
+        text +=
+            "{\"content\":\"//div[@id=\\\"row" + std::to_string(i) + "\\\"]\",\"type\":" + std::to_string(i % 18) + "}";
     }
     return text + "]";
 }

@@ -62,17 +62,25 @@ TactionFrm::TactionFrm(std::string_view language, QWidget* parent) : QDialog(par
     setFixedSize(scaledFrom120Dpi(QSize(645, 300), this));
 }
 
-int TactionFrm::selectedType() const { return ActiontypeBox1->currentIndex(); }
+int TactionFrm::selectedType() const {
+    return ActiontypeBox1->currentIndex();
+}
 
 void TactionFrm::selectType(int code) {
     ActiontypeBox1->setCurrentIndex(code >= 0 && code < ActiontypeBox1->count() ? code : -1);
 }
 
-std::string TactionFrm::selectedTypeName() const { return ActiontypeBox1->currentText().toStdString(); }
+std::string TactionFrm::selectedTypeName() const {
+    return ActiontypeBox1->currentText().toStdString();
+}
 
-std::string TactionFrm::content() const { return contentEdit1->toPlainText().toStdString(); }
+std::string TactionFrm::content() const {
+    return contentEdit1->toPlainText().toStdString();
+}
 
-void TactionFrm::setContent(const std::string& text) { contentEdit1->setPlainText(QString::fromStdString(text)); }
+void TactionFrm::setContent(const std::string& text) {
+    contentEdit1->setPlainText(QString::fromStdString(text));
+}
 
 void TactionFrm::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)

@@ -6,13 +6,17 @@ namespace zelvane::shell {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString qs(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 } // namespace
 
 ActionListModel::ActionListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-std::string ActionListModel::scriptText() const { return script::ReadListViewToJson(rows_); }
+std::string ActionListModel::scriptText() const {
+    return script::ReadListViewToJson(rows_);
+}
 
 std::size_t ActionListModel::importScript(std::string_view text, std::string_view language) {
     // The core numbers the new rows from the list's own length, so import into the real rows and then
@@ -91,9 +95,13 @@ void ActionListModel::setHeaders(const QStringList& headers) {
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
-int ActionListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+int ActionListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
 
-int ActionListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int ActionListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant ActionListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
@@ -123,8 +131,12 @@ Qt::ItemFlags ActionListModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
 }
 
-Qt::DropActions ActionListModel::supportedDropActions() const { return Qt::MoveAction; }
+Qt::DropActions ActionListModel::supportedDropActions() const {
+    return Qt::MoveAction;
+}
 
-Qt::DropActions ActionListModel::supportedDragActions() const { return Qt::MoveAction; }
+Qt::DropActions ActionListModel::supportedDragActions() const {
+    return Qt::MoveAction;
+}
 
 } // namespace zelvane::shell

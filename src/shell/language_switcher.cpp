@@ -11,7 +11,9 @@ LanguageSwitcher::LanguageSwitcher(QObject* parent) : QObject(parent) {
     setLanguage(runner::Language::SimplifiedChinese);
 }
 
-LanguageSwitcher::~LanguageSwitcher() { uninstall(); }
+LanguageSwitcher::~LanguageSwitcher() {
+    uninstall();
+}
 
 QStringList LanguageSwitcher::languageNames() {
     return {QStringLiteral("English"), QStringLiteral("Simplified Chinese")};

@@ -34,9 +34,13 @@ namespace zelvane::shell {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString qs(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
-std::string str(const QString& text) { return text.toStdString(); }
+std::string str(const QString& text) {
+    return text.toStdString();
+}
 
 int systemLanguageIndex() {
     const QLocale system = QLocale::system();
@@ -94,9 +98,13 @@ TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidg
     FormCreate();
 }
 
-TZelvaneFrm::~TZelvaneFrm() { cutAndTerminateRuns(); }
+TZelvaneFrm::~TZelvaneFrm() {
+    cutAndTerminateRuns();
+}
 
-std::string TZelvaneFrm::languageName() const { return std::string(runner::languageName(languages_.language())); }
+std::string TZelvaneFrm::languageName() const {
+    return std::string(runner::languageName(languages_.language()));
+}
 
 void TZelvaneFrm::buildUi() {
     setObjectName(QStringLiteral("ZelvaneFrm"));
@@ -287,9 +295,8 @@ void TZelvaneFrm::connectHandlers() {
     connect(ListView1, &ActionListView::deleteRequested, this, &TZelvaneFrm::N1Click);
     connect(ListView1, &ActionListView::editRequested, this, &TZelvaneFrm::N3Click);
     connect(ListView1, &QAbstractItemView::doubleClicked, this, &TZelvaneFrm::N3Click);
-    connect(ShowTokenCheckBox1, &QCheckBox::toggled, this, [this](bool show) {
-        ApitokenEdit1->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
-    });
+    connect(ShowTokenCheckBox1, &QCheckBox::toggled, this,
+            [this](bool show) { ApitokenEdit1->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password); });
 
     // Every change of a setting's control writes its key at once.
     connect(ApitokenEdit1, &QLineEdit::textChanged, this,
@@ -355,7 +362,8 @@ void TZelvaneFrm::loadSettings() {
         applySavedLanguage(settings_.readInt(ini::kLanguage, ini::kIndex, services_.systemLanguageIndex));
     } catch (const std::exception&) {
     }
-    std::string base = platform::trimBlanks(settings_.readText(ini::kApi, ini::kApiBaseUrl, runner::kDefaultApiBaseUrl));
+    std::string base =
+        platform::trimBlanks(settings_.readText(ini::kApi, ini::kApiBaseUrl, runner::kDefaultApiBaseUrl));
     apiBaseUrl_ = base.empty() ? std::string(runner::kDefaultApiBaseUrl) : base;
 }
 

@@ -51,9 +51,9 @@ struct ShellServices {
     // profileservice::OnlineApi(baseUrl).TestToken); both run off the main thread.
     std::function<profileservice::PortTestResult(const std::string& ip, const std::string& port)> testPort;
     std::function<profileservice::TokenTestResult(const std::string& baseUrl, const std::string& token)> testToken;
-    std::function<bool(TactionFrm&)> execDialog;          // default: exec(), true when confirmed
+    std::function<bool(TactionFrm&)> execDialog;                     // default: exec(), true when confirmed
     std::function<CloseChoice(const QString& error)> askSaveFailure; // default: a question box
-    std::function<void()> endProcess;                      // default: flush and _exit(0)
+    std::function<void()> endProcess;                                // default: flush and _exit(0)
     int systemLanguageIndex = -1; // -1: 1 when the system locale is Simplified Chinese (zh_CN), else 0
 };
 

@@ -34,9 +34,13 @@ private:
 
 } // namespace
 
-std::string TZelvaneFrm::ReadListViewToJson() const { return model_.scriptText(); }
+std::string TZelvaneFrm::ReadListViewToJson() const {
+    return model_.scriptText();
+}
 
-void TZelvaneFrm::ImportJsonConfig(const std::string& text) { model_.importScript(text, languageName()); }
+void TZelvaneFrm::ImportJsonConfig(const std::string& text) {
+    model_.importScript(text, languageName());
+}
 
 std::vector<int> TZelvaneFrm::selectedRows() const {
     std::vector<int> rows;
@@ -48,16 +52,16 @@ std::vector<int> TZelvaneFrm::selectedRows() const {
 
 void TZelvaneFrm::selectOnly(int row) {
     QModelIndex index = model_.index(row, 0);
-    ListView1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                            QItemSelectionModel::Rows);
+    ListView1->selectionModel()->setCurrentIndex(index,
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TZelvaneFrm::Button2Click() {
     TactionFrm dialog(languageName(), this);
     if (!services_.execDialog(dialog) || dialog.selectedType() < 0)
         return;
-    model_.appendRow({std::to_string(model_.count() + 1), dialog.selectedTypeName(),
-                      platform::trimBlanks(dialog.content())});
+    model_.appendRow(
+        {std::to_string(model_.count() + 1), dialog.selectedTypeName(), platform::trimBlanks(dialog.content())});
 }
 
 void TZelvaneFrm::N3Click() {
@@ -100,7 +104,7 @@ void TZelvaneFrm::ListView1DragDrop(QObject* source, int targetRow) {
         return;
     std::vector<int> rows = selectedRows();
     if (rows.empty())
-        return; // nothing was picked up, so nothing moves
+        return;                    // nothing was picked up, so nothing moves
     const int from = rows.front(); // with several rows selected only the first moves
     const int before = targetRow < 0 || targetRow >= model_.count() ? model_.count() : targetRow;
     const int landed = model_.moveRowBefore(from, before);

@@ -32,8 +32,9 @@ public:
         handOver(window_, gate_, [w = window_, id = runId_] { w->runFinished(id); });
     }
     void profileStarted(std::size_t index, std::size_t count, const std::string& profileId) override {
-        postToMain(window_, gate_,
-                   [w = window_, id = runId_, index, count, profileId] { w->runProfileStarted(id, index, count, profileId); });
+        postToMain(window_, gate_, [w = window_, id = runId_, index, count, profileId] {
+            w->runProfileStarted(id, index, count, profileId);
+        });
     }
     void stepStarted(std::size_t index, std::size_t count, int) override {
         postToMain(window_, gate_, [w = window_, id = runId_, index, count] { w->runStepStarted(id, index, count); });
@@ -45,7 +46,9 @@ private:
     int runId_;
 };
 
-QString qs(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString qs(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 } // namespace
 
@@ -115,7 +118,9 @@ void TZelvaneFrm::StopButton1Click() {
     StartButton1->setEnabled(true);
 }
 
-void TZelvaneFrm::runLog(int, const std::string& line) { AddLogLine(line); }
+void TZelvaneFrm::runLog(int, const std::string& line) {
+    AddLogLine(line);
+}
 
 void TZelvaneFrm::runFinished(int runId) {
     for (auto& slot : runs_)

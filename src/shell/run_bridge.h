@@ -30,7 +30,7 @@ public:
 };
 
 using RunnerFactory = std::function<std::unique_ptr<RunHandle>(const runner::RunSettings&, runner::RunObserver&,
-                                                                const runner::StringTable&)>;
+                                                               const runner::StringTable&)>;
 
 // Creates the core's runner thread.
 RunnerFactory coreRunnerFactory();

@@ -18,7 +18,8 @@ double scaleFrom120Dpi(const QWidget* widget) {
 
 QSize scaledFrom120Dpi(QSize designed, const QWidget* widget) {
     const double f = scaleFrom120Dpi(widget);
-    return QSize(static_cast<int>(std::lround(designed.width() * f)), static_cast<int>(std::lround(designed.height() * f)));
+    return QSize(static_cast<int>(std::lround(designed.width() * f)),
+                 static_cast<int>(std::lround(designed.height() * f)));
 }
 
 int scaledFrom120Dpi(int designed, const QWidget* widget) {

@@ -153,7 +153,8 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("line");
         QTest::newRow("empty list") << QStringList{} << "[]";
-        QTest::newRow("two rows") << QStringList{"a", "b/"} << "[{\"content\":\"a\",\"type\":7},{\"content\":\"b\\/\",\"type\":7}]";
+        QTest::newRow("two rows") << QStringList{"a", "b/"}
+                                  << "[{\"content\":\"a\",\"type\":7},{\"content\":\"b\\/\",\"type\":7}]";
     }
     void clearLogsTheScriptFirst() {
         QFETCH(QStringList, rows);
@@ -211,11 +212,32 @@ private slots:
         }
     }
 
+    void enterAndDoubleClickEdit() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        fillRows(*w, {"A", "B", "C"});
+        std::vector<std::string> edited;
+        f.dialog = [&](TactionFrm& d) {
+            edited.push_back(d.content());
+            return false;
+        };
+        selectRows(*w, {1});
+        QTest::keyClick(w->ListView1, Qt::Key_Return);
+        const QPoint onA = w->ListView1->visualRect(w->actionList().index(0, 1)).center();
+        QTest::mousePress(w->ListView1->viewport(), Qt::LeftButton, Qt::NoModifier, onA);
+        QTest::mouseRelease(w->ListView1->viewport(), Qt::LeftButton, Qt::NoModifier, onA);
+        QTest::mouseDClick(w->ListView1->viewport(), Qt::LeftButton, Qt::NoModifier, onA);
+        QCOMPARE(edited, (std::vector<std::string>{"B", "A"}));
+    }
+
     void demo_data() {
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("firstAction");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("English") << 0 << "Open web address" << "Browser automation test";
+        QTest::newRow("English") << 0 << "Open web address"
+                                 << "Browser automation test";
         QTest::newRow("Chinese") << 1 << QString::fromUtf8("打开网址") << QString::fromUtf8("浏览器自动化测试");
     }
     void demo() {
@@ -238,9 +260,12 @@ private slots:
         QCOMPARE(rows[6].content, std::string());
         const QStringList lines = logLines(*w);
         QCOMPARE(lines.size(), 4);
-        QCOMPARE(lines[0], QStringLiteral(R"(FindElementByXPath example: //input[@name="email" and @data-loginname="loginEmail"])"));
+        QCOMPARE(
+            lines[0],
+            QStringLiteral(R"(FindElementByXPath example: //input[@name="email" and @data-loginname="loginEmail"])"));
         QCOMPARE(lines[3],
-                 QStringLiteral(R"(FindElementByXPath example: //a[@action-type="btn_submit" and @node-type="submitBtn" ])"));
+                 QStringLiteral(
+                     R"(FindElementByXPath example: //a[@action-type="btn_submit" and @node-type="submitBtn" ])"));
         QVERIFY(w->Label5->isEnabled());
     }
 
@@ -248,7 +273,8 @@ private slots:
         WindowFixture f;
         f.systemLanguageIndex = 0;
         auto w = f.makeWindow();
-        QGuiApplication::clipboard()->setText(QStringLiteral("  \n[{\"content\":\"1000\",\"type\":\"3\"},{\"content\":5,\"type\":7}] trailing words\n"));
+        QGuiApplication::clipboard()->setText(
+            QStringLiteral("  \n[{\"content\":\"1000\",\"type\":\"3\"},{\"content\":5,\"type\":7}] trailing words\n"));
         w->Button3Click();
         w->Button3Click();
         QCOMPARE(rowTexts(*w), (std::vector<std::string>{"1|Forced waiting|1000", "2|Click|5", "3|Forced waiting|1000",

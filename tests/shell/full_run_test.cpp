@@ -70,7 +70,8 @@ private slots:
         window.ProfilelistButton1->setChecked(true);
         window.ProfileidListEdit1->setText(QStringLiteral("demo-1; ;demo-2"));
         const std::string page = "127.0.0.1:" + std::to_string(host.port()) + "\\/demo\\/search";
-        window.ImportJsonConfig("[{\"content\":\"" + page + "\",\"type\":0},{\"content\":\"sb_form_q\",\"type\":4},"
+        window.ImportJsonConfig("[{\"content\":\"" + page +
+                                "\",\"type\":0},{\"content\":\"sb_form_q\",\"type\":4},"
                                 "{\"content\":\"zelvane window\",\"type\":6},{\"content\":\"sb_form_go\",\"type\":7},"
                                 "{\"content\":\"500\",\"type\":3},{\"content\":\"\",\"type\":8},"
                                 "{\"content\":\"\",\"type\":17}]");

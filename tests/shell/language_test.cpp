@@ -111,7 +111,10 @@ private slots:
         QTest::addColumn<QString>("click");
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<QString>("cancel");
-        QTest::newRow("English") << 0 << "Add new action" << "Click" << "Confirm" << "Cancel";
+        QTest::newRow("English") << 0 << "Add new action"
+                                 << "Click"
+                                 << "Confirm"
+                                 << "Cancel";
         QTest::newRow("Chinese") << 1 << QString::fromUtf8("添加新动作") << QString::fromUtf8("点击")
                                  << QString::fromUtf8("确认") << QString::fromUtf8("取消");
     }

@@ -26,7 +26,9 @@ struct Buttons {
     bool start, stop;
 };
 
-Buttons buttons(const TZelvaneFrm& w) { return {w.StartButton1->isEnabled(), w.StopButton1->isEnabled()}; }
+Buttons buttons(const TZelvaneFrm& w) {
+    return {w.StartButton1->isEnabled(), w.StopButton1->isEnabled()};
+}
 
 #define COMPARE_BUTTONS(w, s, t)                                                                                       \
     do {                                                                                                               \
@@ -49,6 +51,29 @@ private slots:
         QVERIFY(w->Memo1->toPlainText().isEmpty());
     }
 
+    void aRunnerThatCannotBeCreatedStillEnablesStop() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        fillRows(*w, {"x"});
+        w->StopButton1Click();
+        COMPARE_BUTTONS(w, true, false);
+        // Replace the factory by one that fails.
+        ShellServices services;
+        services.runnerFactory = [](const runner::RunSettings&, runner::RunObserver&,
+                                    const runner::StringTable&) -> std::unique_ptr<RunHandle> {
+            throw std::runtime_error("no thread");
+        };
+        services.endProcess = [] {};
+        TZelvaneFrm failing(f.paths(), std::move(services));
+        failing.ImportJsonConfig(R"([{"content":"","type":14}])");
+        failing.StopButton1Click();
+        failing.StartButton1Click();
+        COMPARE_BUTTONS(&failing, false, true);
+        QCOMPARE(failing.activeRunCount(), 0);
+        failing.StopButton1Click();
+        COMPARE_BUTTONS(&failing, true, false);
+    }
+
     void stopBeforeAnyRun() {
         WindowFixture f;
         auto w = f.makeWindow();
@@ -64,11 +89,21 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("expectedIp");
         QTest::addColumn<int>("expectedPort");
-        QTest::newRow("ID list, plain") << false << "127.0.0.1" << "35000" << "127.0.0.1" << 35000;
-        QTest::newRow("blanks around the address") << false << "  10.0.0.5 \t" << "35001" << "10.0.0.5" << 35001;
-        QTest::newRow("port not a number") << true << "127.0.0.1" << "35x" << "127.0.0.1" << 35000;
-        QTest::newRow("port 70000 keeps its low 16 bits") << true << "127.0.0.1" << "70000" << "127.0.0.1" << 4464;
-        QTest::newRow("empty port") << false << "h" << "" << "h" << 35000;
+        QTest::newRow("ID list, plain") << false << "127.0.0.1"
+                                        << "35000"
+                                        << "127.0.0.1" << 35000;
+        QTest::newRow("blanks around the address") << false << "  10.0.0.5 \t"
+                                                   << "35001"
+                                                   << "10.0.0.5" << 35001;
+        QTest::newRow("port not a number") << true << "127.0.0.1"
+                                           << "35x"
+                                           << "127.0.0.1" << 35000;
+        QTest::newRow("port 70000 keeps its low 16 bits") << true << "127.0.0.1"
+                                                          << "70000"
+                                                          << "127.0.0.1" << 4464;
+        QTest::newRow("empty port") << false << "h"
+                                    << ""
+                                    << "h" << 35000;
     }
     void settingsGivenToTheRunner() {
         QFETCH(bool, allProfiles);
@@ -346,7 +381,8 @@ private slots:
                                    << "Brennix API token test succeeded.";
         QTest::newRow("answer shown") << int(profileservice::TokenTestOutcome::AnswerShown) << "{\"msg\":\"bad token\"}"
                                       << "{\"msg\":\"bad token\"}";
-        QTest::newRow("failed") << int(profileservice::TokenTestOutcome::Failed) << "" << "Brennix API token test failed.";
+        QTest::newRow("failed") << int(profileservice::TokenTestOutcome::Failed) << ""
+                                << "Brennix API token test failed.";
     }
     void tokenCheckLines() {
         QFETCH(int, outcome);

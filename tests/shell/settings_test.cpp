@@ -57,20 +57,44 @@ private slots:
         QTest::addColumn<int>("languageIndex");
         QTest::addColumn<int>("language"); // 0 English, 1 Simplified Chinese
 
-        QTest::newRow("all keys") << "[api]\ntoken=tok\nprofile=1\nprofilelist=a;b\n[brennix]\nip=10.0.0.2\nport=36000\n"
-                                     "[Language]\nindex=0\n"
-                                  << "tok" << "10.0.0.2" << "36000" << true << "a;b" << 0 << 0;
-        QTest::newRow("hex port") << "[brennix]\nport=0x88B8\n" << "" << "127.0.0.1" << "35000" << false << "" << 1 << 1;
-        QTest::newRow("bad port") << "[brennix]\nport=abc\n" << "" << "127.0.0.1" << "35000" << false << "" << 1 << 1;
-        QTest::newRow("port over 16 bits shown as read") << "[brennix]\nport=70000\n" << "" << "127.0.0.1" << "70000"
-                                                         << false << "" << 1 << 1;
-        QTest::newRow("hex boolean") << "[api]\nprofile=0x1\n" << "" << "127.0.0.1" << "35000" << true << "" << 1 << 1;
-        QTest::newRow("bad boolean") << "[api]\nprofile=yes\n" << "" << "127.0.0.1" << "35000" << false << "" << 1 << 1;
-        QTest::newRow("index 5: no selection, design language")
-            << "[Language]\nindex=5\n" << "" << "127.0.0.1" << "35000" << false << "" << -1 << 1;
-        QTest::newRow("hex index") << "[Language]\nindex=0x0\n" << "" << "127.0.0.1" << "35000" << false << "" << 0 << 0;
-        QTest::newRow("keys in other letter case") << "[API]\nTOKEN=t2\n" << "t2" << "127.0.0.1" << "35000" << false
-                                                   << "" << 1 << 1;
+        QTest::newRow("all keys")
+            << "[api]\ntoken=tok\nprofile=1\nprofilelist=a;b\n[brennix]\nip=10.0.0.2\nport=36000\n"
+               "[Language]\nindex=0\n"
+            << "tok"
+            << "10.0.0.2"
+            << "36000" << true << "a;b" << 0 << 0;
+        QTest::newRow("hex port") << "[brennix]\nport=0x88B8\n"
+                                  << ""
+                                  << "127.0.0.1"
+                                  << "35000" << false << "" << 1 << 1;
+        QTest::newRow("bad port") << "[brennix]\nport=abc\n"
+                                  << ""
+                                  << "127.0.0.1"
+                                  << "35000" << false << "" << 1 << 1;
+        QTest::newRow("port over 16 bits shown as read") << "[brennix]\nport=70000\n"
+                                                         << ""
+                                                         << "127.0.0.1"
+                                                         << "70000" << false << "" << 1 << 1;
+        QTest::newRow("hex boolean") << "[api]\nprofile=0x1\n"
+                                     << ""
+                                     << "127.0.0.1"
+                                     << "35000" << true << "" << 1 << 1;
+        QTest::newRow("bad boolean") << "[api]\nprofile=yes\n"
+                                     << ""
+                                     << "127.0.0.1"
+                                     << "35000" << false << "" << 1 << 1;
+        QTest::newRow("index 5: no selection, design language") << "[Language]\nindex=5\n"
+                                                                << ""
+                                                                << "127.0.0.1"
+                                                                << "35000" << false << "" << -1 << 1;
+        QTest::newRow("hex index") << "[Language]\nindex=0x0\n"
+                                   << ""
+                                   << "127.0.0.1"
+                                   << "35000" << false << "" << 0 << 0;
+        QTest::newRow("keys in other letter case") << "[API]\nTOKEN=t2\n"
+                                                   << "t2"
+                                                   << "127.0.0.1"
+                                                   << "35000" << false << "" << 1 << 1;
     }
     void windowShowsTheFile() {
         QFETCH(QString, ini);
@@ -132,7 +156,7 @@ private slots:
         QVERIFY(file.reload());
         QCOMPARE(file.readText("api", "token", ""), std::string("secret"));
         QCOMPARE(file.readText("api", "profilelist", ""), std::string("p1;p2"));
-        QCOMPARE(file.readInt("brennix", "port", 0), 35000); // not a whole number: the default is written
+        QCOMPARE(file.readInt("brennix", "port", 0), 35000);     // not a whole number: the default is written
         QCOMPARE(w->BXPortEdit1->text(), QStringLiteral("abc")); // while the field keeps the typed text
         QCOMPARE(file.readInt("api", "profile", -1), 1);
         QCOMPARE(file.readInt("Language", "index", -1), 0);

@@ -24,6 +24,6 @@ struct RegisterTestClass {
 
 } // namespace zelvane::shell::testing
 
-#define ZELVANE_SHELL_TEST(Class)                                                                                     \
-    static const ::zelvane::shell::testing::RegisterTestClass registerTest##Class(                                   \
+#define ZELVANE_SHELL_TEST(Class)                                                                                      \
+    static const ::zelvane::shell::testing::RegisterTestClass registerTest##Class(                                     \
         #Class, [] { return std::unique_ptr<QObject>(std::make_unique<Class>()); })
