@@ -3,8 +3,9 @@
 // address, an opening handshake with a fixed set of header lines, masked text frames out, text messages
 // in. The raw connection comes from libcurl (connect-only), so TLS and name resolution are curl's.
 // Failures are reported by the results of connect() and sendText() and by lastError(); nothing throws
-// apart from allocation failure. One thread at a time uses a client; incoming frames are read on demand
-// (readMessages(), and while closing), on the caller's thread.
+// apart from allocation failure and whatever the listener throws. TLS certificates are verified. One
+// thread at a time uses a client; incoming frames are read on demand (readMessages(), and while closing),
+// on the caller's thread, so there is no reader thread to stop.
 
 #include <chrono>
 #include <functional>
