@@ -158,10 +158,25 @@ void TWebElement::SendKey(const std::string& Key) const {
     if (FWebDriver == nullptr)
         return;
     std::string keys = "[";
-    for (std::uint16_t unit : utf16Units(Key)) {
+    const std::vector<std::uint16_t> units = utf16Units(Key);
+    for (size_t i = 0; i < units.size(); ++i) {
         if (keys.size() > 1)
             keys += ',';
-        keys += unitString(unit);
+        // A character outside the Basic Multilingual Plane stays one element: a lone surrogate half is
+        // refused by the driver's JSON reader.
+        if (units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            const std::uint32_t cp = 0x10000 + ((units[i] - 0xD800u) << 10) + (units[i + 1] - 0xDC00u);
+            std::string utf8;
+            utf8 += static_cast<char>(0xF0 | (cp >> 18));
+            utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+            keys += detail::compact(Json(utf8));
+            ++i;
+            continue;
+        }
+        keys += unitString(units[i]);
     }
     keys += ']';
     platform::debugOutput(keys);

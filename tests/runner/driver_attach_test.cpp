@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sys/types.h>
 
 using namespace zelvane;
@@ -46,7 +47,12 @@ struct AttachRun {
     void run(const std::string& startAnswer) {
         localApi.setHandler([startAnswer](const RecordedRequest&) { return FakeResponse{200, startAnswer}; });
         TBxZelrunThread runner(settings, observer, strings, sleeper);
-        runner.setRandom([](int) { return 0; });
+        // The pauses' random parts are fixed; the driver port's start is not, so test processes that
+        // run side by side do not race for the same port.
+        runner.setRandom([](int bound) {
+            static std::mt19937 engine{std::random_device{}()};
+            return bound == 9515 ? static_cast<int>(engine() % 9515) : 0;
+        });
         runner.Execute();
     }
 

@@ -65,6 +65,8 @@ public:
         server_.Post(".*", serve);
         server_.Put(".*", serve);
         server_.Delete(".*", serve);
+        // Without it, answers to POSTs wait for the client's delayed ACK (about 40 ms each).
+        server_.set_tcp_nodelay(true);
         port_ = server_.bind_to_any_port("127.0.0.1");
         if (port_ <= 0)
             throw std::runtime_error("fake server: cannot bind");

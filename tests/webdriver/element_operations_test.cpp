@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"NonAscii", "\xC3\xA9\xE4\xB8\xAD",
                 "{\"value\":[\"\xC3\xA9\",\"\xE4\xB8\xAD\"],\"text\":\"\xC3\xA9\xE4\xB8\xAD\",\"id\":\"E1\"}"},
         KeyCase{"OutsideBasicPlane", "\xF0\x9F\x98\x80",
-                "{\"value\":[\"\\ud83d\",\"\\ude00\"],\"text\":\"\xF0\x9F\x98\x80\",\"id\":\"E1\"}"},
+                "{\"value\":[\"\xF0\x9F\x98\x80\"],\"text\":\"\xF0\x9F\x98\x80\",\"id\":\"E1\"}"},
         KeyCase{"Empty", "", R"({"value":[],"text":"","id":"E1"})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
