@@ -2,10 +2,12 @@
 # Round-trip overhead of TWebDriver against a bare libcurl loop and selenium-webdriver, all three on one
 # ChromeDriver session attached to a headless Chromium (see webdriver_overhead_bench.cpp).
 # Run from the repository root:  bench/webdriver_overhead.sh
-# Environment: BUILD_DIR (default build), CALLS per client and command (default 2000), ROUNDS (default 10).
+# Environment: BUILD_DIR (an existing build folder to use as it is configured; by default build-bench is
+# configured as a Release build of the benchmark alone), CALLS per client and command (default 2000),
+# ROUNDS (default 10).
 set -eu
 
-BUILD_DIR=${BUILD_DIR:-build}
+BUILD_DIR=${BUILD_DIR:-}
 CALLS=${CALLS:-2000}
 ROUNDS=${ROUNDS:-10}
 NODE_DIR=bench/.node
@@ -15,8 +17,12 @@ if [ ! -f bench/webdriver_overhead_bench.cpp ]; then
     exit 2
 fi
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVANE_BUILD_GUI=OFF -DZELVANE_BUILD_TESTS=OFF \
-    -DZELVANE_BUILD_BENCH=ON >/dev/null
+# A folder of its own, so the options below never change the cache of the folder the tests build in.
+if [ -z "$BUILD_DIR" ]; then
+    BUILD_DIR=build-bench
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVANE_BUILD_GUI=OFF -DZELVANE_BUILD_TESTS=OFF \
+        -DZELVANE_BUILD_BENCH=ON >/dev/null
+fi
 cmake --build "$BUILD_DIR" --target webdriver_overhead_bench -j2
 
 NODE=$(command -v node)
