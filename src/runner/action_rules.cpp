@@ -1,6 +1,7 @@
 #include "runner/action_rules.h"
 
 #include "platform/text_util.h"
+#include "platform/utf8.h"
 
 #include <limits>
 #include <stdexcept>
@@ -34,26 +35,6 @@ std::vector<std::string> splitWindowSize(std::string_view content) {
     return platform::splitKeepEmpty(content, separator);
 }
 
-namespace {
-
-// Length of the UTF-8 sequence that starts at text[i], or 1 when it is not a valid one.
-std::size_t utf8SequenceLength(std::string_view text, std::size_t i) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80           ? 1
-                         : (lead >> 5) == 0x6  ? 2
-                         : (lead >> 4) == 0xE  ? 3
-                         : (lead >> 3) == 0x1E ? 4
-                                               : 0;
-    if (length == 0 || i + length > text.size())
-        return 1;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-            return 1;
-    return length;
-}
-
-} // namespace
-
 std::vector<std::string> typingUnits(std::string_view content) {
     std::string text;
     text.reserve(content.size());
@@ -68,10 +49,11 @@ std::vector<std::string> typingUnits(std::string_view content) {
         }
     }
     std::vector<std::string> units;
+    // One code point a request; a byte that is not valid UTF-8 goes alone.
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = utf8SequenceLength(text, i);
-        units.emplace_back(text.substr(i, length));
-        i += length;
+        const std::size_t start = i;
+        platform::decodeUtf8(text, i);
+        units.emplace_back(text.substr(start, i - start));
     }
     return units;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/debug_output.h"
 #include "platform/text_util.h"
+#include "platform/utf8.h"
 #include "webdriver/json_answer.h"
 #include "webdriver/web_driver.h"
 #include "webdriver/web_element.h"
@@ -15,53 +16,6 @@ using detail::Json;
 
 namespace {
 
-// The text as UTF-16 code units; a byte that is not part of valid UTF-8 counts as U+FFFD.
-std::vector<std::uint16_t> utf16Units(std::string_view text) {
-    std::vector<std::uint16_t> units;
-    size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        int len = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            len = 1;
-            cp = c;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07;
-        }
-        bool valid = len > 0 && i + len <= text.size();
-        for (int k = 1; valid && k < len; ++k) {
-            const unsigned char cc = static_cast<unsigned char>(text[i + k]);
-            valid = (cc & 0xC0) == 0x80;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (valid && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-                      (cp >= 0xD800 && cp <= 0xDFFF)))
-            valid = false;
-        if (!valid) {
-            units.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        i += static_cast<size_t>(len);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            units.push_back(static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
-            units.push_back(static_cast<std::uint16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            units.push_back(static_cast<std::uint16_t>(cp));
-        }
-    }
-    return units;
-}
-
 // One code unit as a JSON string. A surrogate half cannot stand in UTF-8 text, so it goes out as its
 // \u escape; every other unit is written by the JSON writer.
 std::string unitString(std::uint16_t unit) {
@@ -73,16 +27,7 @@ std::string unitString(std::uint16_t unit) {
         return out + "\"";
     }
     std::string utf8;
-    if (unit < 0x80) {
-        utf8 += static_cast<char>(unit);
-    } else if (unit < 0x800) {
-        utf8 += static_cast<char>(0xC0 | (unit >> 6));
-        utf8 += static_cast<char>(0x80 | (unit & 0x3F));
-    } else {
-        utf8 += static_cast<char>(0xE0 | (unit >> 12));
-        utf8 += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-        utf8 += static_cast<char>(0x80 | (unit & 0x3F));
-    }
+    platform::appendUtf8(utf8, unit);
     return detail::compact(Json(utf8));
 }
 
@@ -158,7 +103,7 @@ void TWebElement::SendKey(const std::string& Key) const {
     if (FWebDriver == nullptr)
         return;
     std::string keys = "[";
-    const std::vector<std::uint16_t> units = utf16Units(Key);
+    const std::vector<std::uint16_t> units = platform::utf16Units(Key);
     for (size_t i = 0; i < units.size(); ++i) {
         if (keys.size() > 1)
             keys += ',';
@@ -168,10 +113,7 @@ void TWebElement::SendKey(const std::string& Key) const {
             units[i + 1] <= 0xDFFF) {
             const std::uint32_t cp = 0x10000 + ((units[i] - 0xD800u) << 10) + (units[i + 1] - 0xDC00u);
             std::string utf8;
-            utf8 += static_cast<char>(0xF0 | (cp >> 18));
-            utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+            platform::appendUtf8(utf8, cp);
             keys += detail::compact(Json(utf8));
             ++i;
             continue;
