@@ -3,6 +3,8 @@
 #include "platform/process.h"
 #include "support/fake_http_server.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -44,13 +46,6 @@ bool stamped(const std::string& line, const std::string& text) {
 
 class RunCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "zelvane-run-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path file(const std::string& name, std::string_view bytes) {
         const fs::path p = dir_ / name;
         EXPECT_TRUE(zelvane::platform::writeFileAtomically(p, bytes));
@@ -90,7 +85,8 @@ protected:
         return file("script.json", text).string();
     }
 
-    fs::path dir_;
+    zelvane::test::TempDir tempDir_{"zelvane-run"};
+    fs::path dir_ = tempDir_.path();
 };
 
 std::string portOf(const FakeHttpServer& server) {

@@ -2,6 +2,8 @@
 #include "platform/atomic_file.h"
 #include "platform/process.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,13 +24,6 @@ struct Outcome {
 
 class ScriptCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "zelvane-cli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path file(const std::string& name, std::string_view bytes) {
         const fs::path p = dir_ / name;
         EXPECT_TRUE(zelvane::platform::writeFileAtomically(p, bytes));
@@ -58,7 +53,8 @@ protected:
         return o;
     }
 
-    fs::path dir_;
+    zelvane::test::TempDir tempDir_{"zelvane-cli"};
+    fs::path dir_ = tempDir_.path();
 };
 
 const std::string kScript = "\xEF\xBB\xBF \r\n[{\"content\":\"https://a.test/\",\"type\":0},"

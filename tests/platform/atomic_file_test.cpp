@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,16 +15,8 @@ namespace fs = std::filesystem;
 
 class AtomicFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "zelvane-atomic-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        oldMask_ = ::umask(022);
-    }
-    void TearDown() override {
-        ::umask(oldMask_);
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { oldMask_ = ::umask(022); }
+    void TearDown() override { ::umask(oldMask_); }
 
     static mode_t modeOf(const fs::path& p) {
         struct stat st {};
@@ -36,7 +30,8 @@ protected:
         return n;
     }
 
-    fs::path dir_;
+    zelvane::test::TempDir tempDir_{"zelvane-atomic"};
+    fs::path dir_ = tempDir_.path();
     mode_t oldMask_ = 0;
 };
 

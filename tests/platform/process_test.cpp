@@ -2,6 +2,8 @@
 
 #include "platform/atomic_file.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -27,13 +29,8 @@ bool gone(int pid) {
 
 class ProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "zelvane-process-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    zelvane::test::TempDir tempDir_{"zelvane-process"};
+    fs::path dir_ = tempDir_.path();
 };
 
 TEST_F(ProcessTest, ChildOutputGoesToTheStdoutFile) {

@@ -2,6 +2,8 @@
 
 #include "platform/atomic_file.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,13 +16,7 @@ namespace fs = std::filesystem;
 
 class LastJsonTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "zelvane-lastjson-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        path_ = dir_ / "last.json";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { path_ = dir_ / "last.json"; }
 
     std::string read(const fs::path& p) {
         std::string bytes;
@@ -29,7 +25,8 @@ protected:
     }
     void write(const fs::path& p, std::string_view bytes) { ASSERT_TRUE(platform::writeFileAtomically(p, bytes)); }
 
-    fs::path dir_;
+    zelvane::test::TempDir tempDir_{"zelvane-lastjson"};
+    fs::path dir_ = tempDir_.path();
     fs::path path_;
 };
 

@@ -1,0 +1,33 @@
+#pragma once
+// A fresh folder under the system's temporary folder, removed with everything in it on destruction.
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace zelvane::test {
+
+class TempDir {
+public:
+    explicit TempDir(const std::string& stem = "zelvane") {
+        std::string tmpl = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
+        if (::mkdtemp(tmpl.data()) == nullptr)
+            throw std::runtime_error("cannot create a temporary folder");
+        path_ = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace zelvane::test
