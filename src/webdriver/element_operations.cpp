@@ -61,20 +61,12 @@ std::string TWebElement::PropertyValue(const std::string& aName) const {
     return FWebDriver->ProcResponse(FWebDriver->ExecuteCommand(cGet, url));
 }
 
-void TWebElement::Clear() const {
-    if (FWebDriver == nullptr)
-        return;
-    const std::string id = ElementID();
-    if (id.empty())
-        return;
-    Json body = Json::object();
-    body["using"] = FUsingName;
-    body["value"] = FKeyName;
-    body["id"] = id;
-    FWebDriver->ProcResponse(FWebDriver->ExecuteCommand(cPost, ElementUrl("/clear"), detail::indented(body)));
-}
+void TWebElement::Clear() const { PostElementCommand("/clear"); }
 
-void TWebElement::Click() const {
+void TWebElement::Click() const { PostElementCommand("/click"); }
+
+// Clear and Click name the element by how it was found and by its id; an empty element sends nothing.
+void TWebElement::PostElementCommand(const char* suffix) const {
     if (FWebDriver == nullptr)
         return;
     const std::string id = ElementID();
@@ -84,7 +76,7 @@ void TWebElement::Click() const {
     body["using"] = FUsingName;
     body["value"] = FKeyName;
     body["id"] = id;
-    FWebDriver->ProcResponse(FWebDriver->ExecuteCommand(cPost, ElementUrl("/click"), detail::indented(body)));
+    FWebDriver->ProcResponse(FWebDriver->ExecuteCommand(cPost, ElementUrl(suffix), detail::indented(body)));
 }
 
 std::string TWebElement::Location() const {

@@ -60,6 +60,7 @@ private:
     std::string Size() const;
     std::string ElementUrl(const std::string& suffix) const;
     void PostKeys(const std::string& body) const;
+    void PostElementCommand(const char* suffix) const;
 
     std::string FKeyName;
     std::string FUsingName;
