@@ -36,16 +36,6 @@ namespace {
 const char* const kChromium = "/usr/bin/chromium";
 const char* const kChromeDriver = "/usr/bin/chromedriver";
 
-class CurlEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { curl_ = std::make_unique<platform::CurlGlobal>(); }
-    void TearDown() override { curl_.reset(); }
-
-private:
-    std::unique_ptr<platform::CurlGlobal> curl_;
-};
-[[maybe_unused]] const auto* const curlEnvironment = ::testing::AddGlobalTestEnvironment(new CurlEnvironment);
-
 // Polls condition every 50 ms until it holds or limit has passed.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;

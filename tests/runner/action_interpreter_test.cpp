@@ -11,8 +11,6 @@ using Pauses = std::vector<long long>;
 
 namespace {
 
-platform::CurlGlobal curlGlobal;
-
 struct StepCase {
     const char* name;
     const char* script;

@@ -19,8 +19,6 @@ using test::FakeResponse;
 using test::RawWebSocketServer;
 using test::RecordedRequest;
 
-const platform::CurlGlobal curlGlobal;
-
 std::string pageTarget(const std::string& id, const std::string& wsUrl) {
     return R"({"description":"","id":")" + id +
            R"(","title":"t","type":"page","url":"about:blank",)"

@@ -21,8 +21,6 @@ using Pauses = std::vector<long long>;
 
 namespace {
 
-platform::CurlGlobal curlGlobal;
-
 // One profile "p1" whose start answer the test writes; the browser's endpoint answers /json/version with
 // `version` and has no page targets; the driver executable passes requests on to a fake WebDriver.
 struct AttachRun {

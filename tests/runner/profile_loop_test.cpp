@@ -17,8 +17,6 @@ using Pauses = std::vector<long long>;
 
 namespace {
 
-platform::CurlGlobal curlGlobal;
-
 std::string queryValue(const RecordedRequest& request, const std::string& name) {
     auto pos = request.target.find(name + "=");
     if (pos == std::string::npos)

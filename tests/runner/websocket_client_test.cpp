@@ -18,8 +18,6 @@ using test::RawWebSocketServer;
 using test::serverFrame;
 using namespace std::chrono_literals;
 
-const platform::CurlGlobal curlGlobal;
-
 std::string headerValue(const std::string& request, const std::string& name) {
     auto at = request.find("\r\n" + name + ": ");
     if (at == std::string::npos)

@@ -21,17 +21,6 @@ using zelvane::webdriver::TTarvelCommand;
 
 namespace {
 
-// curl's global state for every test of this executable.
-class CurlEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { curl_ = std::make_unique<platform::CurlGlobal>(); }
-    void TearDown() override { curl_.reset(); }
-
-private:
-    std::unique_ptr<platform::CurlGlobal> curl_;
-};
-[[maybe_unused]] const auto* const curlEnvironment = ::testing::AddGlobalTestEnvironment(new CurlEnvironment);
-
 FakeHttpServer echoServer() {
     return FakeHttpServer([](const RecordedRequest& r) { return FakeResponse{200, "answer to " + r.method}; });
 }

@@ -1,4 +1,6 @@
-// libcurl is initialised once for the whole test executable, before any test starts a thread.
+// Compiled into every test executable that links zelvane_test_support: curl's global state is set up
+// once before the first test and released after the last.
+
 #include "platform/curl_global.h"
 
 #include <gtest/gtest.h>
