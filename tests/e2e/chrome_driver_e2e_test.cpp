@@ -3,7 +3,7 @@
 // picked remote-debugging port, a driver started through TChromeDriver and attached by debugger address.
 // Every command here is one a W3C driver must accept in the form this client sends.
 
-#include "platform/curl_global.h"
+#include "chromium_fixture.h"
 #include "platform/port_probe.h"
 #include "platform/process.h"
 #include "support/fake_http_server.h"
@@ -20,13 +20,11 @@
 
 using namespace zelvane;
 using namespace zelvane::webdriver;
+using namespace zelvane::test::e2e;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kChromium = "/usr/bin/chromium";
-const char* const kChromeDriver = "/usr/bin/chromedriver";
 
 const char* const kPage = R"HTML(<!DOCTYPE html><html><head><title>core</title></head>
 <body><input id="q" value="v"><iframe id="inner" src="/inner"></iframe></body></html>)HTML";
@@ -34,7 +32,6 @@ const char* const kPage = R"HTML(<!DOCTYPE html><html><head><title>core</title><
 class ChromeDriverCore : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        curl_ = std::make_unique<platform::CurlGlobal>();
         if (!fs::exists(kChromium) || !fs::exists(kChromeDriver)) {
             setupError_ = "Chromium or ChromeDriver is not installed";
             return;
@@ -44,58 +41,28 @@ protected:
                 return test::FakeResponse{200, "<p id='in'>inner</p>", "text/html"};
             return test::FakeResponse{200, kPage, "text/html"};
         });
-        profile_ = fs::temp_directory_path() / ("zelvane-e2e-core-" + std::to_string(::getpid()));
-        fs::remove_all(profile_);
-        debugPort_ = platform::pickFreeLoopbackPort();
-        std::string error;
-        browser_ = std::make_unique<platform::Process>(
-            platform::Process::spawn(kChromium,
-                                     {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                                      "--no-first-run", "--disable-background-networking", "--disable-component-update",
-                                      "--disable-sync", "--user-data-dir=" + profile_.string(),
-                                      "--remote-debugging-port=" + std::to_string(debugPort_), "about:blank"},
-                                     {}, &error));
-        if (!browser_->valid()) {
-            setupError_ = error;
+        browser_ = std::make_unique<Browser>();
+        setupError_ = browser_->start();
+        if (!setupError_.empty())
             return;
-        }
-        for (int i = 0; i < 1000 && !platform::canConnect("127.0.0.1", debugPort_, 50); ++i)
-            std::this_thread::sleep_for(20ms);
         driver_ = std::make_unique<TChromeDriver>();
-        for (int attempt = 0; attempt < 3 && !driver_->DriverIsRunning(); ++attempt) {
-            driver_->SetPort(platform::pickFreeLoopbackPort());
-            driver_->StartDriver(kChromeDriver, "");
-            if (!driver_->WaitUntilReady())
-                driver_->TerminateWebDriver();
-        }
-        if (!driver_->DriverIsRunning()) {
-            setupError_ = "chromedriver did not start";
-            return;
-        }
-        if (driver_->NewSession(address()).empty())
-            setupError_ = "no session: " + driver_->ErrorMessage();
+        setupError_ = attachDriver(*driver_, *browser_);
     }
     static void TearDownTestSuite() {
         driver_.reset();
         browser_.reset();
         site_.reset();
-        std::error_code ec;
-        fs::remove_all(profile_, ec);
-        curl_.reset();
     }
     void SetUp() override { ASSERT_TRUE(setupError_.empty()) << setupError_; }
 
     static std::string address() {
-        return TChromeDriver::DebuggerAddressCapability("127.0.0.1:" + std::to_string(debugPort_));
+        return TChromeDriver::DebuggerAddressCapability("127.0.0.1:" + std::to_string(browser_->port()));
     }
     static TChromeDriver& d() { return *driver_; }
 
-    static inline std::unique_ptr<platform::CurlGlobal> curl_;
     static inline std::unique_ptr<test::FakeHttpServer> site_;
-    static inline std::unique_ptr<platform::Process> browser_;
+    static inline std::unique_ptr<Browser> browser_;
     static inline std::unique_ptr<TChromeDriver> driver_;
-    static inline fs::path profile_;
-    static inline std::uint16_t debugPort_ = 0;
     static inline std::string setupError_;
 };
 

@@ -2,7 +2,7 @@
 // fresh profile for the whole suite, attached through its remote-debugging address the way the runner
 // attaches to a profile's browser, and pages served by the test itself on 127.0.0.1.
 
-#include "platform/curl_global.h"
+#include "chromium_fixture.h"
 #include "platform/port_probe.h"
 #include "platform/process.h"
 #include "support/fake_http_server.h"
@@ -28,33 +28,11 @@
 
 using namespace zelvane;
 using namespace zelvane::webdriver;
+using namespace zelvane::test::e2e;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kChromium = "/usr/bin/chromium";
-const char* const kChromeDriver = "/usr/bin/chromedriver";
-
-// Polls condition every 50 ms until it holds or limit has passed.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
-}
-
-fs::path freshTempDir(const std::string& kind) {
-    static std::atomic<int> counter{0};
-    fs::path dir = fs::temp_directory_path() /
-                   ("zelvane-e2e-" + kind + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 const char* const kFormPage = R"HTML(<!DOCTYPE html>
 <html><head><title>Form page</title>
@@ -96,112 +74,6 @@ test::FakeResponse servePage(const test::RecordedRequest& request) {
     if (request.path == "/long")
         return {200, kLongPage, html};
     return {404, "<html><body>not here</body></html>", html};
-}
-
-// Headless Chromium with a fresh profile folder; ended by its PID when destroyed.
-class Browser {
-public:
-    ~Browser() {
-        process_.terminate();
-        std::error_code ec;
-        fs::remove_all(profileDir_, ec);
-    }
-
-    // Starts the browser and waits (bounded) until its DevTools endpoint answers. Empty on success.
-    std::string start() {
-        profileDir_ = freshTempDir("profile");
-        // Port 0: the browser picks a free port and names it in DevToolsActivePort, so no port can clash.
-        const std::vector<std::string> args = {"--headless=new",
-                                               "--no-sandbox",
-                                               "--disable-gpu",
-                                               "--disable-quic",
-                                               "--no-first-run",
-                                               "--disable-background-networking",
-                                               "--disable-component-update",
-                                               "--disable-sync",
-                                               "--force-device-scale-factor=1",
-                                               "--window-size=1024,768",
-                                               "--user-data-dir=" + profileDir_.string(),
-                                               "--remote-debugging-port=0",
-                                               "about:blank"};
-        platform::SpawnOptions options;
-        options.stdoutPath = (profileDir_ / "chromium.log").string();
-        std::string error;
-        process_ = platform::Process::spawn(kChromium, args, options, &error);
-        if (!process_.valid())
-            return "cannot start " + std::string(kChromium) + ": " + error;
-        const fs::path portFile = profileDir_ / "DevToolsActivePort";
-        const bool ready = waitUntil(
-            [&] {
-                if (!process_.running())
-                    return true;
-                std::ifstream in(portFile);
-                int port = 0;
-                if (!(in >> port) || port <= 0)
-                    return false;
-                httplib::Client client("127.0.0.1", port);
-                client.set_connection_timeout(1);
-                client.set_read_timeout(2);
-                auto answer = client.Get("/json/version");
-                if (!answer || answer->status != 200 || answer->body.find("\"Browser\"") == std::string::npos)
-                    return false;
-                port_ = port;
-                return true;
-            },
-            20s);
-        if (!process_.running())
-            return "chromium exited during start-up (see " + options.stdoutPath + ")";
-        if (!ready || port_ == 0)
-            return "chromium's DevTools endpoint did not answer within 20 s";
-        return {};
-    }
-
-    int port() const { return port_; }
-    std::string devToolsPut(const std::string& path) const {
-        httplib::Client client("127.0.0.1", port_);
-        client.set_connection_timeout(1);
-        client.set_read_timeout(5);
-        auto answer = client.Put(path.c_str());
-        return answer && answer->status == 200 ? answer->body : std::string();
-    }
-    // How many page targets show this address.
-    int pagesAt(const std::string& url) const {
-        httplib::Client client("127.0.0.1", port_);
-        client.set_connection_timeout(1);
-        client.set_read_timeout(5);
-        auto answer = client.Get("/json/list");
-        if (!answer || answer->status != 200)
-            return -1;
-        int count = 0;
-        for (const auto& target : nlohmann::json::parse(answer->body, nullptr, false))
-            if (target.is_object() && target.value("type", "") == "page" && target.value("url", "") == url)
-                ++count;
-        return count;
-    }
-
-private:
-    platform::Process process_;
-    fs::path profileDir_;
-    int port_ = 0;
-};
-
-// A ChromeDriver started through TChromeDriver and attached to the browser. Empty on success.
-std::string attachDriver(TChromeDriver& driver, const Browser& browser) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        // A port picked free can be taken before the driver binds it; another port then.
-        driver.TerminateWebDriver();
-        driver.SetPort(platform::pickFreeLoopbackPort());
-        driver.StartDriver(kChromeDriver, "");
-        if (driver.WaitUntilReady(10s))
-            break;
-    }
-    if (!driver.DriverIsRunning())
-        return "chromedriver did not start";
-    const std::string session =
-        driver.NewSession(TChromeDriver::DebuggerAddressCapability("127.0.0.1:" + std::to_string(browser.port())));
-    if (session.empty())
-        return "NewSession failed: " + driver.ErrorMessage();
-    return {};
 }
 
 // The picture of a PNG file, read with libpng.
