@@ -3,6 +3,7 @@
 #include "profileservice/fetch.h"
 #include "profileservice/json_read.h"
 
+#include "platform/json_read.h"
 #include "platform/text_util.h"
 
 namespace zelvane::profileservice {
@@ -48,7 +49,7 @@ std::optional<std::string> PortTestUrl(const std::string& hostText, const std::s
 
 StartAnswer ParseStartAnswer(std::string_view cutAnswer) {
     StartAnswer parsed;
-    auto json = detail::readJsonLenient(cutAnswer);
+    auto json = platform::readJsonLenient(cutAnswer);
     if (!json || !json->is_object())
         return parsed;
     parsed.json = true;

@@ -4,13 +4,14 @@
 #include "profileservice/json_read.h"
 #include "profileservice/local_api.h"
 
+#include "platform/json_read.h"
 #include "platform/text_util.h"
 
 namespace zelvane::profileservice {
 
 ProfileListResult ParseProfileList(std::string_view answer) {
     ProfileListResult result;
-    auto json = detail::readJsonLenient(CutAnswer(answer));
+    auto json = platform::readJsonLenient(CutAnswer(answer));
     if (!json || !json->is_object())
         return result;
     auto data = json->find("data");

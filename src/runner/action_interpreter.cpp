@@ -1,13 +1,11 @@
 #include "runner/action_interpreter.h"
 
-#include "platform/text_util.h"
 #include "profileservice/local_api.h"
 #include "runner/action_rules.h"
 #include "runner/devtools_navigation.h"
 #include "runner/run_text.h"
 #include "script/action_catalogue.h"
-
-#include <nlohmann/json.hpp>
+#include "script/script_reader.h"
 
 #include <chrono>
 #include <filesystem>
@@ -15,7 +13,6 @@
 
 namespace zelvane::runner {
 
-using Json = nlohmann::ordered_json;
 using webdriver::TWebElement;
 
 namespace {
@@ -24,49 +21,6 @@ constexpr long long kPauseAfterStepMs = 100;
 constexpr long long kPauseAfterScriptMs = 500;
 constexpr long long kPauseBeforeStopMs = 500;
 constexpr const char* kScrollScript = "window.scrollBy(0,300)";
-
-std::optional<int> entryType(const Json& value) {
-    if (value.is_number_integer()) {
-        auto n = value.get<long long>();
-        if (n >= INT32_MIN && n <= INT32_MAX)
-            return static_cast<int>(n);
-        return std::nullopt;
-    }
-    if (value.is_string()) {
-        auto n = platform::parseWholeNumber(value.get_ref<const std::string&>());
-        if (n && *n >= INT32_MIN && *n <= INT32_MAX)
-            return static_cast<int>(*n);
-    }
-    return std::nullopt;
-}
-
-ScriptEntry readEntry(const Json& element) {
-    ScriptEntry entry;
-    if (!element.is_object()) {
-        entry.problem = "a script entry is not an object";
-        return entry;
-    }
-    auto type = element.find("type");
-    if (type == element.end()) {
-        entry.problem = "a script entry has no \"type\"";
-        return entry;
-    }
-    auto code = entryType(*type);
-    if (!code) {
-        entry.problem = "a script entry's \"type\" is not a whole number";
-        return entry;
-    }
-    entry.type = *code;
-    if (entry.type == script::atRefresh || entry.type == script::atExitBrowser)
-        return entry;
-    auto content = element.find("content");
-    if (content == element.end()) {
-        entry.problem = "a script entry has no \"content\"";
-        return entry;
-    }
-    entry.content = content->is_string() ? content->get<std::string>() : content->dump();
-    return entry;
-}
 
 // What one step did, for the observer and the report.
 struct StepRun {
@@ -321,13 +275,13 @@ StepResult stepResult(std::size_t index, const ScriptEntry& entry) {
 } // namespace
 
 std::optional<std::vector<ScriptEntry>> ReadScript(const std::string& scriptText) {
-    Json json = Json::parse(scriptText, nullptr, false);
-    if (!json.is_array())
+    auto elements = script::ReadScriptElements(scriptText, script::ScriptReading::Run);
+    if (!elements)
         return std::nullopt;
     std::vector<ScriptEntry> entries;
-    entries.reserve(json.size());
-    for (const auto& element : json)
-        entries.push_back(readEntry(element));
+    entries.reserve(elements->size());
+    for (auto& element : *elements)
+        entries.push_back({static_cast<int>(element.type), std::move(element.content), std::move(element.problem)});
     return entries;
 }
 

@@ -27,7 +27,8 @@ struct ScriptEntry {
     std::string problem; // not empty: the entry cannot run (no "type", no "content", a type that is no number)
 };
 
-// The entries of a script text; nothing when the text is not a JSON array.
+// The entries of a script text, read by the script module's reader as the run takes them; nothing when
+// the whole text is not one JSON array.
 std::optional<std::vector<ScriptEntry>> ReadScript(const std::string& scriptText);
 
 struct ScriptContext {

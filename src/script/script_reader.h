@@ -1,0 +1,37 @@
+#pragma once
+// The one reader of script text: finds the elements of the script array and reads each element's "type"
+// and "content" members. The action list's import and the runner read the same format; where their rules
+// differ, ScriptReading names the side. Never throws apart from allocation failure. Pure, any thread.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvane::script {
+
+// The import keeps whatever a pasted text holds, so that it reaches the list and survives the round trip
+// back to script text; the run takes a step only as written, because it executes it.
+enum class ScriptReading {
+    // Text after the first complete value is ignored. "type": numbers rounded to the nearest (clamped to
+    // 64 bits), true as 1, a string holding a whole number as that number, anything else 0. "content": a
+    // string unchanged, null empty, anything else its compact text in the script writer's form.
+    // Every element needs both members.
+    List,
+    // The whole text must be one JSON value. "type": a JSON integer or a string holding a whole number,
+    // within 32 bits; anything else is a problem. "content": a string unchanged, anything else its JSON
+    // text. Refresh and ExitBrowser need no "content" and ignore it.
+    Run,
+};
+
+// One element of the script array.
+struct ScriptElement {
+    long long type = -1;
+    std::string content;
+    std::string problem; // not empty: the element is no step (not an object, no "type", no "content", ...)
+};
+
+// The elements of a script text in order; nothing when the text is not a JSON array.
+std::optional<std::vector<ScriptElement>> ReadScriptElements(std::string_view text, ScriptReading reading);
+
+} // namespace zelvane::script
