@@ -4,12 +4,12 @@
 #include "runner/action_rules.h"
 #include "runner/devtools_navigation.h"
 #include "runner/run_text.h"
+#include "runner/script_ended.h"
 #include "script/action_catalogue.h"
 #include "script/script_reader.h"
 
 #include <chrono>
 #include <filesystem>
-#include <stdexcept>
 
 namespace zelvane::runner {
 
@@ -312,7 +312,7 @@ void RunScript(const std::optional<std::vector<ScriptEntry>>& script, ScriptCont
             };
             try {
                 if (!entry.problem.empty())
-                    throw std::invalid_argument(entry.problem);
+                    throw ScriptEnded(entry.problem);
                 interpreter.run(entry, run);
             } catch (const std::exception& e) {
                 // An unguarded step's failure ends this profile's script; what is left is reported skipped.

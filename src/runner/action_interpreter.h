@@ -3,8 +3,8 @@
 // browser. Writes the steps' log lines, pauses through the Sleeper (100 ms after each step, 500 ms after
 // the script, the typing, scrolling and End-key delays), keeps the current element between the steps of
 // one profile, and reports each step's outcome to the observer and the profile's result.
-// A failure in a guarded step is dropped; a failure in an unguarded step (or an entry without "type" or
-// "content") ends the script by an exception (std::exception) that the profile loop catches.
+// A failure in a guarded step is dropped; a failure in an unguarded step ends the script by an exception
+// (std::exception) that the profile loop catches, and so does an entry that cannot run (ScriptEnded).
 // Runner thread only.
 
 #include "platform/sleeper.h"
