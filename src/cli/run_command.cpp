@@ -3,6 +3,7 @@
 // and CI: 0 all profiles started and nothing failed, 1 a failure, 2 bad usage or an unreadable script,
 // 130 after Ctrl-C (the current step finishes and the run ends with its end line).
 #include "cli/commands.h"
+#include "cli/script_input.h"
 
 #include "platform/app_paths.h"
 #include "platform/atomic_file.h"
@@ -18,9 +19,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
-#include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -93,17 +91,6 @@ std::string parseOptions(int argc, char** argv, Options& options) {
     return {};
 }
 
-bool readScript(const std::string& source, std::string& text) {
-    if (source == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return !std::cin.bad();
-    }
-    std::error_code ec;
-    if (std::filesystem::is_directory(source, ec))
-        return false;
-    return platform::readWholeFile(source, text);
-}
-
 // Prints each line as the window's log shows it and keeps the results for the reports.
 class PrintingObserver final : public runner::RunObserver {
 public:
@@ -136,8 +123,8 @@ int runCommand(int argc, char** argv) {
     if (std::string why = parseOptions(argc, argv, options); !why.empty())
         return usageError(why);
 
-    std::string text;
-    if (!readScript(*options.script, text)) {
+    std::string text, error;
+    if (!readScriptInput(*options.script, text, error)) {
         std::fprintf(stderr, "zelvanetool-run run: cannot read script file %s\n", options.script->c_str());
         return 2;
     }

@@ -1,17 +1,13 @@
 // zelvanetool-run script export|list FILE|- [--lang en|zh]: reads a script text the way the window's Import
 // button does and prints what the action list then holds, as script text or as one line per row.
 #include "cli/commands.h"
+#include "cli/script_input.h"
 
-#include "platform/atomic_file.h"
 #include "platform/text_util.h"
 #include "script/action_catalogue.h"
 #include "script/action_list.h"
-#include "script/last_json.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <iostream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -25,32 +21,6 @@ int usageError(const std::string& why) {
                  "zelvanetool-run script: %s (usage: zelvanetool-run script export|list FILE|- [--lang en|zh])\n",
                  why.c_str());
     return 2;
-}
-
-bool readInput(const std::string& source, std::string& bytes, std::string& error) {
-    if (source == "-") {
-        bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        if (std::cin.bad()) {
-            error = "cannot read standard input";
-            return false;
-        }
-        return true;
-    }
-    std::error_code ec;
-    const auto status = std::filesystem::status(source, ec);
-    if (!std::filesystem::exists(status)) {
-        error = "cannot read " + source + ": no such file";
-        return false;
-    }
-    if (std::filesystem::is_directory(status)) {
-        error = "cannot read " + source + ": is a folder";
-        return false;
-    }
-    if (!platform::readWholeFile(source, bytes)) {
-        error = "cannot read " + source;
-        return false;
-    }
-    return true;
 }
 
 // Backslash, CR, LF and tab written as escapes so every row stays on one line.
@@ -114,14 +84,14 @@ int scriptCommand(int argc, char** argv) {
     if (!haveSource)
         return usageError("missing FILE or -");
 
-    std::string bytes, error;
-    if (!readInput(source, bytes, error)) {
+    std::string text, error;
+    if (!readScriptInput(source, text, error)) {
         std::fprintf(stderr, "zelvanetool-run script: %s\n", error.c_str());
         return 2;
     }
 
     std::vector<script::ActionRow> rows;
-    script::ImportJsonConfig(rows, platform::trimBlanks(script::skipUtf8Bom(bytes)), language);
+    script::ImportJsonConfig(rows, platform::trimBlanks(text), language);
 
     std::string out;
     if (mode == "export") {

@@ -175,6 +175,22 @@ TEST_F(RunCommandTest, ScriptFromStandardInput) {
     EXPECT_EQ(localApi.requests().size(), 1u);
 }
 
+TEST_F(RunCommandTest, ScriptWithAByteOrderMarkRuns) {
+    // The mark is dropped from a file and from standard input alike; the step then reaches the profile.
+    const std::string bom = "\xEF\xBB\xBF";
+    for (bool fromStdin : {false, true}) {
+        SCOPED_TRACE(fromStdin ? "standard input" : "file");
+        FakeHttpServer localApi([](const RecordedRequest&) { return FakeResponse{200, R"({"status":"busy"})"}; });
+        const std::string script = scriptFile(bom + R"([{"content":"1","type":3}])");
+        Outcome o = fromStdin ? run({"--script", "-", "--profiles", "x", "--port", portOf(localApi)}, script)
+                              : run({"--script", script, "--profiles", "x", "--port", portOf(localApi)});
+        EXPECT_EQ(o.status, 1) << o.err;
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.lines().size(), 6u) << o.out;
+        EXPECT_EQ(localApi.requests().size(), 1u);
+    }
+}
+
 TEST_F(RunCommandTest, StartedProfileWithPassingStepsSucceeds) {
     FakeHttpServer browser([](const RecordedRequest&) { return FakeResponse{200, R"({"Browser":"Chrome/1.0"})"}; });
     FakeHttpServer localApi([&](const RecordedRequest&) {
