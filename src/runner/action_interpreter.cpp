@@ -1,8 +1,8 @@
 #include "runner/action_interpreter.h"
 
+#include "devtools/devtools_navigation.h"
 #include "profileservice/local_api.h"
 #include "runner/action_rules.h"
-#include "runner/devtools_navigation.h"
 #include "runner/run_text.h"
 #include "runner/script_ended.h"
 #include "script/action_catalogue.h"
@@ -131,7 +131,7 @@ private:
 
     void openWebAddress(const std::string& content) {
         c_.log(content);
-        NavigateViaDevTools(content, c_.debuggerHost, c_.debuggerPort, c_.log, c_.sleeper);
+        devtools::NavigateViaDevTools(content, c_.debuggerHost, c_.debuggerPort, c_.log, c_.sleeper);
     }
 
     void setWindowSize(const std::string& content, StepRun& step) {

@@ -1,4 +1,4 @@
-#include "runner/websocket_client.h"
+#include "devtools/websocket_client.h"
 
 #include "platform/curl_global.h"
 #include "platform/port_probe.h"
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace zelvane::runner {
+namespace zelvane::devtools {
 namespace {
 
 using test::RawWebSocketServer;
@@ -255,4 +255,4 @@ TEST(WebSocketClient, ReadsFramesThatArriveWithTheHandshakeAnswer) {
 }
 
 } // namespace
-} // namespace zelvane::runner
+} // namespace zelvane::devtools

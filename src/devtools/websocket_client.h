@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelvane::runner {
+namespace zelvane::devtools {
 
 // The parts of a ws:// or wss:// address that the handshake and the connection need.
 struct WebSocketAddress {
@@ -90,4 +90,4 @@ private:
     std::string lastError_;
 };
 
-} // namespace zelvane::runner
+} // namespace zelvane::devtools

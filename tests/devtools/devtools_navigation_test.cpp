@@ -1,4 +1,4 @@
-#include "runner/devtools_navigation.h"
+#include "devtools/devtools_navigation.h"
 
 #include "platform/curl_global.h"
 #include "platform/port_probe.h"
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace zelvane::runner {
+namespace zelvane::devtools {
 namespace {
 
 using test::FakeHttpServer;
@@ -186,4 +186,4 @@ TEST(FindPageWebSocketUrl, AsksTheDebuggerAddresssOwnHost) {
 }
 
 } // namespace
-} // namespace zelvane::runner
+} // namespace zelvane::devtools

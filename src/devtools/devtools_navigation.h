@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace zelvane::runner {
+namespace zelvane::devtools {
 
 using LogLine = std::function<void(const std::string&)>;
 
@@ -26,4 +26,4 @@ std::string FindPageWebSocketUrl(const std::string& debuggerHost, int port);
 void NavigateViaDevTools(const std::string& address, const std::string& debuggerHost, int port, const LogLine& log,
                          platform::Sleeper& sleeper);
 
-} // namespace zelvane::runner
+} // namespace zelvane::devtools

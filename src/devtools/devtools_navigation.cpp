@@ -1,13 +1,13 @@
-#include "runner/devtools_navigation.h"
+#include "devtools/devtools_navigation.h"
 
+#include "devtools/websocket_client.h"
 #include "profileservice/fetch.h"
-#include "runner/websocket_client.h"
 
 #include <nlohmann/json.hpp>
 
 #include <exception>
 
-namespace zelvane::runner {
+namespace zelvane::devtools {
 
 namespace {
 
@@ -99,4 +99,4 @@ void NavigateViaDevTools(const std::string& address, const std::string& debugger
     }
 }
 
-} // namespace zelvane::runner
+} // namespace zelvane::devtools

@@ -1,4 +1,4 @@
-#include "runner/websocket_client.h"
+#include "devtools/websocket_client.h"
 
 #include <curl/curl.h>
 #include <openssl/evp.h>
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <poll.h>
 
-namespace zelvane::runner {
+namespace zelvane::devtools {
 
 namespace {
 
@@ -468,4 +468,4 @@ void WebSocketClient::disconnect(std::chrono::milliseconds closeWait) {
     drop();
 }
 
-} // namespace zelvane::runner
+} // namespace zelvane::devtools

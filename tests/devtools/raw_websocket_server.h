@@ -4,7 +4,7 @@
 // (header bytes and unmasked payload), and answers the handshake as the test asks. After the handshake
 // a script given by the test runs; the default one reads frames until the client's close and answers it.
 
-#include "runner/websocket_client.h"
+#include "devtools/websocket_client.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -248,13 +248,13 @@ private:
         const std::string keyName = "Sec-WebSocket-Key: ";
         if (auto at = head.find(keyName); at != std::string::npos)
             key = head.substr(at + keyName.size(), head.find("\r\n", at) - at - keyName.size());
-        std::string accept = runner::webSocketAcceptFor(key);
+        std::string accept = devtools::webSocketAcceptFor(key);
         switch (handshake_) {
         case Handshake::NotFound:
             session.sendRaw("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
             return;
         case Handshake::WrongAccept:
-            accept = runner::webSocketAcceptFor(key + "x");
+            accept = devtools::webSocketAcceptFor(key + "x");
             [[fallthrough]];
         case Handshake::Accept: {
             std::string trailer;
