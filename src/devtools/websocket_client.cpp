@@ -9,6 +9,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <optional>
 #include <poll.h>
 
 namespace zelvane::devtools {
@@ -130,6 +131,38 @@ std::string webSocketAcceptFor(std::string_view key) {
     return base64(digest, sizeof digest);
 }
 
+std::string checkHandshakeAnswer(std::string_view head, std::string_view key) {
+    std::string_view lines(head);
+    auto lineEnd = lines.find("\r\n");
+    std::string_view statusLine = lines.substr(0, lineEnd);
+    auto firstBlank = statusLine.find(' ');
+    std::string_view status =
+        firstBlank == std::string_view::npos ? std::string_view{} : statusLine.substr(firstBlank + 1, 3);
+    if (statusLine.substr(0, 5) != "HTTP/" || status != "101" ||
+        (statusLine.size() > firstBlank + 4 && statusLine[firstBlank + 4] != ' '))
+        return "handshake refused: " + std::string(statusLine);
+
+    std::string accept;
+    bool haveAccept = false;
+    while (lineEnd != std::string_view::npos) {
+        lines.remove_prefix(lineEnd + 2);
+        lineEnd = lines.find("\r\n");
+        std::string_view line = lines.substr(0, lineEnd);
+        auto colon = line.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        if (equalsNoCase(trimSpaces(line.substr(0, colon)), "Sec-WebSocket-Accept")) {
+            accept = std::string(trimSpaces(line.substr(colon + 1)));
+            haveAccept = true;
+        }
+    }
+    if (!haveAccept)
+        return "handshake answer without Sec-WebSocket-Accept";
+    if (accept != webSocketAcceptFor(key))
+        return "handshake answer with a wrong Sec-WebSocket-Accept";
+    return {};
+}
+
 struct WebSocketClient::Connection {
     std::unique_ptr<CURL, CurlEasyDeleter> easy;
     curl_socket_t socket = CURL_SOCKET_BAD;
@@ -170,7 +203,16 @@ bool WebSocketClient::connect() {
     WebSocketAddress address;
     if (!parseWebSocketAddress(url_, address))
         return fail("not a WebSocket address: " + url_);
+    std::string key, head;
+    if (!openSocket(address) || !sendHandshake(address, key) || !readHandshakeAnswer(head))
+        return false;
+    if (std::string problem = checkHandshakeAnswer(head, key); !problem.empty())
+        return fail(std::move(problem));
+    connected_ = true;
+    return true;
+}
 
+bool WebSocketClient::openSocket(const WebSocketAddress& address) {
     auto conn = std::make_unique<Connection>();
     conn->easy.reset(curl_easy_init());
     if (!conn->easy)
@@ -195,14 +237,20 @@ bool WebSocketClient::connect() {
         return fail("no socket after connecting");
     conn->socket = socket;
     conn_ = std::move(conn);
+    return true;
+}
 
+bool WebSocketClient::sendHandshake(const WebSocketAddress& address, std::string& key) {
     std::array<unsigned char, 16> nonce{};
     if (!randomBytes(nonce.data(), static_cast<int>(nonce.size())))
         return fail("no random bytes for the handshake key");
-    const std::string key = base64(nonce.data(), nonce.size());
+    key = base64(nonce.data(), nonce.size());
     if (!sendAll(webSocketHandshakeRequest(address, key)))
         return fail("cannot send the handshake: " + lastError_);
+    return true;
+}
 
+bool WebSocketClient::readHandshakeAnswer(std::string& head) {
     const auto deadline = Clock::now() + readTimeout_;
     std::size_t headerEnd;
     while ((headerEnd = inbox_.find("\r\n\r\n")) == std::string::npos) {
@@ -211,38 +259,8 @@ bool WebSocketClient::connect() {
         if (fillBuffer(deadline) != ReadResult::Frame)
             return fail("no handshake answer: " + lastError_);
     }
-    std::string head = inbox_.substr(0, headerEnd);
+    head = inbox_.substr(0, headerEnd);
     inbox_.erase(0, headerEnd + 4); // frames that came right behind the answer stay for reading
-
-    std::string_view lines(head);
-    auto lineEnd = lines.find("\r\n");
-    std::string_view statusLine = lines.substr(0, lineEnd);
-    auto firstBlank = statusLine.find(' ');
-    std::string_view status =
-        firstBlank == std::string_view::npos ? std::string_view{} : statusLine.substr(firstBlank + 1, 3);
-    if (statusLine.substr(0, 5) != "HTTP/" || status != "101" ||
-        (statusLine.size() > firstBlank + 4 && statusLine[firstBlank + 4] != ' '))
-        return fail("handshake refused: " + std::string(statusLine));
-
-    std::string accept;
-    bool haveAccept = false;
-    while (lineEnd != std::string_view::npos) {
-        lines.remove_prefix(lineEnd + 2);
-        lineEnd = lines.find("\r\n");
-        std::string_view line = lines.substr(0, lineEnd);
-        auto colon = line.find(':');
-        if (colon == std::string_view::npos)
-            continue;
-        if (equalsNoCase(trimSpaces(line.substr(0, colon)), "Sec-WebSocket-Accept")) {
-            accept = std::string(trimSpaces(line.substr(colon + 1)));
-            haveAccept = true;
-        }
-    }
-    if (!haveAccept)
-        return fail("handshake answer without Sec-WebSocket-Accept");
-    if (accept != webSocketAcceptFor(key))
-        return fail("handshake answer with a wrong Sec-WebSocket-Accept");
-    connected_ = true;
     return true;
 }
 
@@ -386,7 +404,8 @@ WebSocketClient::ReadResult WebSocketClient::readFrame(Clock::time_point deadlin
     return ReadResult::Frame;
 }
 
-bool WebSocketClient::handleFrame(unsigned char opcode, bool fin, std::string payload) {
+bool WebSocketClient::handleFrame(unsigned char opcode, bool fin, std::string payload,
+                                  std::optional<std::string>& message) {
     switch (opcode) {
     case 0x0: // continuation
         if (partial_.size() + payload.size() > kMaxMessage) {
@@ -395,17 +414,17 @@ bool WebSocketClient::handleFrame(unsigned char opcode, bool fin, std::string pa
         }
         partial_ += payload;
         if (fin) {
-            std::string message = std::move(partial_);
+            std::string whole = std::move(partial_);
             partial_.clear();
-            if (partialIsText_ && listener_)
-                listener_(message);
+            if (partialIsText_)
+                message = std::move(whole);
         }
         return true;
     case 0x1: // text
-    case 0x2: // binary: assembled like text, never handed to the listener
+    case 0x2: // binary: assembled like text, never handed out
         if (fin) {
-            if (opcode == 0x1 && listener_)
-                listener_(payload);
+            if (opcode == 0x1)
+                message = std::move(payload);
         } else {
             partial_ = std::move(payload);
             partialIsText_ = opcode == 0x1;
@@ -418,20 +437,17 @@ bool WebSocketClient::handleFrame(unsigned char opcode, bool fin, std::string pa
     }
 }
 
-bool WebSocketClient::readMessages(std::chrono::milliseconds wait) {
-    if (!connected_)
-        return false;
-    const auto deadline = Clock::now() + wait;
+WebSocketClient::ReadResult WebSocketClient::nextMessage(Clock::time_point deadline, std::string& message) {
     for (;;) {
         unsigned char opcode = 0;
         bool fin = false;
         std::string payload;
         switch (readFrame(deadline, opcode, fin, payload)) {
         case ReadResult::Timeout:
-            return true;
+            return ReadResult::Timeout;
         case ReadResult::Gone:
             drop();
-            return false;
+            return ReadResult::Gone;
         case ReadResult::Frame:
             break;
         }
@@ -440,13 +456,46 @@ bool WebSocketClient::readMessages(std::chrono::milliseconds wait) {
             sendFrame(0x8, payload.size() >= 2 ? payload.substr(0, 2) : std::string{});
             lastError_ = "closed by the peer";
             drop();
-            return false;
+            return ReadResult::Gone;
         }
-        if (!handleFrame(opcode, fin, std::move(payload))) {
+        std::optional<std::string> complete;
+        if (!handleFrame(opcode, fin, std::move(payload), complete)) {
             drop();
-            return false;
+            return ReadResult::Gone;
+        }
+        if (complete) {
+            message = std::move(*complete);
+            return ReadResult::Frame;
         }
     }
+}
+
+bool WebSocketClient::readMessages(std::chrono::milliseconds wait) {
+    if (!connected_)
+        return false;
+    const auto deadline = Clock::now() + wait;
+    for (;;) {
+        std::string message;
+        switch (nextMessage(deadline, message)) {
+        case ReadResult::Timeout:
+            return true;
+        case ReadResult::Gone:
+            return false;
+        case ReadResult::Frame:
+            if (listener_)
+                listener_(message);
+            break;
+        }
+    }
+}
+
+std::optional<std::string> WebSocketClient::readMessage(std::chrono::milliseconds wait) {
+    if (!connected_)
+        return std::nullopt;
+    std::string message;
+    if (nextMessage(Clock::now() + wait, message) != ReadResult::Frame)
+        return std::nullopt;
+    return message;
 }
 
 void WebSocketClient::disconnect(std::chrono::milliseconds closeWait) {
@@ -461,8 +510,12 @@ void WebSocketClient::disconnect(std::chrono::milliseconds closeWait) {
             std::string payload;
             if (readFrame(deadline, opcode, fin, payload) != ReadResult::Frame || opcode == 0x8)
                 break;
-            if (opcode <= 0x2) // data still on its way; pings go unanswered once we have closed
-                handleFrame(opcode, fin, std::move(payload));
+            if (opcode <= 0x2) { // data still on its way; pings go unanswered once we have closed
+                std::optional<std::string> message;
+                handleFrame(opcode, fin, std::move(payload), message);
+                if (message && listener_)
+                    listener_(*message);
+            }
         }
     }
     drop();

@@ -4,12 +4,13 @@
 // in. The raw connection comes from libcurl (connect-only), so TLS and name resolution are curl's.
 // Failures are reported by the results of connect() and sendText() and by lastError(); nothing throws
 // apart from allocation failure and whatever the listener throws. TLS certificates are verified. One
-// thread at a time uses a client; incoming frames are read on demand (readMessages(), and while closing),
-// on the caller's thread, so there is no reader thread to stop.
+// thread at a time uses a client; incoming frames are read on demand (readMessage(), readMessages(), and
+// while closing), on the caller's thread, so there is no reader thread to stop.
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,12 @@ std::string webSocketHandshakeRequest(const WebSocketAddress& address, std::stri
 
 // The Sec-WebSocket-Accept value a server must answer for the given Sec-WebSocket-Key.
 std::string webSocketAcceptFor(std::string_view key);
+
+// Why the head of a handshake answer (status line and header lines, up to the empty line) refuses the
+// handshake made with key; empty when it accepts it. Accepted: a status line "HTTP/... 101" (the code
+// followed by a blank or the line's end) and a Sec-WebSocket-Accept header (name in any case, value
+// trimmed, the last one counts) that matches key. Upgrade and Connection headers are not looked at.
+std::string checkHandshakeAnswer(std::string_view head, std::string_view key);
 
 class WebSocketClient {
 public:
@@ -60,6 +67,11 @@ public:
     // a close from the peer is answered and ends the connection. False once the connection is gone.
     bool readMessages(std::chrono::milliseconds wait);
 
+    // Waits up to wait for the next complete text message and returns it (the listener is not called).
+    // Pings and the peer's close are handled as in readMessages(). Nothing when the time is up or the
+    // connection is gone; connected() tells which.
+    std::optional<std::string> readMessage(std::chrono::milliseconds wait);
+
     // Sends a close frame, waits briefly (bounded by closeWait) for the peer's close, then drops the
     // connection. Does nothing when not connected.
     void disconnect(std::chrono::milliseconds closeWait = std::chrono::milliseconds(1000));
@@ -72,12 +84,20 @@ private:
 
     bool fail(std::string why);
     void drop();
+    // The steps of connect(); each one fails through fail().
+    bool openSocket(const WebSocketAddress& address);
+    bool sendHandshake(const WebSocketAddress& address, std::string& key);
+    bool readHandshakeAnswer(std::string& head); // the answer's head, without the empty line
     bool sendFrame(unsigned char opcode, std::string_view payload);
     bool sendAll(std::string_view bytes);
     ReadResult fillBuffer(std::chrono::steady_clock::time_point deadline); // Frame: some bytes came
     ReadResult readFrame(std::chrono::steady_clock::time_point deadline, unsigned char& opcode, bool& fin,
                          std::string& payload);
-    bool handleFrame(unsigned char opcode, bool fin, std::string payload); // data, ping and pong frames
+    // Data, ping and pong frames; a completed text message is put into message. False on a failure.
+    bool handleFrame(unsigned char opcode, bool fin, std::string payload, std::optional<std::string>& message);
+    // Reads frames until a text message is complete (Frame), the deadline passes (Timeout) or the
+    // connection is gone and dropped (Gone).
+    ReadResult nextMessage(std::chrono::steady_clock::time_point deadline, std::string& message);
 
     std::string url_;
     std::chrono::milliseconds readTimeout_{8000};

@@ -79,6 +79,52 @@ TEST(WebSocketClient, AcceptValueFollowsTheProtocolExample) {
     EXPECT_EQ(webSocketAcceptFor("dGhlIHNhbXBsZSBub25jZQ=="), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
 }
 
+struct AnswerCase {
+    const char* name;
+    std::string head; // status line and headers; "<accept>" stands for the right Sec-WebSocket-Accept value
+    std::string problem;
+};
+
+class HandshakeAnswerTable : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(HandshakeAnswerTable, AcceptsOnly101WithTheRightAcceptValue) {
+    const std::string key = "dGhlIHNhbXBsZSBub25jZQ==";
+    std::string head = GetParam().head;
+    if (auto at = head.find("<accept>"); at != std::string::npos)
+        head.replace(at, 8, webSocketAcceptFor(key));
+    EXPECT_EQ(checkHandshakeAnswer(head, key), GetParam().problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, HandshakeAnswerTable,
+    testing::ValuesIn(std::vector<AnswerCase>{
+        {"switching",
+         "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+         "Sec-WebSocket-Accept: <accept>",
+         ""},
+        {"lower_case_name_and_padded_value", "HTTP/1.1 101 x\r\nsec-websocket-accept: \t <accept> \t", ""},
+        {"status_code_ends_the_line", "HTTP/1.0 101\r\nSEC-WEBSOCKET-ACCEPT:<accept>", ""},
+        {"no_upgrade_or_connection_needed", "HTTP/1.1 101 OK\r\nSec-WebSocket-Accept: <accept>", ""},
+        {"last_accept_counts", "HTTP/1.1 101 OK\r\nSec-WebSocket-Accept: wrong\r\nSec-WebSocket-Accept: <accept>", ""},
+        {"line_without_colon_skipped", "HTTP/1.1 101 OK\r\nnonsense\r\nSec-WebSocket-Accept: <accept>", ""},
+        {"not_found", "HTTP/1.1 404 Not Found\r\nSec-WebSocket-Accept: <accept>",
+         "handshake refused: HTTP/1.1 404 Not Found"},
+        {"ok_200", "HTTP/1.1 200 OK", "handshake refused: HTTP/1.1 200 OK"},
+        {"code_1010", "HTTP/1.1 1010 x\r\nSec-WebSocket-Accept: <accept>", "handshake refused: HTTP/1.1 1010 x"},
+        {"not_http", "HTTX/1.1 101 x\r\nSec-WebSocket-Accept: <accept>", "handshake refused: HTTX/1.1 101 x"},
+        {"no_blank", "HTTP/1.1\r\nSec-WebSocket-Accept: <accept>", "handshake refused: HTTP/1.1"},
+        {"empty", "", "handshake refused: "},
+        {"missing_accept", "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: Upgrade",
+         "handshake answer without Sec-WebSocket-Accept"},
+        {"accept_only_in_status_line", "HTTP/1.1 101 Sec-WebSocket-Accept: <accept>",
+         "handshake answer without Sec-WebSocket-Accept"},
+        {"wrong_accept", "HTTP/1.1 101 OK\r\nSec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo",
+         "handshake answer with a wrong Sec-WebSocket-Accept"},
+        {"accept_value_case_matters", "HTTP/1.1 101 OK\r\nSec-WebSocket-Accept: S3PPLMBITXAQ9KYGZZHZRBK+XOO=",
+         "handshake answer with a wrong Sec-WebSocket-Accept"},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct AddressCase {
     std::string url;
     bool valid;
@@ -252,6 +298,41 @@ TEST(WebSocketClient, ReadsFramesThatArriveWithTheHandshakeAnswer) {
     ASSERT_TRUE(client.connect()) << client.lastError();
     EXPECT_FALSE(client.readMessages(5000ms));
     EXPECT_EQ(messages, std::vector<std::string>{"early"});
+}
+
+TEST(WebSocketClient, ReadMessageWaitsForTheNextTextMessage) {
+    RawWebSocketServer server(RawWebSocketServer::Handshake::Accept, [](auto& session, auto& srv) {
+        // Waits for the client's request, answers in fragments with a ping in between, then closes.
+        if (auto request = session.readFrame())
+            srv.record(*request);
+        session.sendRaw(serverFrame(0x2, "binary") + serverFrame(0x1, "{\"id\":", false) + serverFrame(0x9, "p") +
+                        serverFrame(0x0, "1}") + serverFrame(0x1, "second"));
+        if (auto pong = session.readFrame())
+            srv.record(*pong);
+        session.sendRaw(serverFrame(0x8, std::string("\x03\xE8", 2)));
+        if (auto close = session.readFrame())
+            srv.record(*close);
+    });
+    WebSocketClient client(server.url());
+    client.setListener([](const std::string& m) { ADD_FAILURE() << "listener called with " << m; });
+    ASSERT_TRUE(client.connect()) << client.lastError();
+    EXPECT_EQ(client.readMessage(50ms), std::nullopt); // nothing sent yet: the wait ends
+    EXPECT_TRUE(client.connected());
+    ASSERT_TRUE(client.sendText("ask"));
+    EXPECT_EQ(client.readMessage(5000ms), std::optional<std::string>("{\"id\":1}"));
+    EXPECT_EQ(client.readMessage(5000ms), std::optional<std::string>("second"));
+    EXPECT_EQ(client.readMessage(5000ms), std::nullopt); // the peer's close
+    EXPECT_FALSE(client.connected());
+    EXPECT_EQ(client.lastError(), "closed by the peer");
+    EXPECT_EQ(client.readMessage(0ms), std::nullopt);
+    ASSERT_TRUE(server.waitForSession());
+
+    const auto frames = server.frames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].payload, "ask");
+    EXPECT_EQ(frames[1].first, 0x8A); // pong
+    EXPECT_EQ(frames[1].payload, "p");
+    EXPECT_EQ(frames[2].first, 0x88); // close, echoing the peer's status
 }
 
 } // namespace
