@@ -65,6 +65,8 @@ std::string FindPageWebSocketUrl(const std::string& debuggerHost, int port) {
 
 void NavigateViaDevTools(const std::string& address, const std::string& debuggerHost, int port, const LogLine& log,
                          platform::Sleeper& sleeper) {
+    // Nothing may escape into the action interpreter: any failure is dropped here, and the client's
+    // destructor closes a connection that a failure left open.
     try {
         std::string url = FindPageWebSocketUrl(debuggerHost, port);
         if (url.empty()) {
@@ -75,27 +77,20 @@ void NavigateViaDevTools(const std::string& address, const std::string& debugger
         WebSocketClient client(url);
         client.setReadTimeout(kReadTimeout);
         client.setListener([](const std::string&) {}); // the browser's reply is not needed
-        try {
-            client.connect();
+        client.connect();
+        sleeper.sleepMs(kSettlePauseMs);
+        if (client.connected()) {
+            std::string target = address;
+            if (target.find(":/") == std::string::npos)
+                target = "http://" + target;
+            const std::string command = navigateCommand(target);
+            log(command);
+            client.sendText(command);
             sleeper.sleepMs(kSettlePauseMs);
-            if (client.connected()) {
-                std::string target = address;
-                if (target.find(":/") == std::string::npos)
-                    target = "http://" + target;
-                const std::string command = navigateCommand(target);
-                log(command);
-                client.sendText(command);
-                sleeper.sleepMs(kSettlePauseMs);
-            }
-        } catch (const std::exception&) {
-            // dropped: the step goes on with the script
         }
-        try {
-            client.disconnect();
-        } catch (const std::exception&) {
-        }
+        client.disconnect();
     } catch (const std::exception&) {
-        // Nothing may escape into the action interpreter.
+        // dropped: the step goes on with the script
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,22 @@ TEST(DevToolsNavigation, DropsARefusedHandshakeSilently) {
     EXPECT_TRUE(nav.log.empty());
     ASSERT_TRUE(page.waitForSession());
     EXPECT_TRUE(page.frames().empty());
+}
+
+TEST(DevToolsNavigation, AFailureAfterConnectingIsDroppedAndTheConnectionClosed) {
+    RawWebSocketServer page;
+    FakeHttpServer devtools([&](const RecordedRequest&) {
+        return FakeResponse{200, "[" + pageTarget("P1", page.url()) + "]"};
+    });
+    test::RecordingSleeper sleeper;
+    EXPECT_NO_THROW(NavigateViaDevTools(
+        "about:blank", "127.0.0.1", devtools.port(),
+        [](const std::string&) { throw std::runtime_error("the log is gone"); }, sleeper));
+    EXPECT_EQ(sleeper.pauses(), std::vector<long long>{10});
+    ASSERT_TRUE(page.waitForSession());
+    const auto frames = page.frames();
+    ASSERT_EQ(frames.size(), 1u); // no command, only the close
+    EXPECT_EQ(frames[0].opcode(), 0x8u);
 }
 
 TEST(DevToolsNavigation, UnreachableEndpointEndsQuietly) {
