@@ -1,5 +1,6 @@
 #include "platform/json_escape.h"
 
+#include "platform/text_util.h"
 #include "platform/utf8.h"
 
 #include <cstdint>
@@ -9,12 +10,8 @@ namespace zelvane::platform {
 namespace {
 
 void appendUnit(std::string& out, std::uint32_t unit) {
-    static const char* hex = "0123456789abcdef";
     out += "\\u";
-    out += hex[(unit >> 12) & 15];
-    out += hex[(unit >> 8) & 15];
-    out += hex[(unit >> 4) & 15];
-    out += hex[unit & 15];
+    appendHex(out, unit, 4);
 }
 
 } // namespace

@@ -1,8 +1,53 @@
 #include "platform/text_util.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace zelvane::platform {
+
+namespace {
+
+constexpr char kHexLower[] = "0123456789abcdef";
+constexpr char kHexUpper[] = "0123456789ABCDEF";
+
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<int, 256> makeBase64Table() {
+    std::array<int, 256> table{};
+    for (auto& v : table)
+        v = -1;
+    for (int i = 0; i < 64; ++i)
+        table[static_cast<unsigned char>(kBase64Alphabet[i])] = i;
+    return table;
+}
+
+constexpr std::array<int, 256> kBase64Table = makeBase64Table();
+
+bool isSkippedInBase64(char c) {
+    return c == '\r' || c == '\n' || c == ' ' || c == '\t';
+}
+
+} // namespace
+
+std::string lowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = toLowerAscii(c);
+    return out;
+}
+
+std::string upperAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = toUpperAscii(c);
+    return out;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return toLowerAscii(x) == toLowerAscii(y); });
+}
 
 std::string trimBlanks(std::string_view text) {
     size_t b = 0, e = text.size();
@@ -11,6 +56,30 @@ std::string trimBlanks(std::string_view text) {
     while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20)
         --e;
     return std::string(text.substr(b, e - b));
+}
+
+std::string_view trimSpacesAndTabs(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+void appendHex(std::string& out, std::uint32_t value, int digits, bool upperCase) {
+    const char* hex = upperCase ? kHexUpper : kHexLower;
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        out += hex[(value >> shift) & 15];
 }
 
 std::vector<std::string> splitKeepEmpty(std::string_view text, char sep) {
@@ -50,7 +119,6 @@ std::optional<long long> parseWholeNumber(std::string_view text) {
 }
 
 std::string percentEncode(std::string_view text) {
-    static const char* hex = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
@@ -59,8 +127,7 @@ std::string percentEncode(std::string_view text) {
             out += static_cast<char>(c);
         } else {
             out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            appendHex(out, c, 2, true);
         }
     }
     return out;
@@ -95,6 +162,78 @@ std::string redactQueryValue(std::string_view url, std::string_view name) {
             valueEnd = out.size();
         out.replace(valueStart, valueEnd - valueStart, "***");
         pos = valueStart + 3;
+    }
+    return out;
+}
+
+std::string base64Encode(const std::uint8_t* data, std::size_t size) {
+    std::string out;
+    out.reserve((size + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 3 <= size; i += 3) {
+        const std::uint32_t v = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+        out += kBase64Alphabet[(v >> 18) & 63];
+        out += kBase64Alphabet[(v >> 12) & 63];
+        out += kBase64Alphabet[(v >> 6) & 63];
+        out += kBase64Alphabet[v & 63];
+    }
+    const size_t rest = size - i;
+    if (rest == 1) {
+        const std::uint32_t v = data[i] << 16;
+        out += kBase64Alphabet[(v >> 18) & 63];
+        out += kBase64Alphabet[(v >> 12) & 63];
+        out += "==";
+    } else if (rest == 2) {
+        const std::uint32_t v = (data[i] << 16) | (data[i + 1] << 8);
+        out += kBase64Alphabet[(v >> 18) & 63];
+        out += kBase64Alphabet[(v >> 12) & 63];
+        out += kBase64Alphabet[(v >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> base64Decode(std::string_view text) {
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size() / 4 * 3);
+    std::uint32_t acc = 0;
+    int count = 0;   // symbols in the current quantum
+    int padding = 0; // "=" seen so far; only more "=" and skipped characters may follow
+    for (char c : text) {
+        if (isSkippedInBase64(c))
+            continue;
+        if (c == '=') {
+            // Padding completes a quantum of two or three symbols, with two or one "=" respectively.
+            if (count + padding < 2 || count + padding >= 4)
+                return std::nullopt;
+            ++padding;
+            continue;
+        }
+        if (padding > 0)
+            return std::nullopt;
+        const int v = kBase64Table[static_cast<unsigned char>(c)];
+        if (v < 0)
+            return std::nullopt;
+        acc = (acc << 6) | static_cast<std::uint32_t>(v);
+        if (++count == 4) {
+            out.push_back(static_cast<std::uint8_t>(acc >> 16));
+            out.push_back(static_cast<std::uint8_t>(acc >> 8));
+            out.push_back(static_cast<std::uint8_t>(acc));
+            acc = 0;
+            count = 0;
+        }
+    }
+    if (count == 0 && padding == 0)
+        return out;
+    if (count + padding != 4)
+        return std::nullopt;
+    if (count == 2) {
+        out.push_back(static_cast<std::uint8_t>(acc >> 4));
+    } else if (count == 3) {
+        out.push_back(static_cast<std::uint8_t>(acc >> 10));
+        out.push_back(static_cast<std::uint8_t>(acc >> 2));
+    } else {
+        return std::nullopt;
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "profileservice/fetch.h"
 
+#include "platform/curl_handle.h"
 #include "platform/debug_output.h"
 #include "platform/port_probe.h"
 #include "platform/text_util.h"
@@ -18,33 +19,6 @@ namespace zelvane::profileservice {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// One easy handle per request, released on every path.
-class EasyHandle {
-public:
-    EasyHandle() : handle_(curl_easy_init()) {}
-    ~EasyHandle() {
-        if (handle_)
-            curl_easy_cleanup(handle_);
-    }
-    EasyHandle(EasyHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    EasyHandle& operator=(EasyHandle&& other) noexcept {
-        if (this != &other) {
-            if (handle_)
-                curl_easy_cleanup(handle_);
-            handle_ = std::exchange(other.handle_, nullptr);
-        }
-        return *this;
-    }
-    EasyHandle(const EasyHandle&) = delete;
-    EasyHandle& operator=(const EasyHandle&) = delete;
-
-    CURL* get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-    CURL* handle_;
-};
 
 // iconv descriptor holder.
 class IconvHandle {
@@ -127,17 +101,9 @@ int watchIdle(void* userdata, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off
     return 0;
 }
 
-std::string lowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // The charset parameter of a Content-Type value, lower case and unquoted; empty when none.
 std::string declaredCharset(std::string_view contentType) {
-    const std::string lower = lowerAscii(contentType);
+    const std::string lower = platform::lowerAscii(contentType);
     size_t pos = lower.find("charset=");
     if (pos == std::string::npos)
         return {};
@@ -173,7 +139,7 @@ std::string decodeBody(std::string body, std::string_view contentType) {
 
 Outcome perform(const Request& request) {
     Outcome outcome;
-    EasyHandle easy;
+    platform::CurlEasy easy; // one per request, released on every path
     if (!easy) {
         outcome.errorType = "CurlError";
         outcome.errorMessage = "cannot create a request handle";

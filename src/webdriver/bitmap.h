@@ -1,28 +1,16 @@
 #pragma once
 // An in-memory picture for screenshots: RGB, 8 bits a channel, rows top-down, no padding. A new or
 // resized bitmap is black. Plain value type; a bitmap is used by one thread at a time.
-// Size limits and out-of-range coordinates throw ImageError (a WebDriverError, so a std::runtime_error);
-// reading and writing pixels inside the picture never fails.
+// Size limits and out-of-range coordinates throw ImageError (errors.h; a WebDriverError, so a
+// std::runtime_error); reading and writing pixels inside the picture never fails.
 
-#include "webdriver/web_driver.h"
+#include "webdriver/errors.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace zelvane::webdriver {
-
-// Undecodable or unencodable pictures, bad Base64 and impossible sizes.
-class ImageError : public WebDriverError {
-public:
-    using WebDriverError::WebDriverError;
-};
-
-// A file that cannot be created or written.
-class FileError : public WebDriverError {
-public:
-    using WebDriverError::WebDriverError;
-};
 
 struct Rgb {
     std::uint8_t r = 0;

@@ -5,7 +5,7 @@
 #include "platform/debug_output.h"
 #include "platform/json_escape.h"
 #include "platform/text_util.h"
-#include "webdriver/json_answer.h"
+#include "webdriver/detail/json_answer.h"
 
 namespace zelvane::webdriver {
 
@@ -24,41 +24,39 @@ Json scriptArgs(const std::string& Args) {
 
 void TWebDriver::GetURL(const std::string& URL, bool ForWait) {
     Json body = {{"url", URL}, {"sessionid", FSessionID}};
-    ProcResponse(ExecuteCommand(cPost, Host() + SessionPath() + "/url", detail::compact(body)));
+    SessionCommand(cPost, "/url", detail::compact(body));
     if (ForWait && !HasError())
         WaitForLoaded();
 }
 
 std::string TWebDriver::GetCurUrl() {
-    return ProcResponse(ExecuteCommand(cGet, Host() + SessionPath() + "/url"));
+    return SessionCommand(cGet, "/url");
 }
 
 void TWebDriver::Refresh(const std::string& ParamSessionID) {
     Json body = {{"sessionid", FSessionID}};
-    ProcResponse(ExecuteCommand(cPost, Host() + SessionPath(ParamSessionID) + "/refresh", detail::compact(body)));
+    ProcResponse(ExecuteCommand(cPost, SessionUrl("/refresh", ParamSessionID), detail::compact(body)));
 }
 
 std::string TWebDriver::GetDocument() {
     if (FSessionID.empty())
         return {};
-    return ProcResponse(ExecuteCommand(cGet, Host() + SessionPath() + "/source"));
+    return SessionCommand(cGet, "/source");
 }
 
 std::string TWebDriver::GetCurrentWindowHandle() {
     // A W3C driver refuses the legacy "/window_handle".
     const char* suffix = FW3C ? "/window" : "/window_handle";
-    return ProcResponse(ExecuteCommand(cGet, Host() + SessionPath() + suffix));
+    return SessionCommand(cGet, suffix);
 }
 
 void TWebDriver::Set_Window_Size(int Width, int Height, const std::string& WindowHandle) {
     if (FW3C) {
         Json body = {{"width", Width}, {"height", Height}, {"windowHandle", WindowHandle}};
-        ProcResponse(ExecuteCommand(cPost, Host() + SessionPath() + "/window/rect", detail::compact(body)));
+        SessionCommand(cPost, "/window/rect", detail::compact(body));
     } else {
         Json body = {{"width", Width}, {"height", Height}};
-        ProcResponse(
-            ExecuteCommand(cPost, Host() + SessionPath() + "/window/" + platform::percentEncode(WindowHandle) + "/size",
-                           detail::compact(body)));
+        SessionCommand(cPost, "/window/" + platform::percentEncode(WindowHandle) + "/size", detail::compact(body));
     }
 }
 
@@ -72,18 +70,18 @@ void TWebDriver::SwitchToFrame(const std::string& FrameID) {
     body += "\": ";
     platform::appendJsonString(body, frame.ElementID());
     body += "}}";
-    ProcResponse(ExecuteCommand(cPost, Host() + SessionPath() + "/frame", body));
+    SessionCommand(cPost, "/frame", body);
 }
 
 void TWebDriver::SwitchToParentFrame() {
     std::string body = "{\"sessionId\":";
     platform::appendJsonString(body, FSessionID);
     body += "}";
-    ProcResponse(ExecuteCommand(cPost, Host() + SessionPath() + "/frame/parent", body));
+    SessionCommand(cPost, "/frame/parent", body);
 }
 
 TWebElement TWebDriver::SwitchToActive_element() {
-    const std::string url = Host() + SessionPath() + "/element/active";
+    const std::string url = SessionUrl("/element/active");
     platform::debugOutput(url);
     const std::string answer = ExecuteCommand(cGet, url);
     platform::debugOutput(answer);
@@ -99,16 +97,16 @@ TWebElement TWebDriver::SwitchToActive_element() {
 
 void TWebDriver::SetTimeOutEx(int TimeOut) {
     Json body = {{"pageLoad", TimeOut}};
-    ExecuteCommand(cPost, Host() + SessionPath() + "/timeouts", detail::compact(body));
+    ExecuteCommand(cPost, SessionUrl("/timeouts"), detail::compact(body));
 }
 
 void TWebDriver::Implicitly_Wait(double waitTime) {
     if (FW3C) {
         Json body = {{"implicit", detail::numberValue(waitTime)}};
-        ProcResponse(ExecuteCommand(cPost, Host() + SessionPath() + "/timeouts", detail::compact(body)));
+        SessionCommand(cPost, "/timeouts", detail::compact(body));
     } else {
         Json body = {{"ms", detail::numberValue(waitTime)}, {"session", FSessionID}};
-        ProcResponse(ExecuteCommand(cPost, Host() + SessionPath() + "/timeouts/implicit_wait", detail::compact(body)));
+        SessionCommand(cPost, "/timeouts/implicit_wait", detail::compact(body));
     }
 }
 
@@ -116,35 +114,35 @@ void TWebDriver::PageLoadTimeout(int Timeout) {
     // A W3C driver refuses the legacy name/value form.
     std::string body = FW3C ? detail::compact(Json{{"pageLoad", Timeout}})
                             : detail::indented(Json{{"name", "pageLoad"}, {"value", Timeout}});
-    ProcResponse(ExecuteCommand(cPost, Host() + SessionPath() + "/timeouts", body));
+    SessionCommand(cPost, "/timeouts", body);
 }
 
 std::string TWebDriver::ExecuteScript(const std::string& Script, const std::string& Args) {
     Json body = {{"script", Script}, {"args", scriptArgs(Args)}};
-    return ProcResponse(ExecuteCommand(cPost, Host() + SessionPath() + "/execute/sync", detail::compact(body)));
+    return SessionCommand(cPost, "/execute/sync", detail::compact(body));
 }
 
 void TWebDriver::ExecuteScriptByASync(const std::string& Script, const std::string& Args) {
     Json body = {{"script", Script}, {"args", scriptArgs(Args)}, {"sessionId", FSessionID}};
-    ProcResponse(ExecuteCommand(cPost, Host() + SessionPath() + "/execute/async", detail::compact(body)));
+    SessionCommand(cPost, "/execute/async", detail::compact(body));
 }
 
 std::string TWebDriver::AddCookie(const std::string& cookieName, const std::string& cookieValue) {
     Json body = {{"cookie", {{"name", cookieName}, {"value", cookieValue}}}};
-    ProcResponse(ExecuteCommand(cPost, Host() + SessionPath() + "/cookie", detail::compact(body)));
+    SessionCommand(cPost, "/cookie", detail::compact(body));
     return {};
 }
 
 void TWebDriver::DeleteAllCookie() {
-    ExecuteCommand(cDelete, Host() + SessionPath() + "/cookie");
+    ExecuteCommand(cDelete, SessionUrl("/cookie"));
 }
 
 void TWebDriver::DeleteCookie(const std::string& cookieName) {
-    ExecuteCommand(cDelete, Host() + SessionPath() + "/cookie/" + platform::percentEncode(cookieName));
+    ExecuteCommand(cDelete, SessionUrl("/cookie/" + platform::percentEncode(cookieName)));
 }
 
 std::string TWebDriver::GetAllCookieJsonArray() {
-    const std::string answer = ExecuteCommand(cGet, Host() + SessionPath() + "/cookie");
+    const std::string answer = ExecuteCommand(cGet, SessionUrl("/cookie"));
     if (answer.empty())
         return "[]";
     return ProcResponse(answer);
@@ -170,7 +168,7 @@ std::string TWebDriver::GetAllCookie() {
 }
 
 std::string TWebDriver::GetCookieByName(const std::string& cookieName) {
-    const std::string answer = ExecuteCommand(cGet, Host() + SessionPath() + "/cookie");
+    const std::string answer = ExecuteCommand(cGet, SessionUrl("/cookie"));
     const std::string list = answer.empty() ? "[]" : ProcResponse(answer);
     if (list.empty())
         return {};

@@ -2,7 +2,7 @@
 
 #include "platform/json_escape.h"
 #include "platform/port_probe.h"
-#include "webdriver/json_answer.h"
+#include "webdriver/detail/json_answer.h"
 
 #include <thread>
 

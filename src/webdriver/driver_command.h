@@ -28,7 +28,6 @@ public:
     int Timeout() const { return GetTimeout(); }
 
 protected:
-    int FTimeout = 6000;
     std::string FSTM; // answer buffer, reused for every request (its capacity is kept)
 };
 

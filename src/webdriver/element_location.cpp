@@ -1,11 +1,10 @@
 // Locating page elements: one element or all matching ones, in the current browsing context of the
 // open session.
 
-#include "webdriver/json_answer.h"
+#include "platform/text_util.h"
+#include "webdriver/detail/json_answer.h"
 #include "webdriver/web_driver.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 
 namespace zelvane::webdriver {
@@ -13,12 +12,6 @@ namespace zelvane::webdriver {
 using detail::Json;
 
 namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // The value as the content of a double-quoted CSS string: a quote or backslash in an id or name would
 // otherwise end the string early and make the whole selector invalid.
@@ -36,21 +29,21 @@ std::string cssStringContent(std::string_view value) {
 } // namespace
 
 TWebElement TWebDriver::FindElement(const std::string& UsingName, const std::string& KeyName) {
-    const std::string url = Host() + SessionPath() + "/element";
+    const std::string url = SessionUrl("/element");
     std::string usingName = UsingName;
     std::string keyName = KeyName;
     // A W3C driver knows only CSS, link text, partial link text, tag name and XPath; the old strategies
     // become CSS selectors.
     if (FW3C) {
-        if (equalsIgnoringCase(usingName, "id")) {
+        if (platform::equalsIgnoringAsciiCase(usingName, "id")) {
             usingName = "css selector";
             keyName = "[id=\"" + cssStringContent(KeyName) + "\" ]";
-        } else if (equalsIgnoringCase(usingName, "tag name")) {
+        } else if (platform::equalsIgnoringAsciiCase(usingName, "tag name")) {
             usingName = "css selector";
-        } else if (equalsIgnoringCase(usingName, "class name")) {
+        } else if (platform::equalsIgnoringAsciiCase(usingName, "class name")) {
             usingName = "css selector";
             keyName = "." + KeyName;
-        } else if (equalsIgnoringCase(usingName, "name")) {
+        } else if (platform::equalsIgnoringAsciiCase(usingName, "name")) {
             usingName = "css selector";
             keyName = "[name=\"" + cssStringContent(KeyName) + "\"]";
         }
@@ -85,7 +78,7 @@ TWebElement TWebDriver::FindElementByXPath(const std::string& XPath) {
 }
 
 TWebElements TWebDriver::FindElements(const std::string& UsingName, const std::string& KeyName) {
-    const std::string url = Host() + SessionPath() + "/elements";
+    const std::string url = SessionUrl("/elements");
     Json body = Json::object();
     body["value"] = KeyName;
     body["sessionid"] = FSessionID;

@@ -3,7 +3,7 @@
 #include "platform/debug_output.h"
 #include "platform/text_util.h"
 #include "platform/utf8.h"
-#include "webdriver/json_answer.h"
+#include "webdriver/detail/json_answer.h"
 #include "webdriver/web_driver.h"
 #include "webdriver/web_element.h"
 
@@ -20,10 +20,8 @@ namespace {
 // \u escape; every other unit is written by the JSON writer.
 std::string unitString(std::uint16_t unit) {
     if (unit >= 0xD800 && unit <= 0xDFFF) {
-        static const char* hex = "0123456789abcdef";
         std::string out = "\"\\u";
-        for (int shift = 12; shift >= 0; shift -= 4)
-            out += hex[(unit >> shift) & 15];
+        platform::appendHex(out, unit, 4);
         return out + "\"";
     }
     std::string utf8;
@@ -50,15 +48,13 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 std::string TWebElement::AttributeValue(const std::string& aName) const {
     if (FWebDriver == nullptr)
         return {};
-    const std::string url = ElementUrl("/attribute/" + platform::percentEncode(aName));
-    return FWebDriver->ProcResponse(FWebDriver->ExecuteCommand(cGet, url));
+    return FWebDriver->SessionCommand(cGet, ElementPath("/attribute/" + platform::percentEncode(aName)));
 }
 
 std::string TWebElement::PropertyValue(const std::string& aName) const {
     if (FWebDriver == nullptr)
         return {};
-    const std::string url = ElementUrl("/property/" + platform::percentEncode(aName));
-    return FWebDriver->ProcResponse(FWebDriver->ExecuteCommand(cGet, url));
+    return FWebDriver->SessionCommand(cGet, ElementPath("/property/" + platform::percentEncode(aName)));
 }
 
 void TWebElement::Clear() const { PostElementCommand("/clear"); }
@@ -76,19 +72,19 @@ void TWebElement::PostElementCommand(const char* suffix) const {
     body["using"] = FUsingName;
     body["value"] = FKeyName;
     body["id"] = id;
-    FWebDriver->ProcResponse(FWebDriver->ExecuteCommand(cPost, ElementUrl(suffix), detail::indented(body)));
+    FWebDriver->SessionCommand(cPost, ElementPath(suffix), detail::indented(body));
 }
 
 std::string TWebElement::Location() const {
     if (FWebDriver == nullptr || ElementID().empty())
         return {};
-    return FWebDriver->ProcResponse(FWebDriver->ExecuteCommand(cGet, ElementUrl(W3C ? "/rect" : "/location")));
+    return FWebDriver->SessionCommand(cGet, ElementPath(W3C ? "/rect" : "/location"));
 }
 
 std::string TWebElement::Size() const {
     if (FWebDriver == nullptr || ElementID().empty())
         return {};
-    return FWebDriver->ProcResponse(FWebDriver->ExecuteCommand(cGet, ElementUrl(W3C ? "/rect" : "/size")));
+    return FWebDriver->SessionCommand(cGet, ElementPath(W3C ? "/rect" : "/size"));
 }
 
 void TWebElement::SendKey(const std::string& Key) const {
@@ -138,7 +134,7 @@ void TWebElement::SendKey_END() const {
 }
 
 void TWebElement::PostKeys(const std::string& body) const {
-    FWebDriver->ProcResponse(FWebDriver->ExecuteCommand(cPost, ElementUrl("/value"), body));
+    FWebDriver->SessionCommand(cPost, ElementPath("/value"), body);
 }
 
 } // namespace zelvane::webdriver

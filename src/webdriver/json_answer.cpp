@@ -1,4 +1,4 @@
-#include "webdriver/json_answer.h"
+#include "webdriver/detail/json_answer.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "webdriver/png_image.h"
+#include "webdriver/detail/png_image.h"
 
-#include "webdriver/base64.h"
+#include "platform/text_util.h"
 
 #include <png.h>
 
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <memory>
 
-namespace zelvane::webdriver {
+namespace zelvane::webdriver::detail {
 
 namespace {
 
@@ -57,7 +57,7 @@ Bitmap decodePng(const std::uint8_t* data, size_t size) {
 }
 
 Bitmap decodeBase64Png(std::string_view pic) {
-    const auto bytes = base64Decode(pic);
+    const auto bytes = platform::base64Decode(pic);
     if (!bytes)
         throw ImageError("not a PNG image: invalid Base64 text");
     return decodePng(*bytes);
@@ -90,4 +90,4 @@ void writeBinaryFile(const std::string& fileName, const std::vector<std::uint8_t
         throw FileError("cannot write file " + fileName);
 }
 
-} // namespace zelvane::webdriver
+} // namespace zelvane::webdriver::detail

@@ -3,8 +3,8 @@
 
 #include "platform/text_util.h"
 #include "webdriver/bitmap.h"
-#include "webdriver/json_answer.h"
-#include "webdriver/png_image.h"
+#include "webdriver/detail/json_answer.h"
+#include "webdriver/detail/png_image.h"
 #include "webdriver/web_driver.h"
 #include "webdriver/web_element.h"
 
@@ -70,7 +70,7 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 } // namespace
 
 void TWebDriver::ScreenShot(Bitmap& bmp) {
-    const std::string answer = ExecuteCommand(cGet, Host() + SessionPath() + "/screenshot");
+    const std::string answer = ExecuteCommand(cGet, SessionUrl("/screenshot"));
     const std::string picture = screenshotPicture(answer);
     if (!HasError())
         Base64ToBmp(picture, bmp);
@@ -83,15 +83,15 @@ void TWebDriver::ScreenShot(const std::string& FileName) {
 }
 
 void TWebDriver::CutImage(const std::string& Pic, int X, int Y, int Width, int Height, Bitmap& bmp) {
-    bmp = cutRect(decodeBase64Png(Pic), X, Y, Width, Height);
+    bmp = cutRect(detail::decodeBase64Png(Pic), X, Y, Width, Height);
 }
 
 void TWebDriver::Base64ToBmp(const std::string& Pic, Bitmap& bmp) {
-    bmp = decodeBase64Png(Pic);
+    bmp = detail::decodeBase64Png(Pic);
 }
 
 void TWebDriver::BmpToPng(const Bitmap& bmp, const std::string& FileName) {
-    writeBinaryFile(FileName, encodePng(bmp));
+    detail::writeBinaryFile(FileName, detail::encodePng(bmp));
 }
 
 void TWebDriver::SaveCurDocToFile(const std::string& FileName) {
@@ -102,14 +102,14 @@ void TWebDriver::SaveCurDocToFile(const std::string& FileName) {
         text += line;
         text += "\r\n";
     }
-    writeBinaryFile(FileName, std::vector<std::uint8_t>(text.begin(), text.end()));
+    detail::writeBinaryFile(FileName, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
 void TWebElement::ScreenShot(Bitmap& bmp) const {
     if (FWebDriver == nullptr)
         return;
     TWebDriver& driver = *FWebDriver;
-    const std::string answer = driver.ExecuteCommand(cGet, driver.Host() + driver.SessionPath() + "/screenshot");
+    const std::string answer = driver.ExecuteCommand(cGet, driver.SessionUrl("/screenshot"));
     const std::string picture = screenshotPicture(answer);
     if (driver.HasError())
         return;
@@ -131,7 +131,8 @@ void TWebElement::ScreenShot(const std::string& FileName) const {
 void TWebElement::ScreenShot2(Bitmap& bmp) const {
     if (FWebDriver == nullptr)
         return;
-    const std::string picture = screenshotPicture(FWebDriver->ExecuteCommand(cGet, ElementUrl("/screenshot")));
+    const std::string picture =
+        screenshotPicture(FWebDriver->ExecuteCommand(cGet, FWebDriver->SessionUrl(ElementPath("/screenshot"))));
     if (!FWebDriver->HasError())
         TWebDriver::Base64ToBmp(picture, bmp);
 }

@@ -1,7 +1,7 @@
 #include "webdriver/web_driver.h"
 
 #include "platform/text_util.h"
-#include "webdriver/json_answer.h"
+#include "webdriver/detail/json_answer.h"
 
 #include <filesystem>
 #include <system_error>
@@ -57,8 +57,16 @@ std::string TWebDriver::Host() const {
     return "http://" + FAddress + ":" + std::to_string(FPort) + FPath;
 }
 
-std::string TWebDriver::SessionPath(const std::string& ParamSessionID) const {
-    return "/session/" + platform::percentEncode(ParamSessionID.empty() ? FSessionID : ParamSessionID);
+std::string TWebDriver::SessionUrl(std::string_view suffix, const std::string& ParamSessionID) const {
+    std::string url = Host();
+    url += "/session/";
+    url += platform::percentEncode(ParamSessionID.empty() ? FSessionID : ParamSessionID);
+    url += suffix;
+    return url;
+}
+
+std::string TWebDriver::SessionCommand(TCommandType CommandType, std::string_view suffix, const std::string& Param) {
+    return ProcResponse(ExecuteCommand(CommandType, SessionUrl(suffix), Param));
 }
 
 std::string TWebDriver::ExecuteCommand(TCommandType CommandType, const std::string& Command, const std::string& Param) {
@@ -145,11 +153,11 @@ void TWebDriver::TerminateWebDriver() {
 }
 
 void TWebDriver::DeleteSession(const std::string& ParamSessionID) {
-    ExecuteCommand(cDelete, Host() + SessionPath(ParamSessionID));
+    ExecuteCommand(cDelete, SessionUrl({}, ParamSessionID));
 }
 
 void TWebDriver::CloseWindow(const std::string& ParamSessionID) {
-    ExecuteCommand(cDelete, Host() + SessionPath(ParamSessionID) + "/window");
+    ExecuteCommand(cDelete, SessionUrl("/window", ParamSessionID));
 }
 
 void TWebDriver::Quit() {

@@ -4,37 +4,27 @@
 // when it started the driver itself, the driver process. Every command goes out through ExecuteCommand
 // and almost every answer is read by ProcResponse.
 // Failures: the outcome of the last command is kept in ErrorMessage()/HasError(); exceptions derived from
-// WebDriverError (a std::runtime_error) are thrown only for an answer without "value" while Popup_Error is
-// on, for an answer that is not JSON, for a missing driver file and for image and file errors.
+// WebDriverError (errors.h, a std::runtime_error) are thrown only for an answer without "value" while
+// Popup_Error is on, for an answer that is not JSON, for a missing driver file and for image and file
+// errors.
 // Threads: a driver, its transport, its process and its elements are used by one thread at a time.
 
 #include "platform/process.h"
 #include "platform/sleeper.h"
 #include "webdriver/driver_command.h"
+#include "webdriver/errors.h"
 #include "webdriver/web_element.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace zelvane::webdriver {
 
 class Bitmap;
-
-// Base of every error the WebDriver client throws.
-class WebDriverError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// An answer that is not JSON, or JSON of an unexpected shape.
-class AnswerFormatError : public WebDriverError {
-public:
-    using WebDriverError::WebDriverError;
-};
 
 enum TCommandType { cGet = 0, cPost = 1, cDelete = 2, cPut = 3 };
 
@@ -144,8 +134,11 @@ public:
     void SaveCurDocToFile(const std::string& FileName);
 
 protected:
-    // "/session/" + the session id: ParamSessionID when given, else SessionID; percent-encoded.
-    std::string SessionPath(const std::string& ParamSessionID = {}) const;
+    // The address of a session command: Host, "/session/", the session id (ParamSessionID when given,
+    // else SessionID; percent-encoded) and suffix.
+    std::string SessionUrl(std::string_view suffix, const std::string& ParamSessionID = {}) const;
+    // Sends a command of the current session to SessionUrl(suffix) and reads the answer with ProcResponse.
+    std::string SessionCommand(TCommandType CommandType, std::string_view suffix, const std::string& Param = {});
     // Starts ExeName with the argument text (Args, or GetDefaultArgs when empty). With blankBetween the
     // command line is ExeName, a blank and the arguments; without, the argument text follows the path
     // directly. The command line is split at blanks into the program and its arguments (no shell).

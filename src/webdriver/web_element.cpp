@@ -1,10 +1,9 @@
-// Reading an element handle: its id and the address of its commands.
+// Reading an element handle: its id and the path of its commands.
 
 #include "webdriver/web_element.h"
 
 #include "platform/text_util.h"
-#include "webdriver/json_answer.h"
-#include "webdriver/web_driver.h"
+#include "webdriver/detail/json_answer.h"
 
 namespace zelvane::webdriver {
 
@@ -24,8 +23,8 @@ std::string TWebElement::ElementID() const {
     return detail::valueText(reference.begin().value());
 }
 
-std::string TWebElement::ElementUrl(const std::string& suffix) const {
-    return FWebDriver->Host() + FWebDriver->SessionPath() + "/element/" + platform::percentEncode(ElementID()) + suffix;
+std::string TWebElement::ElementPath(const std::string& suffix) const {
+    return "/element/" + platform::percentEncode(ElementID()) + suffix;
 }
 
 } // namespace zelvane::webdriver

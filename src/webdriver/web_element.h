@@ -58,7 +58,8 @@ private:
     std::string ElementID() const;
     // The element's size as JSON text ("width", "height"; the W3C rectangle also carries the position).
     std::string Size() const;
-    std::string ElementUrl(const std::string& suffix) const;
+    // "/element/", the percent-encoded id and suffix: the element's command within its session.
+    std::string ElementPath(const std::string& suffix) const;
     void PostKeys(const std::string& body) const;
     void PostElementCommand(const char* suffix) const;
 

@@ -2,8 +2,43 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
 namespace zelvane::platform {
 namespace {
+
+std::vector<std::uint8_t> bytesOf(const std::string& s) {
+    return {s.begin(), s.end()};
+}
+
+TEST(AsciiCase, ChangesOnlyAsciiLetters) {
+    struct Case {
+        std::string in, lower, upper;
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"Content-Type: A/z", "content-type: a/z", "CONTENT-TYPE: A/Z"},
+        {"@[`{", "@[`{", "@[`{"}, // the neighbours of A-Z and a-z
+        {"\xC3\x84\xC3\xA4 \xC4\xB0", "\xC3\x84\xC3\xA4 \xC4\xB0", "\xC3\x84\xC3\xA4 \xC4\xB0"}, // UTF-8 untouched
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(lowerAscii(c.in), c.lower);
+        EXPECT_EQ(upperAscii(c.in), c.upper);
+    }
+}
+
+TEST(AsciiCase, EqualsIgnoringCase) {
+    EXPECT_TRUE(equalsIgnoringAsciiCase("", ""));
+    EXPECT_TRUE(equalsIgnoringAsciiCase("Sec-WebSocket-Accept", "sec-websocket-ACCEPT"));
+    EXPECT_TRUE(equalsIgnoringAsciiCase("Tag Name", "tag name"));
+    EXPECT_FALSE(equalsIgnoringAsciiCase("id", "ids"));
+    EXPECT_FALSE(equalsIgnoringAsciiCase("[", "{")); // '[' + 32 == '{'
+    EXPECT_FALSE(equalsIgnoringAsciiCase("\xC3\xA4", "\xC3\x84"));
+}
 
 TEST(TrimBlanks, StripsBlanksAndControlCharactersAtBothEnds) {
     struct Case {
@@ -26,6 +61,31 @@ TEST(TrimBlanks, StripsBlanksAndControlCharactersAtBothEnds) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(trimBlanks(c.in), c.out);
     }
+}
+
+TEST(TrimSpacesAndTabs, StripsOnlySpacesAndTabs) {
+    EXPECT_EQ(trimSpacesAndTabs(""), "");
+    EXPECT_EQ(trimSpacesAndTabs(" \t "), "");
+    EXPECT_EQ(trimSpacesAndTabs("\t a b \t"), "a b");
+    EXPECT_EQ(trimSpacesAndTabs("\r\nx\r\n"), "\r\nx\r\n");
+}
+
+TEST(Hex, DigitValuesAndEncoding) {
+    for (char c = '0'; c <= '9'; ++c)
+        EXPECT_EQ(hexDigitValue(c), c - '0');
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(hexDigitValue(static_cast<char>('a' + i)), 10 + i);
+        EXPECT_EQ(hexDigitValue(static_cast<char>('A' + i)), 10 + i);
+    }
+    for (char c : {'g', 'G', '/', ':', '@', '`', ' ', '\0', '\xff'})
+        EXPECT_EQ(hexDigitValue(c), -1) << static_cast<int>(c);
+
+    std::string out = "x";
+    appendHex(out, 0xd83d, 4);
+    appendHex(out, 0x0A, 2, true);
+    appendHex(out, 0x7, 4);
+    appendHex(out, 0x12345, 4); // only the lowest digits
+    EXPECT_EQ(out, "xd83d0A00072345");
 }
 
 TEST(SplitKeepEmpty, KeepsEveryPart) {
@@ -88,6 +148,46 @@ TEST(TextBetween, PartAfterFirstBeforeNextSecond) {
     EXPECT_EQ(TextBetween("", "Chrome/", "."), "");
     EXPECT_EQ(TextBetween("a[]b", "[", "]"), "");
     EXPECT_EQ(TextBetween("x=1;y=2;", "y=", ";"), "2");
+}
+
+TEST(Base64, DecodesPaddedQuantaAndSkipsLineBreaks) {
+    const struct {
+        const char* text;
+        const char* bytes;
+    } cases[] = {
+        {"", ""},           {"TQ==", "M"},        {"TWE=", "Ma"},
+        {"TWFu", "Man"},    {"TWFuTQ==", "ManM"}, {"TW\r\nFu\n", "Man"},
+        {"TWE=\r\n", "Ma"}, {"+/8=", "\xfb\xff"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto decoded = base64Decode(c.text);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(*decoded, bytesOf(c.bytes));
+    }
+}
+
+TEST(Base64, RejectsBadPaddingAndForeignCharacters) {
+    for (const char* text :
+         {"TQ=", "TQ", "T", "T===", "TQ===", "=TQ=", "TW=u", "TQ==TQ==", "TWF*", "TWF-", "TW_u", "TWFu\x01", "TQ==x"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(base64Decode(text).has_value());
+    }
+}
+
+TEST(Base64, RoundTripsEveryRemainderLength) {
+    std::mt19937 random(7);
+    for (size_t length = 0; length < 40; ++length) {
+        SCOPED_TRACE(length);
+        std::vector<std::uint8_t> bytes(length);
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(random());
+        const std::string text = base64Encode(bytes);
+        EXPECT_EQ(text.size() % 4, 0u);
+        const auto back = base64Decode(text);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, bytes);
+    }
 }
 
 TEST(RedactQueryValue, HidesTheNamedParameterOnly) {

@@ -1,6 +1,7 @@
 #include "fake_webdriver.h"
 #include "platform/port_probe.h"
 #include "support/recording_sleeper.h"
+#include "webdriver/errors.h"
 #include "webdriver/web_driver.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "fake_webdriver.h"
 #include "platform/port_probe.h"
 #include "webdriver/chrome_driver.h"
+#include "webdriver/errors.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -3,6 +3,7 @@
 
 #include "dialect_driver.h"
 #include "fake_webdriver.h"
+#include "webdriver/errors.h"
 #include "webdriver/web_driver.h"
 
 #include <gtest/gtest.h>

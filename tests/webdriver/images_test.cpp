@@ -1,8 +1,8 @@
-// Pictures behind the screenshots: Base64, PNG decoding and encoding, cutting a rectangle.
+// Pictures behind the screenshots: PNG decoding and encoding, cutting a rectangle.
 
-#include "webdriver/base64.h"
 #include "webdriver/bitmap.h"
-#include "webdriver/png_image.h"
+#include "webdriver/detail/png_image.h"
+#include "webdriver/errors.h"
 #include "webdriver/test_png.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace zelvane::webdriver;
+using namespace zelvane::webdriver::detail;
 using zelvane::test::hasPngSignature;
 using zelvane::test::makeGradientPng;
 using zelvane::test::makePng;
@@ -41,46 +42,6 @@ struct TempDir {
 };
 
 } // namespace
-
-TEST(Base64, DecodesPaddedQuantaAndSkipsLineBreaks) {
-    const struct {
-        const char* text;
-        const char* bytes;
-    } cases[] = {
-        {"", ""},           {"TQ==", "M"},        {"TWE=", "Ma"},
-        {"TWFu", "Man"},    {"TWFuTQ==", "ManM"}, {"TW\r\nFu\n", "Man"},
-        {"TWE=\r\n", "Ma"}, {"+/8=", "\xfb\xff"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const auto decoded = base64Decode(c.text);
-        ASSERT_TRUE(decoded.has_value());
-        EXPECT_EQ(*decoded, bytesOf(c.bytes));
-    }
-}
-
-TEST(Base64, RejectsBadPaddingAndForeignCharacters) {
-    for (const char* text :
-         {"TQ=", "TQ", "T", "T===", "TQ===", "=TQ=", "TW=u", "TQ==TQ==", "TWF*", "TWF-", "TW_u", "TWFu\x01", "TQ==x"}) {
-        SCOPED_TRACE(text);
-        EXPECT_FALSE(base64Decode(text).has_value());
-    }
-}
-
-TEST(Base64, RoundTripsEveryRemainderLength) {
-    std::mt19937 random(7);
-    for (size_t length = 0; length < 40; ++length) {
-        SCOPED_TRACE(length);
-        std::vector<std::uint8_t> bytes(length);
-        for (auto& b : bytes)
-            b = static_cast<std::uint8_t>(random());
-        const std::string text = base64Encode(bytes);
-        EXPECT_EQ(text.size() % 4, 0u);
-        const auto back = base64Decode(text);
-        ASSERT_TRUE(back.has_value());
-        EXPECT_EQ(*back, bytes);
-    }
-}
 
 TEST(PngImage, DecodesAPngMadeByLibpngPixelForPixel) {
     const Bitmap bmp = decodePng(makeGradientPng(3, 2));

@@ -1,7 +1,7 @@
 #pragma once
 // PNG helpers for tests, written straight against libpng so that they do not lean on the code under test.
 
-#include "webdriver/base64.h"
+#include "platform/text_util.h"
 
 #include <png.h>
 
@@ -46,7 +46,7 @@ inline std::vector<std::uint8_t> makeGradientPng(int width, int height) {
 }
 
 inline std::string makeGradientPngBase64(int width, int height) {
-    return webdriver::base64Encode(makeGradientPng(width, height));
+    return platform::base64Encode(makeGradientPng(width, height));
 }
 
 struct ReadPng {

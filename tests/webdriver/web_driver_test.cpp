@@ -1,5 +1,6 @@
 #include "fake_webdriver.h"
 #include "platform/port_probe.h"
+#include "webdriver/errors.h"
 #include "webdriver/web_driver.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Internal to the WebDriver client: reading driver answers and writing values as the client shows them.
 // Read failures throw AnswerFormatError (a WebDriverError), never the JSON library's own exceptions.
 
-#include "webdriver/web_driver.h"
+#include "webdriver/errors.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,18 +1,20 @@
 #pragma once
-// PNG coding for screenshots through libpng's simplified API. Decoding accepts any PNG libpng reads
-// (palette, grey, 16 bits, alpha, interlaced) and gives an RGB bitmap; transparency is composed onto
-// white. Encoding writes a truecolour RGB PNG, 8 bits a channel, without transparency.
+// Internal to the WebDriver client: PNG coding for screenshots through libpng's simplified API.
+// Decoding accepts any PNG libpng reads (palette, grey, 16 bits, alpha, interlaced) and gives an RGB
+// bitmap; transparency is composed onto white. Encoding writes a truecolour RGB PNG, 8 bits a channel,
+// without transparency.
 // Failures throw ImageError (bad data, an empty bitmap) or FileError (a file that cannot be written),
 // both WebDriverError and so std::runtime_error; the target bitmap or file is left alone then. Any thread.
 
 #include "webdriver/bitmap.h"
+#include "webdriver/errors.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace zelvane::webdriver {
+namespace zelvane::webdriver::detail {
 
 Bitmap decodePng(const std::uint8_t* data, size_t size);
 inline Bitmap decodePng(const std::vector<std::uint8_t>& bytes) {
@@ -27,4 +29,4 @@ std::vector<std::uint8_t> encodePng(const Bitmap& bmp);
 // Writes bytes to fileName, creating or replacing it.
 void writeBinaryFile(const std::string& fileName, const std::vector<std::uint8_t>& bytes);
 
-} // namespace zelvane::webdriver
+} // namespace zelvane::webdriver::detail
