@@ -1,7 +1,9 @@
 #include "devtools/websocket_client.h"
 
+#include "platform/curl_handle.h"
+#include "platform/text_util.h"
+
 #include <curl/curl.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
@@ -21,39 +23,14 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMaxHandshakeAnswer = 64 * 1024;
 constexpr std::uint64_t kMaxMessage = 64ull * 1024 * 1024; // far above any DevTools reply we could get
 
-std::string base64(const unsigned char* data, std::size_t size) {
-    std::string out(4 * ((size + 2) / 3), '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(size));
-    out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return out;
-}
-
 bool randomBytes(unsigned char* out, int count) {
     return RAND_bytes(out, count) == 1;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string_view trimSpaces(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
 }
 
 int remainingMs(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(std::min<long long>(left, 60'000)) : 0;
 }
-
-struct CurlEasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 
 } // namespace
 
@@ -63,9 +40,9 @@ bool parseWebSocketAddress(std::string_view url, WebSocketAddress& out) {
     if (schemeEnd == std::string_view::npos)
         return false;
     std::string_view scheme = url.substr(0, schemeEnd);
-    if (equalsNoCase(scheme, "wss"))
+    if (platform::equalsIgnoringAsciiCase(scheme, "wss"))
         result.secure = true;
-    else if (!equalsNoCase(scheme, "ws"))
+    else if (!platform::equalsIgnoringAsciiCase(scheme, "ws"))
         return false;
     std::string_view rest = url.substr(schemeEnd + 3);
     rest = rest.substr(0, rest.find('#'));
@@ -128,7 +105,7 @@ std::string webSocketAcceptFor(std::string_view key) {
     std::string joined = std::string(key) + std::string(kGuid);
     unsigned char digest[SHA_DIGEST_LENGTH];
     SHA1(reinterpret_cast<const unsigned char*>(joined.data()), joined.size(), digest);
-    return base64(digest, sizeof digest);
+    return platform::base64Encode(digest, sizeof digest);
 }
 
 std::string checkHandshakeAnswer(std::string_view head, std::string_view key) {
@@ -151,8 +128,9 @@ std::string checkHandshakeAnswer(std::string_view head, std::string_view key) {
         auto colon = line.find(':');
         if (colon == std::string_view::npos)
             continue;
-        if (equalsNoCase(trimSpaces(line.substr(0, colon)), "Sec-WebSocket-Accept")) {
-            accept = std::string(trimSpaces(line.substr(colon + 1)));
+        if (platform::equalsIgnoringAsciiCase(platform::trimSpacesAndTabs(line.substr(0, colon)),
+                                              "Sec-WebSocket-Accept")) {
+            accept = std::string(platform::trimSpacesAndTabs(line.substr(colon + 1)));
             haveAccept = true;
         }
     }
@@ -164,7 +142,7 @@ std::string checkHandshakeAnswer(std::string_view head, std::string_view key) {
 }
 
 struct WebSocketClient::Connection {
-    std::unique_ptr<CURL, CurlEasyDeleter> easy;
+    platform::CurlEasy easy;
     curl_socket_t socket = CURL_SOCKET_BAD;
 
     // Waits until the socket is ready for reading (or writing) or the time is up.
@@ -214,7 +192,6 @@ bool WebSocketClient::connect() {
 
 bool WebSocketClient::openSocket(const WebSocketAddress& address) {
     auto conn = std::make_unique<Connection>();
-    conn->easy.reset(curl_easy_init());
     if (!conn->easy)
         return fail("cannot create a connection handle");
     CURL* easy = conn->easy.get();
@@ -244,7 +221,7 @@ bool WebSocketClient::sendHandshake(const WebSocketAddress& address, std::string
     std::array<unsigned char, 16> nonce{};
     if (!randomBytes(nonce.data(), static_cast<int>(nonce.size())))
         return fail("no random bytes for the handshake key");
-    key = base64(nonce.data(), nonce.size());
+    key = platform::base64Encode(nonce.data(), nonce.size());
     if (!sendAll(webSocketHandshakeRequest(address, key)))
         return fail("cannot send the handshake: " + lastError_);
     return true;
