@@ -33,6 +33,16 @@ bool versionAnswers(int port) {
     return res && res->status == 200 && res->body.find("\"Browser\"") != std::string::npos;
 }
 
+// Ends a browser and whatever is left of its process group (utility and renderer processes outlive the
+// main process for a moment otherwise). The group keeps its id while any member lives, so it cannot
+// name someone else's processes.
+void endBrowser(platform::Process& process) {
+    const int pid = process.valid() ? process.pid() : 0;
+    process.terminate(std::chrono::milliseconds(5000));
+    if (pid > 0)
+        ::kill(-pid, SIGKILL);
+}
+
 } // namespace
 
 std::string profileFolderName(const std::string& profileId) {
@@ -124,7 +134,7 @@ StartResult BrowserPool::start(const std::string& profileId) {
     }
     // Ended before the slot leaves the starting state, so a cancelling stop returns only once the
     // browser is gone.
-    failed.terminate(std::chrono::milliseconds(5000));
+    endBrowser(failed);
     {
         std::lock_guard lock(mutex_);
         if (!result.ok)
@@ -209,7 +219,7 @@ bool BrowserPool::stop(const std::string& profileId) {
         ending = std::move(slot->process);
         browsers_.erase(it);
     }
-    ending.terminate(std::chrono::milliseconds(5000));
+    endBrowser(ending);
     return true;
 }
 
@@ -230,7 +240,7 @@ void BrowserPool::stopAll() {
         browsers_.clear();
     }
     for (auto& process : ending)
-        process.terminate(std::chrono::milliseconds(5000));
+        endBrowser(process);
 }
 
 int BrowserPool::browserPid(const std::string& profileId) {
