@@ -2,6 +2,7 @@
 
 #include "platform/curl_global.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,9 @@ void usage() {
 int main(int argc, char** argv) {
     // Before any thread starts.
     zelvane::platform::CurlGlobal curl;
+    // Under a file-size limit a write past it would kill the program; ignored, the write fails with EFBIG
+    // and that step, report or log line fails like any other write.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) {
         usage();
         return 2;

@@ -51,11 +51,17 @@ void TBxZelrunThread::Execute() {
 
     const auto script = ReadScript(settings_.FactionList);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (terminated_.load())
-            break;
         std::string profileId = platform::trimBlanks(entries[i]);
         if (profileId.empty())
             continue;
+        if (terminated_.load()) {
+            // Not run, but reported, so a report lists every profile the run was given.
+            ProfileResult skipped;
+            skipped.profileId = profileId;
+            skipped.error = "the run was stopped before this profile";
+            observer_.profileFinished(skipped);
+            continue;
+        }
         runProfile(i, entries.size(), profileId, script);
     }
 
@@ -108,6 +114,8 @@ void TBxZelrunThread::runProfile(std::size_t index, std::size_t count, const std
                                       terminated_,
                                       observer_};
                 RunScript(script, context, result);
+                if (terminated_.load() && result.error.empty())
+                    result.error = "the run was stopped during this profile";
             }
         }
     } catch (const std::exception& e) {

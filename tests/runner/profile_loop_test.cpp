@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace zelvane;
 using namespace zelvane::runner;
 using test::FakeHttpServer;
@@ -182,6 +184,31 @@ TEST(ProfileLoop, StopIsHonouredBeforeTheNextProfileWithoutTheFinalPause) {
     EXPECT_EQ(localApi.requests().size(), 1u);
     EXPECT_TRUE(run.sleeper.pauses().empty());
     EXPECT_EQ(run.observer.finishedCalls, 1);
+}
+
+TEST(ProfileLoop, ProfilesLeftByAStopAreReportedAsNotRunWithoutLogLinesOrRequests) {
+    FakeHttpServer localApi([](const RecordedRequest&) { return FakeResponse{200, R"({"status":"x"})"}; });
+    LoopRun run(localApi, "a; ;b;c");
+    TBxZelrunThread* self = nullptr;
+    run.observer.onLine = [&](const std::string& line) {
+        if (line == "profileid=a")
+            self->Terminate();
+    };
+    run.run([&](TBxZelrunThread& runner) { self = &runner; });
+
+    ASSERT_EQ(run.observer.profiles.size(), 3u);
+    EXPECT_EQ(run.observer.profiles[0].profileId, "a");
+    EXPECT_EQ(run.observer.profiles[0].error, "the profile was not started: status x");
+    for (std::size_t i : {1u, 2u}) {
+        const auto& skipped = run.observer.profiles[i];
+        EXPECT_EQ(skipped.profileId, i == 1 ? "b" : "c");
+        EXPECT_FALSE(skipped.started);
+        EXPECT_EQ(skipped.error, "the run was stopped before this profile");
+        EXPECT_TRUE(skipped.steps.empty());
+    }
+    EXPECT_EQ(run.observer.started, Lines{"0/4 a"});
+    EXPECT_EQ(localApi.requests().size(), 1u);
+    EXPECT_EQ(std::count(run.observer.lines.begin(), run.observer.lines.end(), "b"), 0);
 }
 
 TEST(ProfileLoop, StampedLinesFollowTheCurrentLanguage) {

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <system_error>
 
@@ -30,6 +31,16 @@ bool versionAnswers(int port) {
     client.set_read_timeout(2, 0);
     auto res = client.Get("/json/version");
     return res && res->status == 200 && res->body.find("\"Browser\"") != std::string::npos;
+}
+
+// Ends a browser and whatever is left of its process group (utility and renderer processes outlive the
+// main process for a moment otherwise). The group keeps its id while any member lives, so it cannot
+// name someone else's processes.
+void endBrowser(platform::Process& process) {
+    const int pid = process.valid() ? process.pid() : 0;
+    process.terminate(std::chrono::milliseconds(5000));
+    if (pid > 0)
+        ::kill(-pid, SIGKILL);
 }
 
 } // namespace
@@ -89,12 +100,54 @@ BrowserPool::~BrowserPool() {
 }
 
 StartResult BrowserPool::start(const std::string& profileId) {
-    std::lock_guard lock(mutex_);
-    if (auto it = browsers_.find(profileId); it != browsers_.end()) {
-        if (it->second.process.running())
-            return {true, it->second.port, {}};
-        browsers_.erase(it); // it ended by itself (or through its window): start it afresh
+    std::shared_ptr<Slot> slot;
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            auto it = browsers_.find(profileId);
+            if (it == browsers_.end())
+                break;
+            auto existing = it->second;
+            if (existing->starting) {
+                // Another request is starting this profile: one browser, one answer for both.
+                changed_.wait(lock, [&] { return !existing->starting; });
+                if (!existing->outcome.ok)
+                    return existing->outcome;
+                continue; // look again: it may have been stopped meanwhile
+            }
+            if (existing->process.running())
+                return {true, existing->port, {}};
+            browsers_.erase(it); // it ended by itself (or through its window): start it afresh
+        }
+        slot = std::make_shared<Slot>();
+        browsers_.emplace(profileId, slot);
     }
+
+    StartResult result = launch(profileId, *slot);
+    platform::Process failed;
+    {
+        std::lock_guard lock(mutex_);
+        if (result.ok && slot->cancelled)
+            result = {false, 0, "the profile was stopped while its browser was starting"};
+        if (!result.ok)
+            failed = std::move(slot->process);
+    }
+    // Ended before the slot leaves the starting state, so a cancelling stop returns only once the
+    // browser is gone.
+    endBrowser(failed);
+    {
+        std::lock_guard lock(mutex_);
+        if (!result.ok)
+            if (auto it = browsers_.find(profileId); it != browsers_.end() && it->second == slot)
+                browsers_.erase(it);
+        slot->outcome = result;
+        slot->starting = false;
+    }
+    changed_.notify_all();
+    return result;
+}
+
+StartResult BrowserPool::launch(const std::string& profileId, Slot& slot) {
     const auto userDataDir = options_.dataDir / profileFolderName(profileId);
     std::error_code ec;
     std::filesystem::create_directories(userDataDir, ec);
@@ -116,29 +169,28 @@ StartResult BrowserPool::start(const std::string& profileId) {
     spawnOptions.dieWithParent = true; // the launcher thread lives as long as the pool
     spawnOptions.stdoutPath = (options_.dataDir / (profileFolderName(profileId) + ".log")).string();
     std::string error;
-    Browser browser;
-    browser.process = launcher_.spawn(options_.browserPath, args, spawnOptions, &error);
-    if (!browser.process.valid())
+    slot.process = launcher_.spawn(options_.browserPath, args, spawnOptions, &error);
+    if (!slot.process.valid())
         return {false, 0, "cannot start the browser: " + error};
-    if (!waitUntilReady(browser, userDataDir, error)) {
-        browser.process.terminate();
+    if (!waitUntilReady(slot, userDataDir, error))
         return {false, 0, error};
-    }
-    const int port = browser.port;
-    browsers_.emplace(profileId, std::move(browser));
-    return {true, port, {}};
+    return {true, slot.port, {}};
 }
 
-bool BrowserPool::waitUntilReady(Browser& browser, const std::filesystem::path& userDataDir, std::string& error) {
+bool BrowserPool::waitUntilReady(Slot& slot, const std::filesystem::path& userDataDir, std::string& error) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(options_.startTimeoutMs);
     while (Clock::now() < deadline) {
-        if (!browser.process.running()) {
+        if (slot.cancelled) {
+            error = "the profile was stopped while its browser was starting";
+            return false;
+        }
+        if (!slot.process.running()) {
             error = "the browser ended during start-up (see " + userDataDir.string() + ".log)";
             return false;
         }
-        if (browser.port == 0)
-            browser.port = readActivePort(userDataDir);
-        if (browser.port != 0 && versionAnswers(browser.port))
+        if (slot.port == 0)
+            slot.port = readActivePort(userDataDir);
+        if (slot.port != 0 && versionAnswers(slot.port))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -147,26 +199,66 @@ bool BrowserPool::waitUntilReady(Browser& browser, const std::filesystem::path& 
 }
 
 bool BrowserPool::stop(const std::string& profileId) {
-    std::lock_guard lock(mutex_);
-    auto it = browsers_.find(profileId);
-    if (it == browsers_.end())
-        return false;
-    it->second.process.terminate(std::chrono::milliseconds(5000));
-    browsers_.erase(it);
+    platform::Process ending;
+    {
+        std::unique_lock lock(mutex_);
+        auto it = browsers_.find(profileId);
+        if (it == browsers_.end())
+            return false;
+        auto slot = it->second;
+        if (slot->starting) {
+            slot->cancelled = true;
+            changed_.wait(lock, [&] { return !slot->starting; });
+            // Published before the cancel was seen: it runs now and is ended below like any other.
+            if (!slot->outcome.ok)
+                return true;
+            it = browsers_.find(profileId);
+            if (it == browsers_.end() || it->second != slot)
+                return true;
+        }
+        ending = std::move(slot->process);
+        browsers_.erase(it);
+    }
+    endBrowser(ending);
     return true;
 }
 
 void BrowserPool::stopAll() {
-    std::lock_guard lock(mutex_);
-    for (auto& [id, browser] : browsers_)
-        browser.process.terminate(std::chrono::milliseconds(5000));
-    browsers_.clear();
+    std::vector<platform::Process> ending;
+    {
+        std::unique_lock lock(mutex_);
+        for (auto& [id, slot] : browsers_)
+            slot->cancelled = true;
+        changed_.wait(lock, [&] {
+            for (auto& [id, slot] : browsers_)
+                if (slot->starting)
+                    return false;
+            return true;
+        });
+        for (auto& [id, slot] : browsers_)
+            ending.push_back(std::move(slot->process));
+        browsers_.clear();
+    }
+    for (auto& process : ending)
+        endBrowser(process);
 }
 
 int BrowserPool::browserPid(const std::string& profileId) {
     std::lock_guard lock(mutex_);
     auto it = browsers_.find(profileId);
-    return it != browsers_.end() && it->second.process.running() ? it->second.process.pid() : 0;
+    return it != browsers_.end() && !it->second->starting && it->second->process.running() ? it->second->process.pid()
+                                                                                           : 0;
+}
+
+bool BrowserPool::kill(const std::string& profileId) {
+    std::lock_guard lock(mutex_);
+    auto it = browsers_.find(profileId);
+    if (it == browsers_.end() || it->second->starting || !it->second->process.running())
+        return false;
+    // The browser leads its own process group (renderers, GPU and zygote processes are in it); the
+    // process is not reaped yet, so its pid cannot have been reused.
+    ::kill(-it->second->process.pid(), SIGKILL);
+    return true;
 }
 
 } // namespace zelvane::profilehost

@@ -3,16 +3,19 @@
 // under the data folder and its own remote-debugging port on 127.0.0.1. Browsers are spawned from one
 // long-lived launcher thread, so the kernel ends them (parent-death signal) even when the host is killed;
 // stopAll() and the destructor end them on every ordinary exit. Failures come back as texts in the
-// results; nothing throws. Any thread may call; the pool serialises its work.
+// results; nothing throws. Any thread may call: a launch runs outside the pool's lock, so starts of
+// different profiles overlap and a stop never waits behind another profile's start.
 
 #include "platform/process.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -64,25 +67,37 @@ public:
     BrowserPool(const BrowserPool&) = delete;
     BrowserPool& operator=(const BrowserPool&) = delete;
 
-    // Starts the profile's browser, or gives the port of the one already running for it.
+    // Starts the profile's browser, or gives the port of the one already running for it. A start while
+    // another start of the same profile is under way waits for that one and shares its result.
     StartResult start(const std::string& profileId);
-    // Ends the profile's browser; false when none was running.
+    // Ends the profile's browser; false when none was running or starting. A browser still starting is
+    // cancelled: its start answers with an error and this returns once its process has ended.
     bool stop(const std::string& profileId);
     void stopAll();
     // The process id of the profile's running browser, 0 when none runs.
     int browserPid(const std::string& profileId);
+    // Kills the profile's running browser and its process group at once (SIGKILL), without stopping the
+    // profile: the next start launches it afresh. False when none runs.
+    bool kill(const std::string& profileId);
 
 private:
-    struct Browser {
+    // One profile's browser. Created under the lock as a reservation (starting), filled in by the
+    // starting thread without the lock, published (running) or removed under the lock again.
+    struct Slot {
+        bool starting = true;
+        std::atomic<bool> cancelled{false};
         platform::Process process;
         int port = 0;
+        StartResult outcome; // the start's result, for starts that waited on this one
     };
-    bool waitUntilReady(Browser& browser, const std::filesystem::path& userDataDir, std::string& error);
+    StartResult launch(const std::string& profileId, Slot& slot);
+    bool waitUntilReady(Slot& slot, const std::filesystem::path& userDataDir, std::string& error);
 
     BrowserOptions options_;
     Launcher launcher_;
     std::mutex mutex_;
-    std::map<std::string, Browser> browsers_;
+    std::condition_variable changed_; // a slot left the starting state
+    std::map<std::string, std::shared_ptr<Slot>> browsers_;
 };
 
 } // namespace zelvane::profilehost

@@ -3,7 +3,9 @@
 // the configured profiles for a token, and serves a few demo pages under /demo/.
 //
 //   profilehost [--listen 127.0.0.1:35000] [--browser PATH] [--driver PATH] [--data-dir DIR] [--headful]
-//               [--token TOKEN] [--profiles ID,ID,...]
+//               [--token TOKEN] [--profiles ID,ID,...] [--fault NAME]... [--fault-after SECONDS]
+//
+// --fault makes it misbehave on purpose, for tests of the tool's failure handling (see kFaultHelp).
 //
 // Prints "profilehost listening on http://HOST:PORT" once it accepts connections (port 0 picks a free
 // one), then a line for every browser started or stopped and every demo page requested. Every browser it started ends
@@ -12,6 +14,7 @@
 
 #include "browser_pool.h"
 #include "demo_pages.h"
+#include "faults.h"
 
 #include "platform/text_util.h"
 
@@ -19,13 +22,20 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -33,6 +43,7 @@
 namespace fs = std::filesystem;
 using zelvane::profilehost::BrowserOptions;
 using zelvane::profilehost::BrowserPool;
+using zelvane::profilehost::FaultPlan;
 
 namespace {
 
@@ -45,13 +56,34 @@ struct Config {
     bool headful = false;
     std::string token = "demo-token";
     std::vector<std::string> profiles = {"demo-1", "demo-2"};
+    std::set<std::string> faults;
+    int faultAfterSeconds = 8;
 };
+
+constexpr const char* kFaultHelp =
+    "faults (--fault NAME, repeatable):\n"
+    "  refuse           the API (start, stop, list) answers 503\n"
+    "  garbage          start and list answer HTML instead of JSON\n"
+    "  slow             start and list answer only after 20 s (longer than the tool's 15 s limits)\n"
+    "  endless          start and list answers stream a body that never ends\n"
+    "  driver-missing   the start answer's \"chromedriver\" names a file that does not exist\n"
+    "  driver-exits     ... names a driver that exits at once\n"
+    "  driver-silent    ... names a driver that runs but never listens\n"
+    "  driver-killed    ... names the real driver, killed (SIGKILL) --fault-after seconds after it starts\n"
+    "  browser-killed   the profile's browser is killed (SIGKILL) --fault-after seconds after its start answer\n"
+    "  no-targets       the start answer gives a DevTools front that forwards /json/version and lists no\n"
+    "                   targets ([] for /json/list)\n";
+
+const std::set<std::string> kFaults = {"refuse",         "garbage",      "slow",          "endless",
+                                       "driver-missing", "driver-exits", "driver-silent", "driver-killed",
+                                       "browser-killed", "no-targets"};
 
 int usage(const char* why) {
     std::fprintf(stderr,
                  "profilehost: %s\nusage: profilehost [--listen HOST:PORT] [--browser PATH] [--driver PATH] "
-                 "[--data-dir DIR] [--headful] [--token TOKEN] [--profiles ID,ID,...]\n",
-                 why);
+                 "[--data-dir DIR] [--headful] [--token TOKEN] [--profiles ID,ID,...] [--fault NAME]... "
+                 "[--fault-after SECONDS]\n%s",
+                 why, kFaultHelp);
     return 2;
 }
 
@@ -115,6 +147,23 @@ bool parseArgs(int argc, char** argv, Config& config, std::string& error) {
             for (const auto& id : zelvane::platform::splitKeepEmpty(text, ','))
                 if (!zelvane::platform::trimBlanks(id).empty())
                     config.profiles.push_back(zelvane::platform::trimBlanks(id));
+        } else if (arg == "--fault") {
+            if (!value(text))
+                return false;
+            if (!kFaults.count(text)) {
+                error = "unknown fault " + text;
+                return false;
+            }
+            config.faults.insert(text);
+        } else if (arg == "--fault-after") {
+            if (!value(text))
+                return false;
+            auto seconds = zelvane::platform::parseWholeNumber(text);
+            if (!seconds || *seconds < 0 || *seconds > 3600) {
+                error = "--fault-after wants whole seconds, got " + text;
+                return false;
+            }
+            config.faultAfterSeconds = static_cast<int>(*seconds);
         } else if (arg == "--headful") {
             config.headful = true;
         } else {
@@ -138,11 +187,63 @@ void say(const std::string& line) {
     std::fflush(stdout);
 }
 
-void installRoutes(httplib::Server& server, BrowserPool& pool, const Config& config,
-                   const std::optional<std::string>& driverPath) {
-    const std::string host = config.host;
+bool isStartOrList(const std::string& path) {
+    return path == "/api/v1/profile/start" || path == "/v1/profile/list";
+}
 
-    server.Get("/api/v1/profile/start", [&pool, driverPath](const httplib::Request& req, httplib::Response& res) {
+// The service faults act before routing: they replace or delay the answers of the API paths.
+void installServiceFaults(httplib::Server& server, FaultPlan& plan) {
+    server.set_pre_routing_handler([&plan](const httplib::Request& req, httplib::Response& res) {
+        using Handled = httplib::Server::HandlerResponse;
+        const bool api = req.path.rfind("/api/", 0) == 0 || req.path.rfind("/v1/", 0) == 0;
+        if (api && plan.has("refuse")) {
+            say("fault refuse: 503 for " + req.path);
+            res.status = 503;
+            res.set_content("service unavailable\n", "text/plain; charset=utf-8");
+            return Handled::Handled;
+        }
+        if (!isStartOrList(req.path))
+            return Handled::Unhandled;
+        if (plan.has("slow")) {
+            say("fault slow: holding " + req.path + " for 20 s");
+            if (!plan.wait(std::chrono::seconds(20))) {
+                res.status = 503;
+                return Handled::Handled;
+            }
+        }
+        if (plan.has("endless")) {
+            say("fault endless: streaming " + req.path);
+            auto first = std::make_shared<bool>(true);
+            res.set_chunked_content_provider("application/json; charset=utf-8",
+                                             [&plan, first](size_t, httplib::DataSink& sink) {
+                                                 if (plan.stopping())
+                                                     return false;
+                                                 if (*first) {
+                                                     *first = false;
+                                                     static const std::string head = R"({"status":"OK","value":")";
+                                                     return sink.write(head.data(), head.size());
+                                                 }
+                                                 static const std::string filler(64 * 1024, 'x');
+                                                 return sink.write(filler.data(), filler.size());
+                                             });
+            return Handled::Handled;
+        }
+        if (plan.has("garbage")) {
+            say("fault garbage: HTML for " + req.path);
+            res.set_content("<html><body>Service temporarily confused</body></html>\n", "text/html; charset=utf-8");
+            return Handled::Handled;
+        }
+        return Handled::Unhandled;
+    });
+}
+
+void installRoutes(httplib::Server& server, BrowserPool& pool, const Config& config,
+                   const std::optional<std::string>& driverPath, FaultPlan& plan) {
+    const std::string host = config.host;
+    installServiceFaults(server, plan);
+
+    server.Get("/api/v1/profile/start", [&pool, &plan, driverPath](const httplib::Request& req,
+                                                                   httplib::Response& res) {
         const std::string id = zelvane::platform::trimBlanks(req.get_param_value("profileId"));
         if (id.empty()) {
             answerJson(res, {{"status", "ERROR"}, {"value", "profileId is missing"}});
@@ -154,11 +255,21 @@ void installRoutes(httplib::Server& server, BrowserPool& pool, const Config& con
             answerJson(res, {{"status", "ERROR"}, {"value", started.error}});
             return;
         }
-        nlohmann::ordered_json body{{"status", "OK"}, {"value", "http://127.0.0.1:" + std::to_string(started.port)}};
-        if (driverPath)
-            body["chromedriver"] = *driverPath;
+        int answerPort = started.port;
+        if (plan.has("no-targets")) {
+            answerPort = plan.frontFor(id, started.port);
+            say("fault no-targets: DevTools front on 127.0.0.1:" + std::to_string(answerPort) + " for profile " + id);
+        }
+        nlohmann::ordered_json body{{"status", "OK"}, {"value", "http://127.0.0.1:" + std::to_string(answerPort)}};
+        if (auto driver = plan.driverFor(driverPath))
+            body["chromedriver"] = *driver;
         say("profile " + id + ": browser on 127.0.0.1:" + std::to_string(started.port) + " (pid " +
             std::to_string(pool.browserPid(id)) + ")");
+        if (plan.has("browser-killed"))
+            plan.later(plan.after(), [&pool, id] {
+                if (pool.kill(id))
+                    say("fault browser-killed: killed the browser of profile " + id);
+            });
         answerJson(res, body);
     });
 
@@ -252,8 +363,14 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         BrowserPool pool(BrowserOptions{*browserPath, fs::absolute(config.dataDir), config.headful, 15000});
+        std::string faultError;
+        FaultPlan plan(config.faults, config.faultAfterSeconds, fs::absolute(config.dataDir), driverPath, &faultError);
+        if (!faultError.empty())
+            return usage(faultError.c_str());
+        for (const auto& fault : config.faults)
+            say("profilehost: fault " + fault + " is on");
         httplib::Server server;
-        installRoutes(server, pool, config, driverPath);
+        installRoutes(server, pool, config, driverPath, plan);
 
         int port = config.port;
         if (port == 0)
@@ -271,6 +388,7 @@ int main(int argc, char** argv) {
                     int sig = ::sigtimedwait(&stopSignals, nullptr, &tick);
                     if (sig > 0) {
                         say("profilehost: stopping");
+                        plan.shutdown(); // ends held and endless answers, so the server's threads can end
                         server.stop();
                         return;
                     }
