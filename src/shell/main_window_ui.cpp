@@ -21,6 +21,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zelvane::shell {
 
 namespace {
@@ -50,7 +52,7 @@ void ZelvaneFrmUi::setupUi(QMainWindow* window, QAbstractItemModel* actionList) 
     main->addWidget(buildRunBox(central));
     main->addWidget(buildActionListBox(central, actionList), 5);
     main->addWidget(buildLogBox(central), 3);
-    buildStatusBar(window);
+    buildStatusBar(window, main->contentsMargins());
 
     window->setFixedSize(scaledFrom120Dpi(QSize(975, 821), window));
 }
@@ -156,7 +158,7 @@ QGroupBox* ZelvaneFrmUi::buildLogBox(QWidget* parent) {
 }
 
 // The language box sits at the bottom left, the run's progress at the bottom right.
-void ZelvaneFrmUi::buildStatusBar(QMainWindow* window) {
+void ZelvaneFrmUi::buildStatusBar(QMainWindow* window, const QMargins& sides) {
     Label4 = named(new QLabel(window), "Label4");
     LangComboBox1 = named(new QComboBox(window), "LangComboBox1");
     LangComboBox1->setEditable(false);
@@ -165,6 +167,10 @@ void ZelvaneFrmUi::buildStatusBar(QMainWindow* window) {
     window->statusBar()->addWidget(Label4);
     window->statusBar()->addWidget(LangComboBox1);
     window->statusBar()->addPermanentWidget(ProgressLabel1);
+    // Its contents line up with the group boxes above, inset by the central layout's side margins; the
+    // status bar itself puts 2 px before its first item.
+    constexpr int kStatusBarLead = 2;
+    window->statusBar()->setContentsMargins(std::max(0, sides.left() - kStatusBarLead), 0, sides.right(), 0);
 }
 
 } // namespace zelvane::shell

@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QMargins;
 class QLineEdit;
 class QMainWindow;
 class QMenu;
@@ -66,7 +67,7 @@ private:
     QGroupBox* buildRunBox(QWidget* parent);
     QGroupBox* buildActionListBox(QWidget* parent, QAbstractItemModel* actionList);
     QGroupBox* buildLogBox(QWidget* parent);
-    void buildStatusBar(QMainWindow* window);
+    void buildStatusBar(QMainWindow* window, const QMargins& sides);
 };
 
 } // namespace zelvane::shell
