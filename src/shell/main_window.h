@@ -12,7 +12,6 @@
 #include "shell/action_list_model.h"
 #include "shell/language_switcher.h"
 #include "shell/main_window_ui.h"
-#include "shell/run_bridge.h"
 #include "shell/run_controller.h"
 #include "shell/settings_controls.h"
 #include "shell/settings_file.h"
@@ -22,7 +21,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 class QTimer;
 

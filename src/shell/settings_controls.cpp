@@ -9,14 +9,6 @@
 
 namespace zelvane::shell {
 
-namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
-
 void writeSettingsOnChange(SettingsFile& file, const SettingControls& controls, QObject* context) {
     SettingsFile* f = &file;
     QObject::connect(controls.token, &QLineEdit::textChanged, context,
@@ -41,12 +33,12 @@ void writeSettingsOnChange(SettingsFile& file, const SettingControls& controls, 
 }
 
 void showSettings(const SettingsFile& file, const SettingControls& controls) {
-    controls.token->setText(qs(file.readText(ini::kApi, ini::kToken, "")));
-    controls.ip->setText(qs(file.readText(ini::kBrennix, ini::kIp, "127.0.0.1")));
+    controls.token->setText(QString::fromStdString(file.readText(ini::kApi, ini::kToken, "")));
+    controls.ip->setText(QString::fromStdString(file.readText(ini::kBrennix, ini::kIp, "127.0.0.1")));
     controls.port->setText(QString::number(file.readInt(ini::kBrennix, ini::kPort, 35000)));
     if (!file.readBool(ini::kApi, ini::kProfile, false))
         controls.profileList->setChecked(true);
-    controls.profileIds->setText(qs(file.readText(ini::kApi, ini::kProfileList, "")));
+    controls.profileIds->setText(QString::fromStdString(file.readText(ini::kApi, ini::kProfileList, "")));
 }
 
 } // namespace zelvane::shell

@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -214,8 +213,7 @@ private slots:
     // The .ts file is the only home of the Chinese captions: after lupdate a new caption shows up there
     // unfinished until it is translated, and it must not be committed that way.
     void everyCaptionIsTranslated() {
-        const QString ts = QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                           QStringLiteral("/../../resources/translations/zelvanetool_zh_CN.ts");
+        const QString ts = QStringLiteral(ZELVANE_TS_FILE);
         QFile file(ts);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(ts));
         QXmlStreamReader xml(&file);
