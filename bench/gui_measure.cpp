@@ -181,6 +181,6 @@ int main(int argc, char** argv) {
                 window.actionList().count(), text.size(), importMs, exportMs, coreImportMs, coreExportMs,
                 importMs / coreImportMs, exportMs / coreExportMs, exported == coreExported ? "yes" : "NO");
 
-    window.cutAndTerminateRuns();
+    window.runController().cutAndTerminate();
     return exported == coreExported && shown >= lines ? 0 : 1;
 }

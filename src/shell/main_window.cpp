@@ -1,19 +1,18 @@
 #include "shell/main_window.h"
 
 #include "platform/text_util.h"
+#include "script/action_list.h"
 #include "script/last_json.h"
 #include "shell/action_dialog.h"
+#include "shell/action_list_editor.h"
 #include "shell/action_list_view.h"
-#include "shell/scaling.h"
+#include "shell/background_checks.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -23,9 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QStatusBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <cstdio>
 #include <unistd.h>
@@ -41,6 +38,18 @@ QString qs(const std::string& text) {
 std::string str(const QString& text) {
     return text.toStdString();
 }
+
+// Enables a control again however the handler ends, so a failure never leaves it disabled.
+class DisabledWhile {
+public:
+    explicit DisabledWhile(QWidget* widget) : widget_(widget) { widget_->setEnabled(false); }
+    ~DisabledWhile() { widget_->setEnabled(true); }
+    DisabledWhile(const DisabledWhile&) = delete;
+    DisabledWhile& operator=(const DisabledWhile&) = delete;
+
+private:
+    QWidget* widget_;
+};
 
 int systemLanguageIndex() {
     const QLocale system = QLocale::system();
@@ -72,7 +81,7 @@ CloseChoice askSaveFailureBox(QWidget* parent, const QString& error) {
 TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidget* parent)
     : QMainWindow(parent), paths_(std::move(paths)), services_(std::move(services)), settings_(paths_.configIni()),
       strings_(runner::Language::SimplifiedChinese), apiBaseUrl_(runner::kDefaultApiBaseUrl),
-      gate_(std::make_shared<HandOverGate>()) {
+      runs_(services_.runnerFactory, strings_) {
     if (!services_.testPort)
         services_.testPort = [](const std::string& ip, const std::string& port) {
             return profileservice::TestLocalPort(ip, port);
@@ -93,140 +102,29 @@ TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidg
     if (services_.systemLanguageIndex < 0)
         services_.systemLanguageIndex = systemLanguageIndex();
 
-    buildUi();
-    connectHandlers();
-    FormCreate();
-}
-
-TZelvaneFrm::~TZelvaneFrm() {
-    cutAndTerminateRuns();
-}
-
-std::string TZelvaneFrm::languageName() const {
-    return std::string(runner::languageName(languages_.language()));
-}
-
-void TZelvaneFrm::buildUi() {
-    setObjectName(QStringLiteral("ZelvaneFrm"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
-
-    // Online API credentials and the local automation interface, side by side.
-    GroupBox1 = named(new QGroupBox(central), "GroupBox1");
-    Label1 = named(new QLabel(GroupBox1), "Label1");
-    ApitokenEdit1 = named(new QLineEdit(GroupBox1), "ApitokenEdit1");
-    ApitokenEdit1->setEchoMode(QLineEdit::Password);
-    ShowTokenCheckBox1 = named(new QCheckBox(GroupBox1), "ShowTokenCheckBox1");
-    Button1 = named(new QPushButton(GroupBox1), "Button1");
-    auto* g1 = new QHBoxLayout(GroupBox1);
-    g1->addWidget(Label1);
-    g1->addWidget(ApitokenEdit1, 1);
-    g1->addWidget(ShowTokenCheckBox1);
-    g1->addWidget(Button1);
-
-    GroupBox5 = named(new QGroupBox(central), "GroupBox5");
-    Label2 = named(new QLabel(GroupBox5), "Label2");
-    BXIPEdit1 = named(new QLineEdit(QStringLiteral("127.0.0.1"), GroupBox5), "BXIPEdit1");
-    Label3 = named(new QLabel(GroupBox5), "Label3");
-    BXPortEdit1 = named(new QLineEdit(QStringLiteral("35000"), GroupBox5), "BXPortEdit1");
-    Button5 = named(new QPushButton(GroupBox5), "Button5");
-    auto* g5 = new QHBoxLayout(GroupBox5);
-    g5->addWidget(Label2);
-    g5->addWidget(BXIPEdit1, 3);
-    g5->addWidget(Label3);
-    g5->addWidget(BXPortEdit1, 2);
-    g5->addWidget(Button5);
-
-    // The run: profile source, Start and Stop.
-    GroupBox2 = named(new QGroupBox(central), "GroupBox2");
-    ApiProfileButton1 = named(new QRadioButton(GroupBox2), "ApiProfileButton1");
-    ApiProfileButton1->setChecked(true);
-    ProfilelistButton1 = named(new QRadioButton(GroupBox2), "ProfilelistButton1");
-    ProfileidListEdit1 = named(new QLineEdit(GroupBox2), "ProfileidListEdit1");
-    StartButton1 = named(new QPushButton(GroupBox2), "StartButton1");
-    StopButton1 = named(new QPushButton(GroupBox2), "StopButton1");
-    auto* g2 = new QGridLayout(GroupBox2);
-    g2->addWidget(ApiProfileButton1, 0, 0);
-    g2->addWidget(StartButton1, 0, 1);
-    g2->addWidget(StopButton1, 0, 2);
-    g2->addWidget(ProfilelistButton1, 1, 0, 1, 3);
-    g2->addWidget(ProfileidListEdit1, 2, 0, 1, 3);
-    g2->setColumnStretch(0, 1);
-
-    // The action list with its buttons.
-    GroupBox3 = named(new QGroupBox(central), "GroupBox3");
-    ListView1 = named(new ActionListView(GroupBox3), "ListView1");
-    ListView1->setModel(&model_);
-    ListView1->horizontalHeader()->resizeSection(ActionListModel::IdColumn, scaledFrom120Dpi(90, this));
-    ListView1->horizontalHeader()->resizeSection(ActionListModel::ActionColumn, scaledFrom120Dpi(280, this));
-    ListView1->horizontalHeader()->resizeSection(ActionListModel::ContentColumn, scaledFrom120Dpi(400, this));
-    Panel1 = named(new QWidget(GroupBox3), "Panel1");
-    Button3 = named(new QPushButton(Panel1), "Button3");
-    Button4 = named(new QPushButton(Panel1), "Button4");
-    Button6 = named(new QPushButton(Panel1), "Button6");
-    Label5 = named(new QLabel(Panel1), "Label5");
-    Label5->setTextFormat(Qt::RichText);
-    Label5->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    Label5->setCursor(Qt::PointingHandCursor);
-    Button2 = named(new QPushButton(Panel1), "Button2");
-    auto* panel = new QHBoxLayout(Panel1);
-    panel->setContentsMargins(0, 0, 0, 0);
-    panel->addWidget(Button3);
-    panel->addWidget(Button4);
-    panel->addWidget(Button6);
-    panel->addSpacing(12);
-    panel->addWidget(Label5);
-    panel->addStretch(1);
-    panel->addWidget(Button2);
-    auto* g3 = new QVBoxLayout(GroupBox3);
-    g3->addWidget(ListView1, 1);
-    g3->addWidget(Panel1);
-
-    PopupMenu1 = named(new QMenu(this), "PopupMenu1");
-    N3 = named(PopupMenu1->addAction(QString()), "N3");
-    PopupMenu1->addSeparator();
-    N1 = named(PopupMenu1->addAction(QString()), "N1");
-
-    // The log keeps every line; a plain text document appends in constant time.
-    GroupBox4 = named(new QGroupBox(central), "GroupBox4");
-    Memo1 = named(new QPlainTextEdit(GroupBox4), "Memo1");
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setUndoRedoEnabled(false);
-    Memo1->setCenterOnScroll(false);
+    checks_ = new BackgroundChecks(this);
+    setupUi(this, &model_);
+    editor_ = std::make_unique<ActionListEditor>(
+        model_, ListView1, this,
+        ActionListEditor::Hooks{[this](TactionFrm& dialog) { return services_.execDialog(dialog); },
+                                [this] { return languageName(); },
+                                [this](const std::string& line) { AddLogLine(line); }});
     logPaintTimer_ = new QTimer(this);
     logPaintTimer_->setSingleShot(true);
     logPaintTimer_->setInterval(40);
     connect(logPaintTimer_, &QTimer::timeout, this, [this] { Memo1->setUpdatesEnabled(true); });
-    auto* g4 = new QVBoxLayout(GroupBox4);
-    g4->addWidget(Memo1);
+    connectHandlers();
+    FormCreate();
+}
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(GroupBox1, 1);
-    top->addWidget(GroupBox5, 1);
-    auto* main = new QVBoxLayout(central);
-    main->addLayout(top);
-    main->addWidget(GroupBox2);
-    main->addWidget(GroupBox3, 5);
-    main->addWidget(GroupBox4, 3);
+TZelvaneFrm::~TZelvaneFrm() = default;
 
-    // The language box sits at the bottom left, the run's progress at the bottom right.
-    Label4 = named(new QLabel(this), "Label4");
-    LangComboBox1 = named(new QComboBox(this), "LangComboBox1");
-    LangComboBox1->setEditable(false);
-    ProgressLabel1 = named(new QLabel(this), "ProgressLabel1");
-    statusBar()->setSizeGripEnabled(false);
-    statusBar()->addWidget(Label4);
-    statusBar()->addWidget(LangComboBox1);
-    statusBar()->addPermanentWidget(ProgressLabel1);
+int TZelvaneFrm::pendingChecks() const {
+    return checks_->pending();
+}
 
-    setFixedSize(scaledFrom120Dpi(QSize(975, 821), this));
+std::string TZelvaneFrm::languageName() const {
+    return std::string(runner::languageName(languages_.language()));
 }
 
 void TZelvaneFrm::retranslateUi() {
@@ -256,7 +154,7 @@ void TZelvaneFrm::retranslateUi() {
     Label4->setText(tr("Language:"));
     N3->setText(tr("Edit action"));
     N1->setText(tr("Delete Select"));
-    showProgress();
+    showProgress(runs_.progress());
 }
 
 void TZelvaneFrm::changeEvent(QEvent* event) {
@@ -298,27 +196,15 @@ void TZelvaneFrm::connectHandlers() {
     connect(ShowTokenCheckBox1, &QCheckBox::toggled, this,
             [this](bool show) { ApitokenEdit1->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password); });
 
-    // Every change of a setting's control writes its key at once.
-    connect(ApitokenEdit1, &QLineEdit::textChanged, this,
-            [this](const QString& text) { settings_.writeText(ini::kApi, ini::kToken, str(text)); });
-    connect(BXIPEdit1, &QLineEdit::textChanged, this,
-            [this](const QString& text) { settings_.writeText(ini::kBrennix, ini::kIp, str(text)); });
-    connect(BXPortEdit1, &QLineEdit::textChanged, this, [this](const QString& text) {
-        auto number = platform::parseWholeNumber(str(text));
-        int port = number && *number >= INT_MIN && *number <= INT_MAX ? static_cast<int>(*number) : 35000;
-        settings_.writeInt(ini::kBrennix, ini::kPort, port);
-    });
-    connect(ProfileidListEdit1, &QLineEdit::textChanged, this,
-            [this](const QString& text) { settings_.writeText(ini::kApi, ini::kProfileList, str(text)); });
-    connect(ApiProfileButton1, &QRadioButton::toggled, this, [this](bool checked) {
-        if (checked)
-            settings_.writeBool(ini::kApi, ini::kProfile, true);
-    });
-    connect(ProfilelistButton1, &QRadioButton::toggled, this, [this](bool checked) {
-        if (checked)
-            settings_.writeBool(ini::kApi, ini::kProfile, false);
-    });
+    writeSettingsOnChange(settings_, settingControls(), this);
     connect(LangComboBox1, &QComboBox::currentIndexChanged, this, &TZelvaneFrm::LangComboBox1Change);
+
+    connect(&runs_, &RunController::logLine, this, &TZelvaneFrm::AddLogLine);
+    connect(&runs_, &RunController::currentRunEnded, this, [this] {
+        StopButton1->setEnabled(false);
+        StartButton1->setEnabled(true);
+    });
+    connect(&runs_, &RunController::progressChanged, this, &TZelvaneFrm::showProgress);
 }
 
 void TZelvaneFrm::FormCreate() {
@@ -339,32 +225,15 @@ void TZelvaneFrm::FormCreate() {
 
 void TZelvaneFrm::loadSettings() {
     settings_.reload();
-    // Setting a control's text runs its change handler, which writes the value back when it differs
-    // from what the control showed; on a first start this creates the file with "profile"="0".
-    try {
-        ApitokenEdit1->setText(qs(settings_.readText(ini::kApi, ini::kToken, "")));
-        BXIPEdit1->setText(qs(settings_.readText(ini::kBrennix, ini::kIp, "127.0.0.1")));
-        BXPortEdit1->setText(QString::number(settings_.readInt(ini::kBrennix, ini::kPort, 35000)));
-    } catch (const std::exception&) {
-        // The loading ends here; last.json still follows.
-        return;
-    }
-    try {
-        if (!settings_.readBool(ini::kApi, ini::kProfile, false))
-            ProfilelistButton1->setChecked(true);
-    } catch (const std::exception&) {
-    }
-    try {
-        ProfileidListEdit1->setText(qs(settings_.readText(ini::kApi, ini::kProfileList, "")));
-    } catch (const std::exception&) {
-    }
-    try {
-        applySavedLanguage(settings_.readInt(ini::kLanguage, ini::kIndex, services_.systemLanguageIndex));
-    } catch (const std::exception&) {
-    }
+    showSettings(settings_, settingControls());
+    applySavedLanguage(settings_.readInt(ini::kLanguage, ini::kIndex, services_.systemLanguageIndex));
     std::string base =
         platform::trimBlanks(settings_.readText(ini::kApi, ini::kApiBaseUrl, runner::kDefaultApiBaseUrl));
     apiBaseUrl_ = base.empty() ? std::string(runner::kDefaultApiBaseUrl) : base;
+}
+
+SettingControls TZelvaneFrm::settingControls() const {
+    return {ApitokenEdit1, BXIPEdit1, BXPortEdit1, ApiProfileButton1, ProfilelistButton1, ProfileidListEdit1};
 }
 
 void TZelvaneFrm::applySavedLanguage(int index) {
@@ -430,10 +299,156 @@ void TZelvaneFrm::closeEvent(QCloseEvent* event) {
     // A run or a check still going must not hold the program: cut the hand-over so no runner waits on
     // this window, ask every runner to stop, and end the process without joining their threads. Its
     // ChromeDriver children end with it.
-    const bool busy = anyRunGoing() || pendingChecks_ > 0;
-    cutAndTerminateRuns();
+    const bool busy = runs_.anyRunGoing() || checks_->pending() > 0;
+    runs_.cutAndTerminate();
     if (busy)
         services_.endProcess(); // never returns, unless a test stands in for it
+}
+
+void TZelvaneFrm::StartButton1Click() {
+    StartButton1->setEnabled(false);
+    const std::string scriptText = ReadListViewToJson();
+    if (script::isEmptyScript(scriptText)) {
+        StartButton1->setEnabled(true);
+        return;
+    }
+    // A runner that cannot be created leaves Stop enabled all the same, so the user can return to Idle.
+    runs_.start(runSettings(scriptText));
+    StopButton1->setEnabled(true);
+}
+
+runner::RunSettings TZelvaneFrm::runSettings(const std::string& scriptText) const {
+    runner::RunSettings settings;
+    settings.FBrennixIP = platform::trimBlanks(str(BXIPEdit1->text()));
+    settings.FBrennixPort = runner::portFromText(str(BXPortEdit1->text()));
+    settings.FactionList = scriptText;
+    if (ApiProfileButton1->isChecked()) {
+        settings.FUseAPiProifle = true;
+        settings.FAPiToken = str(ApitokenEdit1->text());
+    } else {
+        settings.FUseAPiProifle = false;
+        settings.FProfileList = str(ProfileidListEdit1->text());
+    }
+    settings.apiBaseUrl = apiBaseUrl_;
+    settings.paths = paths_;
+    return settings;
+}
+
+void TZelvaneFrm::StopButton1Click() {
+    StopButton1->setEnabled(false);
+    runs_.stop();
+    StartButton1->setEnabled(true);
+}
+
+void TZelvaneFrm::showProgress(const RunProgress& progress) {
+    QString text;
+    if (progress.running) {
+        if (!progress.inProfile)
+            text = tr("Running");
+        else if (!progress.inStep)
+            text = tr("Profile %1 of %2 (%3)")
+                       .arg(progress.profileIndex + 1)
+                       .arg(progress.profileCount)
+                       .arg(qs(progress.profileId));
+        else
+            text = tr("Profile %1 of %2 (%3), step %4 of %5")
+                       .arg(progress.profileIndex + 1)
+                       .arg(progress.profileCount)
+                       .arg(qs(progress.profileId))
+                       .arg(progress.stepIndex + 1)
+                       .arg(progress.stepCount);
+    }
+    ProgressLabel1->setText(text);
+}
+
+void TZelvaneFrm::AddLogLine(const std::string& line) {
+    QString text = qs(line);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // A run hands over a line at a time; painting the log for each of them would cost more than the
+    // line itself. Lines go into the log at once, the log is repainted at most every 40 ms.
+    if (!logPaintTimer_->isActive()) {
+        Memo1->setUpdatesEnabled(false);
+        logPaintTimer_->start();
+    }
+    Memo1->appendPlainText(text);
+}
+
+void TZelvaneFrm::Button5Click() {
+    Button5->setEnabled(false);
+    checks_->run<profileservice::PortTestResult>(
+        [test = services_.testPort, ip = str(BXIPEdit1->text()), port = str(BXPortEdit1->text())] {
+            return test(ip, port);
+        },
+        profileservice::PortTestResult::CannotConnect,
+        [this](const profileservice::PortTestResult& result) {
+            AddLogLine(strings_.lookup(result == profileservice::PortTestResult::Open ? "IDS_1" : "IDS_2"));
+            Button5->setEnabled(true);
+        });
+}
+
+void TZelvaneFrm::Button1Click() {
+    Button1->setEnabled(false);
+    checks_->run<profileservice::TokenTestResult>([test = services_.testToken, base = apiBaseUrl_,
+                                                   token = str(ApitokenEdit1->text())] { return test(base, token); },
+                                                  profileservice::TokenTestResult{},
+                                                  [this](const profileservice::TokenTestResult& result) {
+                                                      switch (result.outcome) {
+                                                      case profileservice::TokenTestOutcome::Succeeded:
+                                                          AddLogLine(strings_.lookup("IDS_3"));
+                                                          break;
+                                                      case profileservice::TokenTestOutcome::AnswerShown:
+                                                          AddLogLine(result.answer);
+                                                          break;
+                                                      case profileservice::TokenTestOutcome::Failed:
+                                                          AddLogLine(strings_.lookup("IDS_4"));
+                                                          break;
+                                                      }
+                                                      Button1->setEnabled(true);
+                                                  });
+}
+
+std::string TZelvaneFrm::ReadListViewToJson() const {
+    return model_.scriptText();
+}
+
+void TZelvaneFrm::ImportJsonConfig(const std::string& text) {
+    model_.importScript(text, languageName());
+}
+
+void TZelvaneFrm::Button2Click() {
+    editor_->add();
+}
+
+void TZelvaneFrm::N3Click() {
+    editor_->editSelected();
+}
+
+void TZelvaneFrm::N1Click() {
+    editor_->deleteSelected();
+}
+
+void TZelvaneFrm::ListView1DragDrop(QObject* source, int targetRow) {
+    editor_->dropped(source, targetRow);
+}
+
+void TZelvaneFrm::Button6Click() {
+    DisabledWhile busy(Button6);
+    editor_->clear();
+}
+
+void TZelvaneFrm::Label5Click() {
+    DisabledWhile busy(Label5);
+    editor_->loadDemo(languages_.language() == runner::Language::SimplifiedChinese);
+}
+
+void TZelvaneFrm::Button3Click() {
+    DisabledWhile busy(Button3);
+    editor_->importFromClipboard();
+}
+
+void TZelvaneFrm::Button4Click() {
+    DisabledWhile busy(Button4);
+    editor_->exportToClipboard();
 }
 
 } // namespace zelvane::shell

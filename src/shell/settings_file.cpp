@@ -6,9 +6,11 @@
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
 
 namespace zelvane::shell {
@@ -38,6 +40,54 @@ void configure(CSimpleIniA& ini) {
     ini.SetSpaces(false); // key=value, as the system's profile functions write it
     // A value with blanks at its ends is written in double quotes, so it reads back as it was typed.
     ini.SetQuotes(true);
+}
+
+// Whether the sections of a file's text are set apart by a blank line: true unless a section header
+// after the first follows a line with text on it (nothing to judge also counts as spaced).
+bool sectionsSpaced(const std::string& text) {
+    bool seenHeader = false, previousBlank = true;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const std::size_t first = line.find_first_not_of(" \t");
+        const bool blank = first == std::string_view::npos;
+        if (!blank && line[first] == '[') {
+            if (seenHeader && !previousBlank)
+                return false;
+            seenHeader = true;
+        }
+        previousBlank = blank;
+        start = end + 1;
+    }
+    return true;
+}
+
+// SimpleIni writes LF line ends and two blank lines before every section. Gives the text the line ends
+// and the spacing of the file it replaces, so a save changes the key and nothing around it.
+std::string inLayoutOf(const std::string& written, const std::string& before) {
+    const std::string_view eol = before.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    const std::size_t maxBreaks = sectionsSpaced(before) ? 2 : 1;
+    std::string out;
+    out.reserve(written.size() + written.size() / 16);
+    std::size_t breaks = 0;
+    for (char c : written) {
+        if (c == '\n') {
+            ++breaks;
+            continue;
+        }
+        for (std::size_t i = 0; i < std::min(breaks, maxBreaks); ++i)
+            out += eol;
+        breaks = 0;
+        out += c;
+    }
+    if (breaks > 0)
+        out += eol;
+    return out;
 }
 
 } // namespace
@@ -131,7 +181,7 @@ bool SettingsFile::writeText(const char* section, const char* key, const std::st
     std::string bytes;
     if (ini.Save(bytes) < 0)
         return false;
-    return platform::writeFileAtomically(path_, bytes, nullptr, platform::FileAccess::OwnerOnly);
+    return platform::writeFileAtomically(path_, inLayoutOf(bytes, current), nullptr, platform::FileAccess::OwnerOnly);
 }
 
 bool SettingsFile::writeInt(const char* section, const char* key, int value) {

@@ -2,7 +2,8 @@
 // config.ini: the window's settings, one key per control. The file is read once when the window opens;
 // every change of a control writes its key at once (the file on disk is re-read, the key set, and the
 // whole file replaced through a temporary file and a rename, readable by its owner only). Sections, keys
-// and comments that this program does not know are kept.
+// and comments that this program does not know are kept, and so are the file's line ends (CRLF or LF)
+// and whether its sections are set apart by a blank line; a new file gets LF.
 // Failures are silent: a missing or unreadable file gives the defaults, a failed write saves nothing.
 // Main thread only.
 

@@ -82,7 +82,7 @@ private slots:
         // The window stays responsive while the run goes on; the run ends by itself.
         QTRY_VERIFY_WITH_TIMEOUT(window.StartButton1->isEnabled(), 240000);
         QVERIFY(!window.StopButton1->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(window.activeRunCount(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.runController().activeRunCount(), 0, 10000);
 
         const QStringList lines = window.Memo1->toPlainText().split(QLatin1Char('\n'));
         const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "));

@@ -1,6 +1,6 @@
 // Switching the user-interface language while the window runs: captions, the action dialog and its
 // type names, Qt's standard buttons, rows that keep their names, log texts, and the fields a switch
-// must leave alone.
+// must leave alone, and a translation file without unfinished captions.
 #include "shell_test_registry.h"
 #include "shell_test_support.h"
 
@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace zelvane;
@@ -206,6 +208,31 @@ private slots:
         QCOMPARE(w->ApitokenEdit1->text(), QStringLiteral("t"));
         QCOMPARE(w->ProfileidListEdit1->text(), QStringLiteral("a;b"));
         QCOMPARE(readFile(f.file("config.ini")).find("ip=10.9.8.7") != std::string::npos, true);
+    }
+
+    // The .ts file is the only home of the Chinese captions: after lupdate a new caption shows up there
+    // unfinished until it is translated, and it must not be committed that way.
+    void everyCaptionIsTranslated() {
+        const QString ts = QStringLiteral(ZELVANE_TS_FILE);
+        QFile file(ts);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(ts));
+        QXmlStreamReader xml(&file);
+        int messages = 0;
+        QString source;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("source")) {
+                source = xml.readElementText();
+            } else if (xml.name() == QLatin1String("translation")) {
+                ++messages;
+                const QString type = xml.attributes().value(QLatin1String("type")).toString();
+                QVERIFY2(type.isEmpty(), qPrintable(source + QStringLiteral(": ") + type));
+                QVERIFY2(!xml.readElementText().isEmpty(), qPrintable(source));
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QVERIFY(messages > 0);
     }
 
     void tokenIsMaskedUntilShown() {

@@ -1,6 +1,6 @@
-// Start and Stop: the button states, what the runner is given, the blocking hand-over of log lines and
-// its cut, the end of the current run only, releasing finished runners, progress, closing during a
-// run, and the two checks off the main thread.
+// Start and Stop from the window: the button states, what the runner is given, the end of a run in the
+// buttons and the log, progress in the status bar, closing during a run, and the two checks off the
+// main thread. The run bookkeeping itself is RunControllerTest's.
 #include "shell_test_registry.h"
 #include "shell_test_support.h"
 
@@ -69,7 +69,7 @@ private slots:
         failing.StopButton1Click();
         failing.StartButton1Click();
         COMPARE_BUTTONS(&failing, false, true);
-        QCOMPARE(failing.activeRunCount(), 0);
+        QCOMPARE(failing.runController().activeRunCount(), 0);
         failing.StopButton1Click();
         COMPARE_BUTTONS(&failing, true, false);
     }
@@ -150,95 +150,7 @@ private slots:
         QCOMPARE(logLines(*w), QStringList{QStringLiteral("line one")});
         t.join();
         QTRY_VERIFY(run->released);
-        QCOMPARE(w->activeRunCount(), 0);
-    }
-
-    void stopThenStartWhileTheOldRunFinishes() {
-        WindowFixture f;
-        auto w = f.makeWindow();
-        fillRows(*w, {"x"});
-        w->StartButton1Click();
-        w->StopButton1Click();
-        auto first = f.runners.runs.at(0);
-        QVERIFY(first->terminated);
-        COMPARE_BUTTONS(w, true, false);
-        w->StartButton1Click();
-        COMPARE_BUTTONS(w, false, true);
-        auto second = f.runners.runs.at(1);
-        QVERIFY(!second->terminated);
-
-        // The stopped run ends: its lines still show, the buttons follow the new run.
-        std::thread t([first] {
-            first->observer->log("old run ends");
-            first->finish();
-        });
-        QTRY_VERIFY(first->released);
-        t.join();
-        COMPARE_BUTTONS(w, false, true);
-        QCOMPARE(logLines(*w), QStringList{QStringLiteral("old run ends")});
-
-        std::thread t2([second] { second->finish(); });
-        QTRY_COMPARE(buttons(*w).start, true);
-        QCOMPARE(buttons(*w).stop, false);
-        t2.join();
-        QTRY_VERIFY(second->released);
-    }
-
-    void aFinishedCallBeforeTheThreadEndsIsReleasedLater() {
-        WindowFixture f;
-        auto w = f.makeWindow();
-        fillRows(*w, {"x"});
-        w->StartButton1Click();
-        auto run = f.runners.runs.at(0);
-        run->observer->finished(); // on the main thread: handled at once, the thread has not left yet
-        COMPARE_BUTTONS(w, true, false);
-        QTest::qWait(20);
-        QVERIFY(!run->released);
-        run->finished = true;
-        QTRY_VERIFY(run->released);
-    }
-
-    void logReturnsOnlyAfterTheLineIsShown() {
-        WindowFixture f;
-        auto w = f.makeWindow();
-        fillRows(*w, {"x"});
-        w->StartButton1Click();
-        auto run = f.runners.runs.at(0);
-        std::atomic<int> shown{0};
-        connect(w->Memo1, &QPlainTextEdit::textChanged, [&] { ++shown; });
-        std::vector<int> seenAfterReturn;
-        std::thread t([&] {
-            for (int i = 0; i < 50; ++i) {
-                run->observer->log("line " + std::to_string(i));
-                seenAfterReturn.push_back(shown.load());
-            }
-        });
-        QTRY_COMPARE(logLines(*w).size(), 50);
-        t.join();
-        for (int i = 0; i < 50; ++i)
-            QVERIFY2(seenAfterReturn[static_cast<std::size_t>(i)] >= i + 1, "log() returned before its line was shown");
-        QCOMPARE(logLines(*w).last(), QStringLiteral("line 49"));
-    }
-
-    void cuttingTheHandOverReleasesABlockedRunner() {
-        WindowFixture f;
-        auto w = f.makeWindow();
-        fillRows(*w, {"x"});
-        w->StartButton1Click();
-        auto run = f.runners.runs.at(0);
-        std::promise<void> entered;
-        std::thread t([&] {
-            entered.set_value();
-            run->observer->log("never shown"); // the main thread does not handle events meanwhile
-            run->observer->log("nor this");
-            run->observer->finished();
-        });
-        entered.get_future().wait();
-        w->cutAndTerminateRuns();
-        t.join(); // returns without the main thread ever handling the hand-over
-        QVERIFY(run->terminated);
-        QCoreApplication::processEvents();
-        QVERIFY(w->Memo1->toPlainText().isEmpty());
+        QCOMPARE(w->runController().activeRunCount(), 0);
     }
 
     void closingDuringARunSavesAndEndsTheProcess() {

@@ -1,5 +1,5 @@
 // config.ini: the integer rule, what the window shows for a file, what each control writes, and the
-// file's keeping of unknown keys and its owner-only mode.
+// file's keeping of unknown keys, of its line ends and section spacing, and its owner-only mode.
 #include "shell_test_registry.h"
 #include "shell_test_support.h"
 
@@ -190,6 +190,38 @@ private slots:
         QCOMPARE(w->ApitokenEdit1->text(), QStringLiteral("x"));
         QCOMPARE(w->BXIPEdit1->text(), QStringLiteral("127.0.0.1"));
         QVERIFY(w->Memo1->toPlainText().isEmpty());
+    }
+
+    void writingKeepsTheFileLayout_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("CRLF, sections spaced")
+            << QByteArray("[api]\r\ntoken=a\r\n\r\n[brennix]\r\nip=1.2.3.4\r\nport=35000\r\n")
+            << QByteArray("[api]\r\ntoken=b\r\n\r\n[brennix]\r\nip=1.2.3.4\r\nport=36000\r\n\r\n"
+                          "[Language]\r\nindex=0\r\n");
+        QTest::newRow("LF, sections adjacent")
+            << QByteArray("[api]\ntoken=a\n[brennix]\nip=1.2.3.4\nport=35000\n")
+            << QByteArray("[api]\ntoken=b\n[brennix]\nip=1.2.3.4\nport=36000\n[Language]\nindex=0\n");
+        QTest::newRow("LF, sections spaced")
+            << QByteArray("[api]\ntoken=a\n\n[brennix]\nip=1.2.3.4\nport=35000\n")
+            << QByteArray("[api]\ntoken=b\n\n[brennix]\nip=1.2.3.4\nport=36000\n\n[Language]\nindex=0\n");
+    }
+    void writingKeepsTheFileLayout() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QTemporaryDir dir;
+        const std::string path = (dir.path() + QStringLiteral("/config.ini")).toStdString();
+        writeFile(path, before.toStdString());
+        SettingsFile file(path);
+        QVERIFY(file.writeText("api", "token", "b"));
+        QVERIFY(file.writeInt("brennix", "port", 36000));
+        QVERIFY(file.writeInt("Language", "index", 0));
+        QCOMPARE(QByteArray::fromStdString(readFile(path)), after);
+        // Saving again changes nothing: no blank lines pile up between the sections.
+        QVERIFY(file.writeText("api", "token", "b"));
+        QCOMPARE(QByteArray::fromStdString(readFile(path)), after);
+        QVERIFY(file.reload());
+        QCOMPARE(file.readText("brennix", "ip", ""), std::string("1.2.3.4"));
     }
 
     void longValueIsCut() {

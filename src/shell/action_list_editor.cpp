@@ -1,0 +1,103 @@
+#include "shell/action_list_editor.h"
+
+#include "platform/text_util.h"
+#include "script/action_catalogue.h"
+#include "shell/action_dialog.h"
+#include "shell/action_list_view.h"
+#include "shell/demo_script.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+
+#include <algorithm>
+
+namespace zelvane::shell {
+
+ActionListEditor::ActionListEditor(ActionListModel& model, ActionListView* view, QWidget* dialogParent, Hooks hooks)
+    : model_(model), view_(view), dialogParent_(dialogParent), hooks_(std::move(hooks)) {}
+
+std::vector<int> ActionListEditor::selectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : view_->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void ActionListEditor::selectOnly(int row) {
+    QModelIndex index = model_.index(row, 0);
+    view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void ActionListEditor::add() {
+    TactionFrm dialog(hooks_.languageName(), dialogParent_);
+    if (!hooks_.execDialog(dialog) || dialog.selectedType() < 0)
+        return;
+    model_.appendRow(
+        {std::to_string(model_.count() + 1), dialog.selectedTypeName(), platform::trimBlanks(dialog.content())});
+}
+
+void ActionListEditor::editSelected() {
+    std::vector<int> rows = selectedRows();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const int row = *it;
+        if (row >= model_.count())
+            continue;
+        const script::ActionRow current = model_.rows()[static_cast<std::size_t>(row)];
+        TactionFrm dialog(hooks_.languageName(), dialogParent_);
+        dialog.selectType(script::ActionTypeFromName(current.action).value_or(-1));
+        dialog.setContent(current.content);
+        if (hooks_.execDialog(dialog) && dialog.selectedType() >= 0)
+            model_.setRow(row, {std::to_string(model_.count()), dialog.selectedTypeName(),
+                                platform::trimBlanks(dialog.content())});
+    }
+}
+
+void ActionListEditor::deleteSelected() {
+    std::vector<int> rows = selectedRows();
+    // From the last row to the first, so the indexes still to come stay valid. No renumbering.
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        model_.removeRowAt(*it);
+}
+
+void ActionListEditor::clear() {
+    hooks_.log(model_.scriptText());
+    model_.clear();
+}
+
+void ActionListEditor::dropped(QObject* source, int targetRow) {
+    if (source != view_)
+        return;
+    std::vector<int> rows = selectedRows();
+    if (rows.empty())
+        return;                    // nothing was picked up, so nothing moves
+    const int from = rows.front(); // with several rows selected only the first moves
+    const int before = targetRow < 0 || targetRow >= model_.count() ? model_.count() : targetRow;
+    const int landed = model_.moveRowBefore(from, before);
+    selectOnly(landed);
+    model_.renumber();
+}
+
+void ActionListEditor::loadDemo(bool chinese) {
+    model_.clear();
+    model_.importScript(chinese ? kDemoScriptChinese : kDemoScriptEnglish, hooks_.languageName());
+    for (std::string_view hint : kDemoHints)
+        hooks_.log(std::string(hint));
+}
+
+void ActionListEditor::importFromClipboard() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    model_.importScript(platform::trimBlanks(clipboard->text().toStdString()), hooks_.languageName());
+}
+
+void ActionListEditor::exportToClipboard() {
+    const std::string text = model_.scriptText();
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(QString::fromStdString(text));
+    hooks_.log(text);
+}
+
+} // namespace zelvane::shell

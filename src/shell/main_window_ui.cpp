@@ -1,0 +1,176 @@
+#include "shell/main_window_ui.h"
+
+#include "shell/action_list_model.h"
+#include "shell/action_list_view.h"
+#include "shell/scaling.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zelvane::shell {
+
+namespace {
+
+// Names a control as the window's design does.
+template <typename Widget> Widget* named(Widget* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+void ZelvaneFrmUi::setupUi(QMainWindow* window, QAbstractItemModel* actionList) {
+    window->setObjectName(QStringLiteral("ZelvaneFrm"));
+    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    auto* central = new QWidget(window);
+    window->setCentralWidget(central);
+
+    // Online API credentials and the local automation interface side by side, then the run, the action
+    // list and the log.
+    auto* top = new QHBoxLayout;
+    top->addWidget(buildTokenBox(central), 1);
+    top->addWidget(buildAutomationBox(central), 1);
+    auto* main = new QVBoxLayout(central);
+    main->addLayout(top);
+    main->addWidget(buildRunBox(central));
+    main->addWidget(buildActionListBox(central, actionList), 5);
+    main->addWidget(buildLogBox(central), 3);
+    buildStatusBar(window, main->contentsMargins());
+
+    window->setFixedSize(scaledFrom120Dpi(QSize(975, 821), window));
+}
+
+QGroupBox* ZelvaneFrmUi::buildTokenBox(QWidget* parent) {
+    GroupBox1 = named(new QGroupBox(parent), "GroupBox1");
+    Label1 = named(new QLabel(GroupBox1), "Label1");
+    ApitokenEdit1 = named(new QLineEdit(GroupBox1), "ApitokenEdit1");
+    ApitokenEdit1->setEchoMode(QLineEdit::Password);
+    ShowTokenCheckBox1 = named(new QCheckBox(GroupBox1), "ShowTokenCheckBox1");
+    Button1 = named(new QPushButton(GroupBox1), "Button1");
+    auto* layout = new QHBoxLayout(GroupBox1);
+    layout->addWidget(Label1);
+    layout->addWidget(ApitokenEdit1, 1);
+    layout->addWidget(ShowTokenCheckBox1);
+    layout->addWidget(Button1);
+    return GroupBox1;
+}
+
+QGroupBox* ZelvaneFrmUi::buildAutomationBox(QWidget* parent) {
+    GroupBox5 = named(new QGroupBox(parent), "GroupBox5");
+    Label2 = named(new QLabel(GroupBox5), "Label2");
+    BXIPEdit1 = named(new QLineEdit(QStringLiteral("127.0.0.1"), GroupBox5), "BXIPEdit1");
+    Label3 = named(new QLabel(GroupBox5), "Label3");
+    BXPortEdit1 = named(new QLineEdit(QStringLiteral("35000"), GroupBox5), "BXPortEdit1");
+    Button5 = named(new QPushButton(GroupBox5), "Button5");
+    auto* layout = new QHBoxLayout(GroupBox5);
+    layout->addWidget(Label2);
+    layout->addWidget(BXIPEdit1, 3);
+    layout->addWidget(Label3);
+    layout->addWidget(BXPortEdit1, 2);
+    layout->addWidget(Button5);
+    return GroupBox5;
+}
+
+// The run: profile source, Start and Stop.
+QGroupBox* ZelvaneFrmUi::buildRunBox(QWidget* parent) {
+    GroupBox2 = named(new QGroupBox(parent), "GroupBox2");
+    ApiProfileButton1 = named(new QRadioButton(GroupBox2), "ApiProfileButton1");
+    ApiProfileButton1->setChecked(true);
+    ProfilelistButton1 = named(new QRadioButton(GroupBox2), "ProfilelistButton1");
+    ProfileidListEdit1 = named(new QLineEdit(GroupBox2), "ProfileidListEdit1");
+    StartButton1 = named(new QPushButton(GroupBox2), "StartButton1");
+    StopButton1 = named(new QPushButton(GroupBox2), "StopButton1");
+    auto* layout = new QGridLayout(GroupBox2);
+    layout->addWidget(ApiProfileButton1, 0, 0);
+    layout->addWidget(StartButton1, 0, 1);
+    layout->addWidget(StopButton1, 0, 2);
+    layout->addWidget(ProfilelistButton1, 1, 0, 1, 3);
+    layout->addWidget(ProfileidListEdit1, 2, 0, 1, 3);
+    layout->setColumnStretch(0, 1);
+    return GroupBox2;
+}
+
+// The action list with its buttons and its context menu.
+QGroupBox* ZelvaneFrmUi::buildActionListBox(QWidget* parent, QAbstractItemModel* actionList) {
+    GroupBox3 = named(new QGroupBox(parent), "GroupBox3");
+    ListView1 = named(new ActionListView(GroupBox3), "ListView1");
+    ListView1->setModel(actionList);
+    ListView1->horizontalHeader()->resizeSection(ActionListModel::IdColumn, scaledFrom120Dpi(90, parent));
+    ListView1->horizontalHeader()->resizeSection(ActionListModel::ActionColumn, scaledFrom120Dpi(280, parent));
+    ListView1->horizontalHeader()->resizeSection(ActionListModel::ContentColumn, scaledFrom120Dpi(400, parent));
+    Panel1 = named(new QWidget(GroupBox3), "Panel1");
+    Button3 = named(new QPushButton(Panel1), "Button3");
+    Button4 = named(new QPushButton(Panel1), "Button4");
+    Button6 = named(new QPushButton(Panel1), "Button6");
+    Label5 = named(new QLabel(Panel1), "Label5");
+    Label5->setTextFormat(Qt::RichText);
+    Label5->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    Label5->setCursor(Qt::PointingHandCursor);
+    Button2 = named(new QPushButton(Panel1), "Button2");
+    auto* panel = new QHBoxLayout(Panel1);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->addWidget(Button3);
+    panel->addWidget(Button4);
+    panel->addWidget(Button6);
+    panel->addSpacing(12);
+    panel->addWidget(Label5);
+    panel->addStretch(1);
+    panel->addWidget(Button2);
+    auto* layout = new QVBoxLayout(GroupBox3);
+    layout->addWidget(ListView1, 1);
+    layout->addWidget(Panel1);
+
+    PopupMenu1 = named(new QMenu(parent), "PopupMenu1");
+    N3 = named(PopupMenu1->addAction(QString()), "N3");
+    PopupMenu1->addSeparator();
+    N1 = named(PopupMenu1->addAction(QString()), "N1");
+    return GroupBox3;
+}
+
+// The log keeps every line; a plain text document appends in constant time.
+QGroupBox* ZelvaneFrmUi::buildLogBox(QWidget* parent) {
+    GroupBox4 = named(new QGroupBox(parent), "GroupBox4");
+    Memo1 = named(new QPlainTextEdit(GroupBox4), "Memo1");
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setUndoRedoEnabled(false);
+    Memo1->setCenterOnScroll(false);
+    auto* layout = new QVBoxLayout(GroupBox4);
+    layout->addWidget(Memo1);
+    return GroupBox4;
+}
+
+// The language box sits at the bottom left, the run's progress at the bottom right.
+void ZelvaneFrmUi::buildStatusBar(QMainWindow* window, const QMargins& sides) {
+    Label4 = named(new QLabel(window), "Label4");
+    LangComboBox1 = named(new QComboBox(window), "LangComboBox1");
+    LangComboBox1->setEditable(false);
+    ProgressLabel1 = named(new QLabel(window), "ProgressLabel1");
+    window->statusBar()->setSizeGripEnabled(false);
+    window->statusBar()->addWidget(Label4);
+    window->statusBar()->addWidget(LangComboBox1);
+    window->statusBar()->addPermanentWidget(ProgressLabel1);
+    // Its contents line up with the group boxes above, inset by the central layout's side margins; the
+    // status bar itself puts 2 px before its first item.
+    constexpr int kStatusBarLead = 2;
+    window->statusBar()->setContentsMargins(std::max(0, sides.left() - kStatusBarLead), 0, sides.right(), 0);
+}
+
+} // namespace zelvane::shell

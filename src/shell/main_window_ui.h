@@ -1,0 +1,73 @@
+#pragma once
+// The main window's controls, named as the window's design names them, and their layout: one group
+// box per area (API token, automation interface, run, action list, log) and the status bar. Captions
+// are the window's business (retranslateUi). Main thread only.
+
+class QAbstractItemModel;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMargins;
+class QLineEdit;
+class QMainWindow;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace zelvane::shell {
+
+class ActionListView;
+
+class ZelvaneFrmUi {
+public:
+    QGroupBox* GroupBox1;
+    QLabel* Label1;
+    QLineEdit* ApitokenEdit1;
+    QCheckBox* ShowTokenCheckBox1;
+    QPushButton* Button1;
+    QGroupBox* GroupBox5;
+    QLabel* Label2;
+    QLineEdit* BXIPEdit1;
+    QLabel* Label3;
+    QLineEdit* BXPortEdit1;
+    QPushButton* Button5;
+    QGroupBox* GroupBox2;
+    QRadioButton* ApiProfileButton1;
+    QRadioButton* ProfilelistButton1;
+    QLineEdit* ProfileidListEdit1;
+    QPushButton* StartButton1;
+    QPushButton* StopButton1;
+    QGroupBox* GroupBox3;
+    ActionListView* ListView1;
+    QWidget* Panel1;
+    QPushButton* Button3;
+    QPushButton* Button4;
+    QPushButton* Button6;
+    QLabel* Label5;
+    QPushButton* Button2;
+    QGroupBox* GroupBox4;
+    QPlainTextEdit* Memo1;
+    QLabel* Label4;
+    QComboBox* LangComboBox1;
+    QLabel* ProgressLabel1;
+    QMenu* PopupMenu1;
+    QAction* N3;
+    QAction* N1;
+
+    // Creates the controls in window; the action list shows actionList.
+    void setupUi(QMainWindow* window, QAbstractItemModel* actionList);
+
+private:
+    QGroupBox* buildTokenBox(QWidget* parent);
+    QGroupBox* buildAutomationBox(QWidget* parent);
+    QGroupBox* buildRunBox(QWidget* parent);
+    QGroupBox* buildActionListBox(QWidget* parent, QAbstractItemModel* actionList);
+    QGroupBox* buildLogBox(QWidget* parent);
+    void buildStatusBar(QMainWindow* window, const QMargins& sides);
+};
+
+} // namespace zelvane::shell

@@ -1,0 +1,33 @@
+#pragma once
+// The main window's seams: the runner factory, the two checks, the dialogs and the end of the process.
+
+#include "profileservice/local_api.h"
+#include "profileservice/online_api.h"
+#include "shell/run_bridge.h"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+namespace zelvane::shell {
+
+class TactionFrm;
+
+enum class CloseChoice { Retry, CloseAnyway, KeepOpen };
+
+// What the window reaches outside itself; tests replace any of it. Empty members get the defaults
+// noted beside them.
+struct ShellServices {
+    RunnerFactory runnerFactory; // empty: Start creates no runner (the failure is ignored)
+    // The port check (default: profileservice::TestLocalPort) and the token check (default:
+    // profileservice::OnlineApi(baseUrl).TestToken); both run off the main thread.
+    std::function<profileservice::PortTestResult(const std::string& ip, const std::string& port)> testPort;
+    std::function<profileservice::TokenTestResult(const std::string& baseUrl, const std::string& token)> testToken;
+    std::function<bool(TactionFrm&)> execDialog;                     // default: exec(), true when confirmed
+    std::function<CloseChoice(const QString& error)> askSaveFailure; // default: a question box
+    std::function<void()> endProcess;                                // default: flush and _exit(0)
+    int systemLanguageIndex = -1; // -1: 1 when the system locale is Simplified Chinese (zh_CN), else 0
+};
+
+} // namespace zelvane::shell
