@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
 
     std::vector<script::ActionRow> plain;
     t0 = Clock::now();
-    script::ImportJsonConfig(plain, text, "English");
+    script::ImportJsonConfig(plain, text, script::Language::English);
     const double coreImportMs = msSince(t0);
     t0 = Clock::now();
     const std::string coreExported = script::ReadListViewToJson(plain);

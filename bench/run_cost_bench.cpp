@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
         settings.FProfileList += (i ? ";p" : "p") + std::to_string(i);
 
     MeasuringObserver observer;
-    runner::StringTable strings(runner::Language::English);
+    runner::StringTable strings(script::Language::English);
     ZeroSleeper sleeper;
     const long rssBefore = rssKb();
     const int filesBefore = openFiles();

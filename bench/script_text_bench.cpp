@@ -27,7 +27,7 @@ const std::vector<ActionRow>& sampleRows() {
         for (int i = 0; i < 10000; ++i) {
             const int code = i % zelvane::script::kActionTypeCount;
             r.push_back({std::to_string(i + 1),
-                         *zelvane::script::ActionTypeName(code, i % 2 ? "English" : "Simplified Chinese"),
+                         *zelvane::script::ActionTypeName(code, i % 2 ? zelvane::script::Language::English : zelvane::script::Language::SimplifiedChinese),
                          contents[i % 6]});
         }
         return r;
@@ -52,7 +52,7 @@ void BM_ImportScript(benchmark::State& state) {
     const auto& text = sampleText();
     for (auto _ : state) {
         std::vector<ActionRow> rows;
-        zelvane::script::ImportJsonConfig(rows, text, "English");
+        zelvane::script::ImportJsonConfig(rows, text, zelvane::script::Language::English);
         benchmark::DoNotOptimize(rows.data());
     }
     state.SetItemsProcessed(state.iterations() * 10000);

@@ -86,7 +86,7 @@ std::string parseOptions(int argc, char** argv, Options& options) {
         return "--all-profiles needs --token";
     if (!options.allProfiles && options.token)
         return "--token goes with --all-profiles";
-    if (options.lang && *options.lang != "en" && *options.lang != "zh")
+    if (options.lang && !script::languageFromCode(*options.lang))
         return "--lang takes en or zh";
     return {};
 }
@@ -128,10 +128,11 @@ int runCommand(int argc, char** argv) {
         std::fprintf(stderr, "zelvanetool-run run: cannot read script file %s\n", options.script->c_str());
         return 2;
     }
-    const bool chinese = options.lang && *options.lang == "zh";
+    const script::Language language =
+        options.lang ? *script::languageFromCode(*options.lang) : script::Language::English;
     // The script goes through the action list as the window's Import and Start would take it.
     std::vector<script::ActionRow> rows;
-    script::ImportJsonConfig(rows, text, chinese ? script::kLanguageSimplifiedChinese : script::kLanguageEnglish);
+    script::ImportJsonConfig(rows, text, language);
     const std::string scriptText = script::ReadListViewToJson(rows);
     if (script::isEmptyScript(scriptText)) {
         std::fprintf(stderr, "zelvanetool-run run: the script has no steps\n");
@@ -155,7 +156,7 @@ int runCommand(int argc, char** argv) {
     settings.paths =
         options.programDir ? platform::AppPaths{*options.programDir} : platform::AppPaths::fromExecutable();
 
-    runner::StringTable strings(chinese ? runner::Language::SimplifiedChinese : runner::Language::English);
+    runner::StringTable strings(language);
     PrintingObserver observer;
 
     interrupted.store(false);

@@ -59,19 +59,17 @@ int scriptCommand(int argc, char** argv) {
 
     std::string source;
     bool haveSource = false;
-    std::string_view language = script::kLanguageEnglish;
+    script::Language language = script::Language::English;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--lang") {
             if (i + 1 >= argc)
                 return usageError("--lang needs en or zh");
             const std::string_view value = argv[++i];
-            if (value == "en")
-                language = script::kLanguageEnglish;
-            else if (value == "zh")
-                language = script::kLanguageSimplifiedChinese;
-            else
+            auto chosen = script::languageFromCode(value);
+            if (!chosen)
                 return usageError("--lang needs en or zh, not '" + std::string(value) + "'");
+            language = *chosen;
         } else if (arg.size() > 1 && arg.front() == '-') {
             return usageError("unknown option '" + std::string(arg) + "'");
         } else if (haveSource) {

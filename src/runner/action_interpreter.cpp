@@ -259,7 +259,7 @@ private:
 };
 
 std::string actionName(int type) {
-    auto name = script::ActionTypeName(type, script::kLanguageEnglish);
+    auto name = script::ActionTypeName(type, script::Language::English);
     return name ? *name : std::string();
 }
 

@@ -34,11 +34,11 @@ void TBxZelrunThread::Terminate() {
 }
 
 void TBxZelrunThread::Execute() {
-    log(timeStampedLine(strings_.lookup("IDS_7")));
+    log(timeStampedLine(strings_.lookup(StringId::IDS_7)));
 
     std::vector<std::string> entries;
     if (settings_.FUseAPiProifle) {
-        log(timeStampedLine(strings_.lookup("IDS_6")));
+        log(timeStampedLine(strings_.lookup(StringId::IDS_6)));
         profileservice::OnlineApi api(settings_.apiBaseUrl, sleeper_);
         auto list = api.ReadProfileList(settings_.FAPiToken);
         if (!list.complete)
@@ -65,7 +65,7 @@ void TBxZelrunThread::Execute() {
         runProfile(i, entries.size(), profileId, script);
     }
 
-    log(timeStampedLine(strings_.lookup("IDS_5")));
+    log(timeStampedLine(strings_.lookup(StringId::IDS_5)));
     if (!terminated_.load())
         sleeper_.sleepMs(1000);
     observer_.finished();

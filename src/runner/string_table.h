@@ -2,16 +2,17 @@
 // The log texts IDS_1 to IDS_7 in English and Simplified Chinese. The current language is atomic: the
 // window switches it on the main thread while a runner thread looks texts up.
 
+#include "script/language.h"
+
 #include <atomic>
 #include <string>
-#include <string_view>
 
 namespace zelvane::runner {
 
-enum class Language { English = 0, SimplifiedChinese = 1 };
+using script::Language;
 
-// "English" or "Simplified Chinese", as the language box and ActionTypeName use them.
-std::string_view languageName(Language language);
+// The log texts by their names in the string table.
+enum class StringId { IDS_1, IDS_2, IDS_3, IDS_4, IDS_5, IDS_6, IDS_7 };
 
 class StringTable {
 public:
@@ -19,11 +20,10 @@ public:
 
     void setLanguage(Language language) { language_.store(language, std::memory_order_relaxed); }
     Language language() const { return language_.load(std::memory_order_relaxed); }
-    std::string_view currentLanguageName() const { return languageName(language()); }
 
-    // The text of an identifier ("IDS_1" … "IDS_7") in the current language; empty for an unknown one.
-    std::string lookup(std::string_view id) const;
-    static std::string lookup(std::string_view id, Language language);
+    // The text of id in the current language, or in the given one.
+    std::string lookup(StringId id) const;
+    static std::string lookup(StringId id, Language language);
 
 private:
     std::atomic<Language> language_;

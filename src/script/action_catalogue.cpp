@@ -37,11 +37,11 @@ constexpr std::array<ActionNames, kActionTypeCount> kNames{{
 
 } // namespace
 
-std::optional<std::string> ActionTypeName(int code, std::string_view language) {
+std::optional<std::string> ActionTypeName(int code, Language language) {
     if (code < 0 || code >= kActionTypeCount)
         return std::nullopt;
     const ActionNames& names = kNames[static_cast<size_t>(code)];
-    return std::string(language == kLanguageSimplifiedChinese ? names.chinese : names.english);
+    return std::string(language == Language::SimplifiedChinese ? names.chinese : names.english);
 }
 
 std::optional<int> ActionTypeFromName(std::string_view name) {

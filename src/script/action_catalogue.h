@@ -2,6 +2,8 @@
 // The catalogue of the 18 action types: codes 0 to 17, their English and Simplified Chinese names, and
 // the two look-ups between codes and names. Pure functions, any thread.
 
+#include "script/language.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,13 +33,8 @@ enum ActionType : int {
 
 inline constexpr int kActionTypeCount = 18;
 
-// The two user-interface language names, as the language box shows them.
-inline constexpr std::string_view kLanguageEnglish = "English";
-inline constexpr std::string_view kLanguageSimplifiedChinese = "Simplified Chinese";
-
-// The Chinese name when language is exactly "Simplified Chinese", the English name otherwise;
-// nothing for a code outside 0 to 17.
-std::optional<std::string> ActionTypeName(int code, std::string_view language);
+// The action's name in language; nothing for a code outside 0 to 17.
+std::optional<std::string> ActionTypeName(int code, Language language);
 
 // The code of an English or Chinese action name after stripping blanks and control characters at both
 // ends; exact comparison, letter case included. Nothing when the name matches no action.

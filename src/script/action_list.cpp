@@ -14,7 +14,7 @@ namespace {
 
 // The action name of a code; a code outside the catalogue shows as its decimal number, which the writer
 // turns back into that code, so such rows survive a round trip and the runner ignores them.
-std::string actionText(long long code, std::string_view language) {
+std::string actionText(long long code, Language language) {
     if (code >= 0 && code < kActionTypeCount)
         return *ActionTypeName(static_cast<int>(code), language);
     return std::to_string(code);
@@ -53,7 +53,7 @@ std::string ReadListViewToJson(const std::vector<ActionRow>& rows) {
     return out;
 }
 
-size_t ImportJsonConfig(std::vector<ActionRow>& rows, std::string_view text, std::string_view language) {
+size_t ImportJsonConfig(std::vector<ActionRow>& rows, std::string_view text, Language language) {
     auto elements = ReadScriptElements(text, ScriptReading::List);
     if (!elements)
         return 0;

@@ -4,6 +4,8 @@
 // Import never throws and never reports: bad text adds nothing, a bad element ends the import there.
 // Not thread-safe; the owner (window or command-line tool) uses it from one thread.
 
+#include "script/language.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +29,7 @@ std::string ReadListViewToJson(const std::vector<ActionRow>& rows);
 // in `language`. Text after a complete first value is ignored; anything but an array adds nothing; the
 // first element without "type" or "content" ends the import. A code outside 0 to 17 shows as its decimal
 // number, so the row round-trips and the runner skips it. Returns the number of rows appended.
-size_t ImportJsonConfig(std::vector<ActionRow>& rows, std::string_view text, std::string_view language);
+size_t ImportJsonConfig(std::vector<ActionRow>& rows, std::string_view text, Language language);
 
 // True when text begins with a complete JSON array (text after it is ignored, as on import).
 bool isScriptArray(std::string_view text);

@@ -13,7 +13,7 @@
 
 namespace zelvane::shell {
 
-TactionFrm::TactionFrm(std::string_view language, QWidget* parent) : QDialog(parent) {
+TactionFrm::TactionFrm(script::Language language, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("actionFrm"));
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

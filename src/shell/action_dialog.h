@@ -3,6 +3,8 @@
 // code) and a content text. It has no logic of its own; the window fills it before showing it and
 // reads it after it closed with Confirm. A new dialog is made for every use. Main thread only.
 
+#include "script/language.h"
+
 #include <QDialog>
 
 #include <string>
@@ -18,8 +20,8 @@ namespace zelvane::shell {
 class TactionFrm : public QDialog {
     Q_OBJECT
 public:
-    // language: "English" or "Simplified Chinese", for the type names.
-    explicit TactionFrm(std::string_view language, QWidget* parent = nullptr);
+    // language names the types.
+    explicit TactionFrm(script::Language language, QWidget* parent = nullptr);
 
     QLabel* Label1;
     QComboBox* ActiontypeBox1;

@@ -31,7 +31,7 @@ void ActionListEditor::selectOnly(int row) {
 }
 
 void ActionListEditor::add() {
-    TactionFrm dialog(hooks_.languageName(), dialogParent_);
+    TactionFrm dialog(hooks_.language(), dialogParent_);
     if (!hooks_.execDialog(dialog) || dialog.selectedType() < 0)
         return;
     model_.appendRow(
@@ -45,7 +45,7 @@ void ActionListEditor::editSelected() {
         if (row >= model_.count())
             continue;
         const script::ActionRow current = model_.rows()[static_cast<std::size_t>(row)];
-        TactionFrm dialog(hooks_.languageName(), dialogParent_);
+        TactionFrm dialog(hooks_.language(), dialogParent_);
         dialog.selectType(script::ActionTypeFromName(current.action).value_or(-1));
         dialog.setContent(current.content);
         if (hooks_.execDialog(dialog) && dialog.selectedType() >= 0)
@@ -81,7 +81,7 @@ void ActionListEditor::dropped(QObject* source, int targetRow) {
 
 void ActionListEditor::loadDemo(bool chinese) {
     model_.clear();
-    model_.importScript(chinese ? kDemoScriptChinese : kDemoScriptEnglish, hooks_.languageName());
+    model_.importScript(chinese ? kDemoScriptChinese : kDemoScriptEnglish, hooks_.language());
     for (std::string_view hint : kDemoHints)
         hooks_.log(std::string(hint));
 }
@@ -90,7 +90,7 @@ void ActionListEditor::importFromClipboard() {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return;
-    model_.importScript(platform::trimBlanks(clipboard->text().toStdString()), hooks_.languageName());
+    model_.importScript(platform::trimBlanks(clipboard->text().toStdString()), hooks_.language());
 }
 
 void ActionListEditor::exportToClipboard() {

@@ -21,7 +21,7 @@ class ActionListEditor {
 public:
     struct Hooks {
         std::function<bool(TactionFrm&)> execDialog; // true when the dialog was confirmed
-        std::function<std::string()> languageName;   // the language the rows are named in
+        std::function<script::Language()> language; // the language the rows are named in
         std::function<void(const std::string&)> log; // one line into the window's log
     };
     // dialogParent parents the action dialogs.

@@ -18,7 +18,7 @@ std::string ActionListModel::scriptText() const {
     return script::ReadListViewToJson(rows_);
 }
 
-std::size_t ActionListModel::importScript(std::string_view text, std::string_view language) {
+std::size_t ActionListModel::importScript(std::string_view text, script::Language language) {
     // The core numbers the new rows from the list's own length, so import into the real rows and then
     // announce the appended tail to the view.
     const std::size_t before = rows_.size();

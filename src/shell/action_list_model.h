@@ -26,7 +26,7 @@ public:
     // The script text of the whole list.
     std::string scriptText() const;
     // Appends the script's rows, named in `language`; the number appended.
-    std::size_t importScript(std::string_view text, std::string_view language);
+    std::size_t importScript(std::string_view text, script::Language language);
 
     void appendRow(script::ActionRow row);
     void setRow(int index, script::ActionRow row);

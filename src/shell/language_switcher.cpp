@@ -8,7 +8,7 @@ namespace zelvane::shell {
 LanguageSwitcher::LanguageSwitcher(QObject* parent) : QObject(parent) {
     appLoaded_ = app_.load(QStringLiteral(":/i18n/zelvanetool_zh_CN.qm"));
     qtbaseLoaded_ = qtbase_.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    setLanguage(runner::Language::SimplifiedChinese);
+    setLanguage(script::Language::SimplifiedChinese);
 }
 
 LanguageSwitcher::~LanguageSwitcher() {
@@ -16,19 +16,22 @@ LanguageSwitcher::~LanguageSwitcher() {
 }
 
 QStringList LanguageSwitcher::languageNames() {
-    return {QStringLiteral("English"), QStringLiteral("Simplified Chinese")};
+    QStringList names;
+    for (const auto& info : script::kLanguages)
+        names << QString::fromUtf8(info.name.data(), static_cast<qsizetype>(info.name.size()));
+    return names;
 }
 
 QString LanguageSwitcher::languageName() const {
-    return QString::fromUtf8(runner::languageName(language_).data(),
-                             static_cast<qsizetype>(runner::languageName(language_).size()));
+    const std::string_view name = script::languageName(language_);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-bool LanguageSwitcher::setLanguage(runner::Language language) {
-    if (language == language_ && (installed_ || language == runner::Language::English))
+bool LanguageSwitcher::setLanguage(script::Language language) {
+    if (language == language_ && (installed_ || language == script::Language::English))
         return false;
     language_ = language;
-    if (language == runner::Language::SimplifiedChinese)
+    if (language == script::Language::SimplifiedChinese)
         install();
     else
         uninstall();

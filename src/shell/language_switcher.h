@@ -6,7 +6,7 @@
 // the windows are designed in it. Switching to the active language does nothing.
 // Failures: a translation file that cannot be loaded leaves those texts in English. Main thread only.
 
-#include "runner/string_table.h"
+#include "script/language.h"
 
 #include <QObject>
 #include <QStringList>
@@ -23,10 +23,10 @@ public:
     // The language names in box order: "English" (0), "Simplified Chinese" (1).
     static QStringList languageNames();
 
-    runner::Language language() const { return language_; }
+    script::Language language() const { return language_; }
     QString languageName() const;
     // False when nothing changed (the language was already active).
-    bool setLanguage(runner::Language language);
+    bool setLanguage(script::Language language);
 
     // Whether the program's own Chinese captions were found.
     bool chineseCaptionsLoaded() const { return appLoaded_; }
@@ -35,7 +35,7 @@ private:
     void install();
     void uninstall();
 
-    runner::Language language_ = runner::Language::English;
+    script::Language language_ = script::Language::English;
     QTranslator app_;
     QTranslator qtbase_;
     bool appLoaded_ = false;

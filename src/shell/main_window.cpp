@@ -56,8 +56,8 @@ int systemLanguageIndex() {
     return system.language() == QLocale::Chinese && system.territory() == QLocale::China ? 1 : 0;
 }
 
-runner::Language languageOfIndex(int index) {
-    return index == 1 ? runner::Language::SimplifiedChinese : runner::Language::English;
+script::Language languageOfIndex(int index) {
+    return index == 1 ? script::Language::SimplifiedChinese : script::Language::English;
 }
 
 CloseChoice askSaveFailureBox(QWidget* parent, const QString& error) {
@@ -80,7 +80,7 @@ CloseChoice askSaveFailureBox(QWidget* parent, const QString& error) {
 
 TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidget* parent)
     : QMainWindow(parent), paths_(std::move(paths)), services_(std::move(services)), settings_(paths_.configIni()),
-      strings_(runner::Language::SimplifiedChinese), apiBaseUrl_(runner::kDefaultApiBaseUrl),
+      strings_(script::Language::SimplifiedChinese), apiBaseUrl_(runner::kDefaultApiBaseUrl),
       runs_(services_.runnerFactory, strings_) {
     if (!services_.testPort)
         services_.testPort = [](const std::string& ip, const std::string& port) {
@@ -107,8 +107,7 @@ TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidg
     editor_ = std::make_unique<ActionListEditor>(
         model_, ListView1, this,
         ActionListEditor::Hooks{[this](TactionFrm& dialog) { return services_.execDialog(dialog); },
-                                [this] { return languageName(); },
-                                [this](const std::string& line) { AddLogLine(line); }});
+                                [this] { return language(); }, [this](const std::string& line) { AddLogLine(line); }});
     logPaintTimer_ = new QTimer(this);
     logPaintTimer_->setSingleShot(true);
     logPaintTimer_->setInterval(40);
@@ -121,10 +120,6 @@ TZelvaneFrm::~TZelvaneFrm() = default;
 
 int TZelvaneFrm::pendingChecks() const {
     return checks_->pending();
-}
-
-std::string TZelvaneFrm::languageName() const {
-    return std::string(runner::languageName(languages_.language()));
 }
 
 void TZelvaneFrm::retranslateUi() {
@@ -252,7 +247,7 @@ void TZelvaneFrm::LangComboBox1Change() {
     const int index = LangComboBox1->currentIndex();
     if (index < 0)
         return;
-    const runner::Language language = languageOfIndex(index);
+    const script::Language language = languageOfIndex(index);
     languages_.setLanguage(language);
     strings_.setLanguage(language);
     settings_.writeInt(ini::kLanguage, ini::kIndex, index);
@@ -266,7 +261,7 @@ void TZelvaneFrm::loadLastJson() {
     else if (!loaded.error.empty())
         AddLogLine(str(tr("last.json could not be read: %1").arg(qs(loaded.error))));
     if (loaded.text)
-        model_.importScript(*loaded.text, languageName());
+        model_.importScript(*loaded.text, language());
 }
 
 bool TZelvaneFrm::saveLastJsonAtClose() {
@@ -381,7 +376,8 @@ void TZelvaneFrm::Button5Click() {
         },
         profileservice::PortTestResult::CannotConnect,
         [this](const profileservice::PortTestResult& result) {
-            AddLogLine(strings_.lookup(result == profileservice::PortTestResult::Open ? "IDS_1" : "IDS_2"));
+            AddLogLine(strings_.lookup(result == profileservice::PortTestResult::Open ? runner::StringId::IDS_1
+                                                                                      : runner::StringId::IDS_2));
             Button5->setEnabled(true);
         });
 }
@@ -394,13 +390,13 @@ void TZelvaneFrm::Button1Click() {
                                                   [this](const profileservice::TokenTestResult& result) {
                                                       switch (result.outcome) {
                                                       case profileservice::TokenTestOutcome::Succeeded:
-                                                          AddLogLine(strings_.lookup("IDS_3"));
+                                                          AddLogLine(strings_.lookup(runner::StringId::IDS_3));
                                                           break;
                                                       case profileservice::TokenTestOutcome::AnswerShown:
                                                           AddLogLine(result.answer);
                                                           break;
                                                       case profileservice::TokenTestOutcome::Failed:
-                                                          AddLogLine(strings_.lookup("IDS_4"));
+                                                          AddLogLine(strings_.lookup(runner::StringId::IDS_4));
                                                           break;
                                                       }
                                                       Button1->setEnabled(true);
@@ -412,7 +408,7 @@ std::string TZelvaneFrm::ReadListViewToJson() const {
 }
 
 void TZelvaneFrm::ImportJsonConfig(const std::string& text) {
-    model_.importScript(text, languageName());
+    model_.importScript(text, language());
 }
 
 void TZelvaneFrm::Button2Click() {
@@ -438,7 +434,7 @@ void TZelvaneFrm::Button6Click() {
 
 void TZelvaneFrm::Label5Click() {
     DisabledWhile busy(Label5);
-    editor_->loadDemo(languages_.language() == runner::Language::SimplifiedChinese);
+    editor_->loadDemo(languages_.language() == script::Language::SimplifiedChinese);
 }
 
 void TZelvaneFrm::Button3Click() {

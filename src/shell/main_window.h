@@ -57,8 +57,7 @@ public:
 
     ActionListModel& actionList() { return model_; }
     const runner::StringTable& strings() const { return strings_; }
-    runner::Language language() const { return languages_.language(); }
-    std::string languageName() const;
+    script::Language language() const { return languages_.language(); }
     const std::string& apiBaseUrl() const { return apiBaseUrl_; }
     const platform::AppPaths& paths() const { return paths_; }
 

@@ -39,8 +39,8 @@ class CatalogueTest : public ::testing::TestWithParam<CatalogueEntry> {};
 
 TEST_P(CatalogueTest, NamesInBothLanguagesAndBack) {
     const CatalogueEntry& e = GetParam();
-    EXPECT_EQ(ActionTypeName(e.code, kLanguageEnglish), e.english);
-    EXPECT_EQ(ActionTypeName(e.code, kLanguageSimplifiedChinese), e.chinese);
+    EXPECT_EQ(ActionTypeName(e.code, Language::English), e.english);
+    EXPECT_EQ(ActionTypeName(e.code, Language::SimplifiedChinese), e.chinese);
     EXPECT_EQ(ActionTypeFromName(e.english), e.code);
     EXPECT_EQ(ActionTypeFromName(e.chinese), e.code);
 }
@@ -49,31 +49,40 @@ INSTANTIATE_TEST_SUITE_P(AllCodes, CatalogueTest, ::testing::ValuesIn(kCatalogue
 
 TEST(ActionCatalogue, CodeEnumMatchesTable) {
     EXPECT_EQ(kActionTypeCount, static_cast<int>(std::size(kCatalogue)));
-    EXPECT_EQ(ActionTypeName(atPageDown, kLanguageEnglish), "PAGE_DOWN");
-    EXPECT_EQ(ActionTypeName(atExitBrowser, kLanguageSimplifiedChinese), "ExitBrowser");
-    EXPECT_EQ(ActionTypeName(atClick, kLanguageSimplifiedChinese), "点击");
+    EXPECT_EQ(ActionTypeName(atPageDown, Language::English), "PAGE_DOWN");
+    EXPECT_EQ(ActionTypeName(atExitBrowser, Language::SimplifiedChinese), "ExitBrowser");
+    EXPECT_EQ(ActionTypeName(atClick, Language::SimplifiedChinese), "点击");
 }
 
 TEST(ActionCatalogue, OnlySixCodesHaveDistinctChineseNames) {
     std::set<int> distinct;
     for (int code = 0; code < kActionTypeCount; ++code)
-        if (ActionTypeName(code, kLanguageEnglish) != ActionTypeName(code, kLanguageSimplifiedChinese))
+        if (ActionTypeName(code, Language::English) != ActionTypeName(code, Language::SimplifiedChinese))
             distinct.insert(code);
     EXPECT_EQ(distinct, (std::set<int>{0, 1, 2, 3, 7, 8}));
 }
 
-TEST(ActionCatalogue, ChineseOnlyForTheExactLanguageName) {
-    for (const char* language : {"English", "", "simplified chinese", "Simplified Chinese ", "Chinese", "zh"}) {
-        SCOPED_TRACE(language);
-        EXPECT_EQ(ActionTypeName(7, language), "Click");
+TEST(Languages, OnlyTheExactNameOrCodeNamesALanguage) {
+    EXPECT_EQ(languageFromName("English"), Language::English);
+    EXPECT_EQ(languageFromName("Simplified Chinese"), Language::SimplifiedChinese);
+    EXPECT_EQ(languageFromCode("en"), Language::English);
+    EXPECT_EQ(languageFromCode("zh"), Language::SimplifiedChinese);
+    for (const char* text : {"", "simplified chinese", "Simplified Chinese ", "Chinese", "zh-CN", "EN", "english"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(languageFromName(text), std::nullopt);
+        EXPECT_EQ(languageFromCode(text), std::nullopt);
     }
+    // The box index is the table index, which config.ini keeps.
+    EXPECT_EQ(kLanguages[0].language, Language::English);
+    EXPECT_EQ(kLanguages[1].language, Language::SimplifiedChinese);
+    EXPECT_EQ(languageName(Language::SimplifiedChinese), "Simplified Chinese");
 }
 
 TEST(ActionCatalogue, CodesOutsideTheCatalogueHaveNoName) {
     for (int code : {-1, 18, 1000, INT32_MIN, INT32_MAX}) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(ActionTypeName(code, kLanguageEnglish), std::nullopt);
-        EXPECT_EQ(ActionTypeName(code, kLanguageSimplifiedChinese), std::nullopt);
+        EXPECT_EQ(ActionTypeName(code, Language::English), std::nullopt);
+        EXPECT_EQ(ActionTypeName(code, Language::SimplifiedChinese), std::nullopt);
     }
 }
 

@@ -7,7 +7,7 @@
 namespace zelvane::script {
 namespace {
 
-std::vector<ActionRow> import(std::string_view text, std::string_view language = kLanguageEnglish) {
+std::vector<ActionRow> import(std::string_view text, Language language = Language::English) {
     std::vector<ActionRow> rows;
     ImportJsonConfig(rows, text, language);
     return rows;
@@ -17,7 +17,7 @@ TEST(ScriptReader, AppendsNumberedRowsNamedInTheLanguage) {
     const std::string text =
         R"([{"content":"https://a.test/","type":0},{"content":"","type":7},{"content":"5","type":12}])";
     std::vector<ActionRow> rows;
-    EXPECT_EQ(ImportJsonConfig(rows, text, kLanguageSimplifiedChinese), 3u);
+    EXPECT_EQ(ImportJsonConfig(rows, text, Language::SimplifiedChinese), 3u);
     EXPECT_EQ(rows, (std::vector<ActionRow>{
                         {"1", "打开网址", "https://a.test/"}, {"2", "点击", ""}, {"3", "PAGE_DOWN", "5"}}));
     EXPECT_EQ(import(text)[1], (ActionRow{"2", "Click", ""}));
@@ -26,8 +26,8 @@ TEST(ScriptReader, AppendsNumberedRowsNamedInTheLanguage) {
 TEST(ScriptReader, RepeatedImportDoublesTheRowsAndNumbersOn) {
     const std::string text = R"([{"content":"a","type":3},{"content":"b","type":4}])";
     std::vector<ActionRow> rows{{"7", "END", "kept"}};
-    ImportJsonConfig(rows, text, kLanguageEnglish);
-    ImportJsonConfig(rows, text, kLanguageEnglish);
+    ImportJsonConfig(rows, text, Language::English);
+    ImportJsonConfig(rows, text, Language::English);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], (ActionRow{"7", "END", "kept"}));
     for (size_t i = 1; i < rows.size(); ++i) {
@@ -49,7 +49,7 @@ TEST(ScriptReader, AnythingButAnArrayAddsNothing) {
                              R"([{"content":"a","type":1})", R"([{"content":"a","type":1},)", "words [1]"}) {
         SCOPED_TRACE(text);
         std::vector<ActionRow> rows{{"1", "END", "x"}};
-        EXPECT_EQ(ImportJsonConfig(rows, text, kLanguageEnglish), 0u);
+        EXPECT_EQ(ImportJsonConfig(rows, text, Language::English), 0u);
         EXPECT_EQ(rows.size(), 1u);
         EXPECT_FALSE(isScriptArray(text));
     }
@@ -147,7 +147,7 @@ TEST(ScriptReader, StopsAtTheFirstIncompleteElement) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::vector<ActionRow> rows;
-        EXPECT_EQ(ImportJsonConfig(rows, c.text, kLanguageEnglish), c.rows);
+        EXPECT_EQ(ImportJsonConfig(rows, c.text, Language::English), c.rows);
         EXPECT_EQ(rows.size(), c.rows);
         if (!rows.empty()) {
             EXPECT_EQ(rows[0], (ActionRow{"1", "Set window size", "a"}));
@@ -162,11 +162,11 @@ TEST(ScriptReader, OddContentSurvivesARoundTrip) {
     std::vector<ActionRow> written;
     for (size_t i = 0; i < contents.size(); ++i)
         written.push_back(
-            {std::to_string(i + 1), *ActionTypeName(static_cast<int>(i % 18), kLanguageEnglish), contents[i]});
+            {std::to_string(i + 1), *ActionTypeName(static_cast<int>(i % 18), Language::English), contents[i]});
     const std::string script = ReadListViewToJson(written);
     EXPECT_EQ(import(script), written);
     // Read in the other language, the names change and the script does not.
-    const auto chinese = import(script, kLanguageSimplifiedChinese);
+    const auto chinese = import(script, Language::SimplifiedChinese);
     EXPECT_EQ(chinese[0].action, "打开网址");
     EXPECT_EQ(ReadListViewToJson(chinese), script);
 }

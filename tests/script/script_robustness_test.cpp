@@ -12,11 +12,11 @@ namespace {
 // Runs one text through the reader and, when rows came out, through the writer and back.
 void exercise(std::string_view text) {
     std::vector<ActionRow> rows;
-    const size_t added = ImportJsonConfig(rows, text, "English");
+    const size_t added = ImportJsonConfig(rows, text, Language::English);
     ASSERT_EQ(added, rows.size());
     const std::string script = ReadListViewToJson(rows);
     std::vector<ActionRow> again;
-    ImportJsonConfig(again, script, "English");
+    ImportJsonConfig(again, script, Language::English);
     ASSERT_EQ(again, rows) << "rows that were read must survive a write and a read";
 }
 
@@ -24,7 +24,7 @@ TEST(ScriptRobustness, DeepNestingInsideContent) {
     const size_t depth = 200000;
     std::string text = R"([{"type":10,"content":)" + std::string(depth, '[') + std::string(depth, ']') + "}]";
     std::vector<ActionRow> rows;
-    ASSERT_EQ(ImportJsonConfig(rows, text, "English"), 1u);
+    ASSERT_EQ(ImportJsonConfig(rows, text, Language::English), 1u);
     EXPECT_EQ(rows[0].content.size(), 2 * depth);
     exercise(text);
 }

@@ -188,7 +188,7 @@ private slots:
         w->Button5Click();
         QTRY_VERIFY(w->Button5->isEnabled());
         w->LangComboBox1->setCurrentIndex(0);
-        QCOMPARE(w->strings().language(), runner::Language::English);
+        QCOMPARE(w->strings().language(), script::Language::English);
         w->Button5Click();
         QTRY_VERIFY(w->Button5->isEnabled());
         QCOMPARE(logLines(*w), (QStringList{QString::fromUtf8("Brennix 自动化端口开放正常。"),

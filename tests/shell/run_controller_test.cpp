@@ -23,7 +23,7 @@ namespace {
 // A controller with fake runners, and what it said.
 struct ControllerFixture {
     FakeRunnerLog runners;
-    runner::StringTable strings{runner::Language::English};
+    runner::StringTable strings{script::Language::English};
     RunController controller{runners.factory(), strings};
     QStringList lines;
     int endings = 0;
@@ -73,7 +73,7 @@ private slots:
             factory = [](const runner::RunSettings&, runner::RunObserver&, const runner::StringTable&) {
                 return std::unique_ptr<RunHandle>();
             };
-        runner::StringTable strings(runner::Language::English);
+        runner::StringTable strings(script::Language::English);
         RunController controller(factory, strings);
         QVERIFY(!controller.start(runner::RunSettings{}));
         QCOMPARE(controller.activeRunCount(), 0);
