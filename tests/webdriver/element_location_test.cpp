@@ -1,8 +1,8 @@
 // Locating elements: the requests in both dialects, the W3C rewriting into CSS selectors, and how the
 // answers become element handles.
 
-#include "dialect_driver.h"
-#include "fake_webdriver.h"
+#include "element_answers.h"
+#include "support/plain_driver.h"
 #include "webdriver/web_driver.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 
 using namespace zelvane;
 using namespace zelvane::webdriver;
-using test::DialectDriver;
 using test::FakeWebDriver;
 using test::foundAnswer;
+using test::PlainDriver;
 
 namespace {
 
@@ -65,16 +65,16 @@ const LocateCase kLocateCases[] = {
      R"({"using":"link text","value":"Next"})"},
 };
 
-class LocateOne : public ::testing::TestWithParam<LocateCase> {};
+class LocateOne : public test::AttachedDriver<::testing::TestWithParam<LocateCase>> {};
+
+class ElementLocation : public test::AttachedDriver<> {};
+class ElementLocationMany : public test::AttachedDriver<> {};
 
 } // namespace
 
 TEST_P(LocateOne, SendsTheStrategyAndValueOfItsDialect) {
     const LocateCase& c = GetParam();
-    FakeWebDriver fake;
     fake.on("POST", "/session/S1/element", foundAnswer(c.w3c, "E1"));
-    DialectDriver d;
-    test::attach(d, fake);
     d.setW3C(c.w3c);
 
     const TWebElement e = c.find(d);
@@ -94,12 +94,12 @@ TEST_P(LocateOne, SendsTheStrategyAndValueOfItsDialect) {
 INSTANTIATE_TEST_SUITE_P(Strategies, LocateOne, ::testing::ValuesIn(kLocateCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ElementLocation, ReadsTheElementReferenceOfBothAnswerForms) {
+TEST(ElementLocationOwnDriver, ReadsTheElementReferenceOfBothAnswerForms) {
     for (bool w3c : {true, false}) {
         SCOPED_TRACE(w3c ? "W3C" : "legacy");
         FakeWebDriver fake;
         fake.on("POST", "/session/S1/element", foundAnswer(w3c, "0.51-2"));
-        DialectDriver d;
+        PlainDriver d;
         test::attach(d, fake);
         d.setW3C(w3c);
 
@@ -115,14 +115,11 @@ TEST(ElementLocation, ReadsTheElementReferenceOfBothAnswerForms) {
     }
 }
 
-TEST(ElementLocation, NoMatchGivesAnEmptyHandleThatKnowsItsDriver) {
-    FakeWebDriver fake;
+TEST_F(ElementLocation, NoMatchGivesAnEmptyHandleThatKnowsItsDriver) {
     fake.on(
         "POST", "/session/S1/element",
         R"({"value":{"error":"no such element","message":"no such element: Unable to locate element","stacktrace":""}})",
         404);
-    DialectDriver d;
-    test::attach(d, fake);
     d.setW3C(true);
 
     const TWebElement e = d.FindElementByID("missing");
@@ -137,8 +134,8 @@ TEST(ElementLocation, NoMatchGivesAnEmptyHandleThatKnowsItsDriver) {
     EXPECT_FALSE(d.HasError());
 }
 
-TEST(ElementLocation, UnreachableDriverGivesAnEmptyHandleWithoutThrowing) {
-    DialectDriver d;
+TEST(ElementLocationOwnDriver, UnreachableDriverGivesAnEmptyHandleWithoutThrowing) {
+    PlainDriver d;
     {
         FakeWebDriver gone; // its port is closed again when the test searches
         test::attach(d, gone);
@@ -150,10 +147,7 @@ TEST(ElementLocation, UnreachableDriverGivesAnEmptyHandleWithoutThrowing) {
     EXPECT_EQ(e.WebDriver(), &d);
 }
 
-TEST(ElementLocation, AnswersWithoutValueOrJsonThrowAndLeaveTheCallersHandle) {
-    FakeWebDriver fake;
-    DialectDriver d;
-    test::attach(d, fake);
+TEST_F(ElementLocation, AnswersWithoutValueOrJsonThrowAndLeaveTheCallersHandle) {
     TWebElement kept(&d, "xpath", "//a", false, R"({"ELEMENT":"old"})");
 
     fake.on("POST", "/session/S1/element", R"({"sessionId":"S1","status":7})");
@@ -170,21 +164,19 @@ TEST(ElementLocation, AnswersWithoutValueOrJsonThrowAndLeaveTheCallersHandle) {
     EXPECT_EQ(d.ErrorMessage(), "gone");
 }
 
-TEST(ElementLocation, SessionIdIsPercentEncodedInTheAddress) {
-    FakeWebDriver fake;
-    DialectDriver d;
-    test::attach(d, fake, "a/b c");
+TEST_F(ElementLocation, SessionIdIsPercentEncodedInTheAddress) {
+    d.SetSessionID("a/b c");
     d.FindElementByID("kw");
     ASSERT_EQ(fake.requests().size(), 1u);
     EXPECT_EQ(fake.requests()[0].target, "/session/a%2Fb%20c/element");
 }
 
-TEST(ElementLocationMany, SendsTheIndentedBodyUnrewrittenInBothDialects) {
+TEST(ElementLocationManyOwnDriver, SendsTheIndentedBodyUnrewrittenInBothDialects) {
     for (bool w3c : {true, false}) {
         SCOPED_TRACE(w3c ? "W3C" : "legacy");
         FakeWebDriver fake;
         fake.on("POST", "/session/S1/elements", R"({"value":[]})");
-        DialectDriver d;
+        PlainDriver d;
         test::attach(d, fake);
         d.setW3C(w3c);
 
@@ -201,7 +193,7 @@ TEST(ElementLocationMany, SendsTheIndentedBodyUnrewrittenInBothDialects) {
     }
 }
 
-TEST(ElementLocationMany, EachThinOperationNamesItsStrategy) {
+TEST_F(ElementLocationMany, EachThinOperationNamesItsStrategy) {
     const struct {
         std::function<TWebElements(TWebDriver&)> find;
         const char* strategy;
@@ -212,9 +204,6 @@ TEST(ElementLocationMany, EachThinOperationNamesItsStrategy) {
         {[](TWebDriver& d) { return d.FindElementsByXPath("a"); }, "xpath"},
         {[](TWebDriver& d) { return d.FindElements("css selector", "a"); }, "css selector"},
     };
-    FakeWebDriver fake;
-    DialectDriver d;
-    test::attach(d, fake);
     d.setW3C(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.strategy);
@@ -225,12 +214,9 @@ TEST(ElementLocationMany, EachThinOperationNamesItsStrategy) {
     }
 }
 
-TEST(ElementLocationMany, MatchesBecomeTheCompactArrayAndErrorsAnEmptyText) {
-    FakeWebDriver fake;
+TEST_F(ElementLocationMany, MatchesBecomeTheCompactArrayAndErrorsAnEmptyText) {
     fake.on("POST", "/session/S1/elements",
             R"({"value": [ {"ELEMENT": "1"}, {"ELEMENT": "2"}, {"ELEMENT": "3"} ], "status": 0})");
-    DialectDriver d;
-    test::attach(d, fake);
 
     const TWebElements found = d.FindElementsByXPath("//li");
     EXPECT_EQ(found.ElementsData, R"([{"ELEMENT":"1"},{"ELEMENT":"2"},{"ELEMENT":"3"}])");
