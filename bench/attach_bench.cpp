@@ -12,6 +12,7 @@
 #include "profileservice/fetch.h"
 #include "runner/driver_attach.h"
 #include "runner/run_random.h"
+#include "support/temp_dir.h"
 
 #include <curl/curl.h>
 
@@ -102,9 +103,8 @@ int main(int argc, char** argv) {
     platform::CurlGlobal curl;
     const int attaches = argc > 1 ? std::atoi(argv[1]) : 50;
 
-    const auto profileDir =
-        std::filesystem::temp_directory_path() / ("zelvane-attach-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(profileDir);
+    const test::TempDir profileFolder("zelvane-attach-bench");
+    const std::filesystem::path& profileDir = profileFolder.path();
     const std::uint16_t debugPort = platform::pickFreeLoopbackPort();
     std::string error;
     auto browser =
@@ -140,8 +140,6 @@ int main(int argc, char** argv) {
         o < 0 ? ++ourFailures : (ours.push_back(o), 0);
     }
     browser.terminate();
-    std::error_code ec;
-    std::filesystem::remove_all(profileDir, ec);
 
     const double ratio = median(raw) > 0 ? median(ours) / median(raw) : 0;
     std::printf("attaches: %d; sessions: runner %zu/%d, raw %zu/%d\n", attaches, ours.size(), attaches, raw.size(),

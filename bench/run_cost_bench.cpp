@@ -10,9 +10,9 @@
 
 #include "platform/curl_global.h"
 #include "platform/sleeper.h"
-#include "runner/fake_webdriver.h"
 #include "runner/runner.h"
 #include "support/fake_http_server.h"
+#include "support/fake_webdriver.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -38,7 +38,7 @@ int serveFakeDriver(int port) {
         r.path = req.path;
         r.target = req.target;
         r.body = req.body;
-        auto answer = test::fakeWebDriverAnswer(r);
+        auto answer = test::browserAnswer(r);
         res.status = answer.status;
         res.set_content(answer.body, answer.contentType.c_str());
     };

@@ -25,6 +25,10 @@ if [ -z "$BUILD_DIR" ]; then
 fi
 cmake --build "$BUILD_DIR" --target webdriver_overhead_bench -j2
 
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    echo "node and npm are needed for the selenium-webdriver side: run scripts/setup" >&2
+    exit 2
+fi
 NODE=$(command -v node)
 if [ ! -d "$NODE_DIR/node_modules/selenium-webdriver" ]; then
     npm install --silent --no-audit --no-fund --prefix "$NODE_DIR" selenium-webdriver

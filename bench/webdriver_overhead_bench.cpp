@@ -10,6 +10,7 @@
 #include "platform/curl_global.h"
 #include "platform/port_probe.h"
 #include "platform/process.h"
+#include "support/temp_dir.h"
 #include "webdriver/chrome_driver.h"
 
 #include <curl/curl.h>
@@ -158,19 +159,8 @@ bool seleniumRound(const Options& o, const std::string& driverUrl, const std::st
 
 int run(const Options& o) {
     platform::CurlGlobal curl;
-    char tmpl[] = "/tmp/zelvane-bench-XXXXXX";
-    if (!::mkdtemp(tmpl)) {
-        std::cerr << "cannot create a temporary folder\n";
-        return 1;
-    }
-    const std::filesystem::path tmp = tmpl;
-    struct Cleanup {
-        std::filesystem::path p;
-        ~Cleanup() {
-            std::error_code ec;
-            std::filesystem::remove_all(p, ec);
-        }
-    } cleanup{tmp};
+    const test::TempDir folder("zelvane-bench");
+    const std::filesystem::path& tmp = folder.path();
 
     const auto debugPort = platform::pickFreeLoopbackPort();
     std::string error;

@@ -1,4 +1,5 @@
 #include "devtools/devtools_navigation.h"
+#include "support/case_name.h"
 
 #include "platform/curl_global.h"
 #include "platform/port_probe.h"
@@ -105,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Contents, NavigationAddress,
                              {"", "http://"},
                              {R"(x.test/"q"\)", R"(http://x.test/\"q\"\\)"}, // escaped, cannot leave its string
                              {"x.test/\xE4\xBD\xA0", "http://x.test/\xE4\xBD\xA0"},
-                         }));
+                         }),
+                         [](const auto& info) { return zelvane::test::caseName(info.index, info.param.content); });
 
 TEST(DevToolsNavigation, WithoutAPageTriesGetAndPutTwiceAndSendsNothing) {
     FakeHttpServer devtools([&](const RecordedRequest&) {

@@ -1,4 +1,5 @@
 #include "devtools/websocket_client.h"
+#include "support/case_name.h"
 
 #include "platform/curl_global.h"
 #include "platform/port_probe.h"
@@ -162,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"http://127.0.0.1:9222/json", false, "", ""},
         {"ws://:9222/x", false, "", ""},
         {"ws://host:92a2/x", false, "", ""},
-    }));
+    }),
+    [](const auto& info) { return zelvane::test::caseName(info.index, info.param.url); });
 
 TEST(WebSocketClient, RefusesAFaultyHandshakeAnswer) {
     struct Case {
@@ -227,7 +229,10 @@ INSTANTIATE_TEST_SUITE_P(LengthForms, WebSocketFrameLength,
                          testing::Values(std::make_pair(std::size_t{5}, 7), std::make_pair(std::size_t{125}, 7),
                                          std::make_pair(std::size_t{126}, 16), std::make_pair(std::size_t{200}, 16),
                                          std::make_pair(std::size_t{65535}, 16),
-                                         std::make_pair(std::size_t{70000}, 64)));
+                                         std::make_pair(std::size_t{70000}, 64)),
+                         [](const auto& info) {
+                             return zelvane::test::caseName(info.index, std::to_string(info.param.first));
+                         });
 
 TEST(WebSocketClient, DisconnectSendsACloseAndWaitsForThePeers) {
     RawWebSocketServer server;

@@ -4,6 +4,7 @@
 
 #include "platform/port_probe.h"
 #include "platform/process.h"
+#include "support/temp_dir.h"
 #include "webdriver/chrome_driver.h"
 
 #include <httplib.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,27 +41,15 @@ inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milli
     return condition();
 }
 
-inline fs::path freshTempDir(const std::string& kind) {
-    static std::atomic<int> counter{0};
-    fs::path dir = fs::temp_directory_path() /
-                   ("zelvane-e2e-" + kind + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
 // Headless Chromium with a fresh profile folder; ended by its PID when destroyed.
 class Browser {
 public:
-    ~Browser() {
-        process_.terminate();
-        std::error_code ec;
-        fs::remove_all(profileDir_, ec);
-    }
+    ~Browser() { process_.terminate(); }
 
     // Starts the browser and waits (bounded) until its DevTools endpoint answers. Empty on success.
     std::string start() {
-        profileDir_ = freshTempDir("profile");
+        profileFolder_.emplace("zelvane-e2e-profile");
+        profileDir_ = profileFolder_->path();
         // Port 0: the browser picks a free port and names it in DevToolsActivePort, so no port can clash.
         const std::vector<std::string> args = {"--headless=new",
                                                "--no-sandbox",
@@ -131,6 +121,7 @@ public:
 
 private:
     platform::Process process_;
+    std::optional<TempDir> profileFolder_; // removed after the browser has ended
     fs::path profileDir_;
     int port_ = 0;
 };

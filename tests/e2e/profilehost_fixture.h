@@ -5,6 +5,7 @@
 
 #include "platform/process.h"
 #include "platform/text_util.h"
+#include "support/temp_dir.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -21,13 +22,6 @@
 
 namespace zelvane::test {
 
-inline std::filesystem::path makeTempDir(const std::string& stem) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data()))
-        return {};
-    return pattern;
-}
-
 inline std::string readText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
@@ -38,7 +32,6 @@ inline std::string readText(const std::filesystem::path& path) {
 class ProfileHost {
 public:
     explicit ProfileHost(std::vector<std::string> extraArgs = {}) {
-        dir_ = makeTempDir("zelvane-profilehost");
         std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir", (dir_ / "data").string()};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         platform::SpawnOptions options;
@@ -58,11 +51,7 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
-    ~ProfileHost() {
-        process_.terminate(std::chrono::milliseconds(15000));
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    ~ProfileHost() { process_.terminate(std::chrono::milliseconds(15000)); }
     ProfileHost(const ProfileHost&) = delete;
     ProfileHost& operator=(const ProfileHost&) = delete;
 
@@ -89,7 +78,8 @@ public:
     }
 
 private:
-    std::filesystem::path dir_;
+    TempDir folder_{"zelvane-profilehost"}; // outlives the process, which writes into it
+    const std::filesystem::path& dir_ = folder_.path();
     platform::Process process_;
     std::string error_;
     int port_ = 0;

@@ -6,6 +6,7 @@
 #include "platform/port_probe.h"
 #include "platform/process.h"
 #include "support/fake_http_server.h"
+#include "support/temp_dir.h"
 #include "webdriver/bitmap.h"
 #include "webdriver/chrome_driver.h"
 #include "webdriver/test_png.h"
@@ -103,14 +104,7 @@ protected:
         pages_.reset();
     }
 
-    void SetUp() override {
-        ASSERT_TRUE(setupError_.empty()) << setupError_;
-        shots_ = freshTempDir("shots");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(shots_, ec);
-    }
+    void SetUp() override { ASSERT_TRUE(setupError_.empty()) << setupError_; }
 
     static std::string page(const std::string& path) { return pages_->baseUrl() + path; }
     static TChromeDriver& d() { return *driver_; }
@@ -122,7 +116,7 @@ protected:
     }
     static std::string script(const std::string& body) { return d().ExecuteScript(body, "[]"); }
 
-    fs::path shots_;
+    zelvane::test::TempDir shots_{"zelvane-e2e-shots"};
 
     static inline std::unique_ptr<test::FakeHttpServer> pages_;
     static inline std::unique_ptr<Browser> browser_;
@@ -283,7 +277,7 @@ TEST_F(Chromium, PageScreenshotHasTheViewportsSize) {
     EXPECT_EQ(script("return window.outerWidth"), "900");
     open("/form");
 
-    const fs::path file = shots_ / "page.bmp"; // PNG data whatever the name says
+    const fs::path file = shots_.path() / "page.bmp"; // PNG data whatever the name says
     d().ScreenShot(file.string());
     const auto png = readPngFile(file);
     const auto viewport = nlohmann::json::parse(script("return [window.innerWidth, window.innerHeight]"));
@@ -307,7 +301,7 @@ TEST_F(Chromium, ElementScreenshotsShowTheElement) {
     ASSERT_EQ(width, 80);
     ASSERT_EQ(height, 40);
 
-    const fs::path file = shots_ / "button.png";
+    const fs::path file = shots_.path() / "button.png";
     go.ScreenShot(file.string());
     const auto png = readPngFile(file);
     EXPECT_EQ(png.width, width);

@@ -1,4 +1,5 @@
 #include "platform/json_escape.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(Table, JsonEscapeTest,
                              {"\xed\xa0\x80", "\\ufffd\\ufffd\\ufffd"},
                              {"\xe0\x80\xaf", "\\ufffd\\ufffd\\ufffd"},
                              {"\xc0\xaf", "\\ufffd\\ufffd"},
-                         }));
+                         }),
+                         [](const auto& info) { return zelvane::test::caseName(info.index, info.param.json); });
 
 } // namespace
 } // namespace zelvane::platform

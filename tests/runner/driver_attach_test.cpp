@@ -33,10 +33,6 @@ struct AttachRun {
         settings.FactionList = R"([{"content":"kw","type":4}])";
         settings.paths.programDir = programDir;
     }
-    ~AttachRun() {
-        std::error_code ec;
-        std::filesystem::remove_all(programDir, ec);
-    }
 
     std::string debuggerUrl() const { return browser.baseUrl(); }
     std::string debuggerAddress() const { return "127.0.0.1:" + std::to_string(browser.port()); }
@@ -80,9 +76,10 @@ struct AttachRun {
         return target.string();
     }
 
-    std::filesystem::path programDir = test::freshTempDir("zelvane-attach");
+    test::TempDir programFolder{"zelvane-attach"};
+    const std::filesystem::path& programDir = programFolder.path();
     std::string version;
-    test::FakeWebDriver webDriver;
+    test::FakeWebDriver webDriver{test::browserAnswer};
     FakeHttpServer browser{[this](const RecordedRequest& r) {
         if (r.path == "/json/version")
             return FakeResponse{200, version};

@@ -5,27 +5,20 @@
 
 #include "platform/curl_global.h"
 #include "runner/action_interpreter.h"
+#include "support/fake_webdriver.h"
 #include "support/recording_sleeper.h"
+#include "support/temp_dir.h"
 #include "webdriver/chrome_driver.h"
 
-#include "fake_webdriver.h"
 #include "recording_observer.h"
 
 #include <atomic>
 #include <filesystem>
-#include <random>
 
 namespace zelvane::test {
 
-inline std::filesystem::path freshTempDir(const std::string& stem) {
-    static std::mt19937_64 engine{std::random_device{}()};
-    auto dir = std::filesystem::temp_directory_path() / (stem + "-" + std::to_string(engine()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 struct ScriptHarness {
-    FakeWebDriver webDriver;
+    FakeWebDriver webDriver{browserAnswer};
     FakeHttpServer localApi{[](const RecordedRequest&) { return FakeResponse{200, "stopped", "text/plain"}; }};
     FakeHttpServer devTools{[](const RecordedRequest&) { return FakeResponse{200, "[]"}; }};
     webdriver::TChromeDriver driver;
@@ -33,7 +26,8 @@ struct ScriptHarness {
     RecordingSleeper sleeper;
     runner::RandomSource random = [](int) { return 0; };
     std::atomic<bool> terminated{false};
-    std::filesystem::path programDir = freshTempDir("zelvane-script");
+    TempDir programFolder{"zelvane-script"};
+    const std::filesystem::path& programDir = programFolder.path();
     runner::ProfileResult result;
     bool threw = false;
 
@@ -42,10 +36,6 @@ struct ScriptHarness {
         driver.SetSleeper(sleeper);
         driver.NewSession(webdriver::TChromeDriver::DebuggerAddressCapability("127.0.0.1:1"));
         webDriver.clearRequests();
-    }
-    ~ScriptHarness() {
-        std::error_code ec;
-        std::filesystem::remove_all(programDir, ec);
     }
 
     void run(const std::string& scriptText, const std::string& profileId = "p1") {

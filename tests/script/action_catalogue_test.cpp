@@ -1,4 +1,5 @@
 #include "script/action_catalogue.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ TEST_P(CatalogueTest, NamesInBothLanguagesAndBack) {
     EXPECT_EQ(ActionTypeFromName(e.chinese), e.code);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllCodes, CatalogueTest, ::testing::ValuesIn(kCatalogue));
+INSTANTIATE_TEST_SUITE_P(AllCodes, CatalogueTest, ::testing::ValuesIn(kCatalogue),
+                         [](const auto& info) { return zelvane::test::caseName(info.index, info.param.english); });
 
 TEST(ActionCatalogue, CodeEnumMatchesTable) {
     EXPECT_EQ(kActionTypeCount, static_cast<int>(std::size(kCatalogue)));

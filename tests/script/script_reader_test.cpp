@@ -1,6 +1,7 @@
 // ImportJsonConfig: script text read into the action list.
 #include "script/action_catalogue.h"
 #include "script/action_list.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Table, TypeCoercionTest,
                              {"99999999999999999999", "9223372036854775807"},
                              {"-1e30", "-9223372036854775808"},
                              {R"("99999999999999999999")", "Open web address"},
-                         }));
+                         }),
+                         [](const auto& info) { return zelvane::test::caseName(info.index, info.param.json); });
 
 struct ContentCase {
     const char* json;
@@ -128,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ContentTextTest,
                              {R"([ 1 , "a/b" , null ])", R"([1,"a\/b",null])"},
                              {R"({"z":"中","a":{"k":[true]}})", R"({"z":"\u4e2d","a":{"k":[true]}})"},
                              {R"([[["\"\n"]]])", R"([[["\"\n"]]])"},
-                         }));
+                         }),
+                         [](const auto& info) { return zelvane::test::caseName(info.index, info.param.json); });
 
 TEST(ScriptReader, StopsAtTheFirstIncompleteElement) {
     struct Case {

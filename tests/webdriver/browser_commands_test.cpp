@@ -1,5 +1,5 @@
-#include "fake_webdriver.h"
 #include "platform/port_probe.h"
+#include "support/plain_driver.h"
 #include "support/recording_sleeper.h"
 #include "webdriver/errors.h"
 #include "webdriver/web_driver.h"
@@ -15,6 +15,8 @@ using zelvane::test::PlainDriver;
 
 namespace {
 
+class BrowserCommands : public test::AttachedDriver<> {};
+
 struct WireCase {
     std::string name;
     bool w3c;
@@ -24,7 +26,7 @@ struct WireCase {
     std::string body;
 };
 
-class BrowserCommandWire : public ::testing::TestWithParam<WireCase> {};
+class BrowserCommandWire : public test::AttachedDriver<::testing::TestWithParam<WireCase>> {};
 
 const std::string kIndentedPageLoad = "{\n    \"name\": \"pageLoad\",\n    \"value\": 5000\n}";
 
@@ -81,9 +83,6 @@ std::vector<WireCase> wireCases() {
 
 TEST_P(BrowserCommandWire, SendsExactlyThisRequest) {
     const WireCase& c = GetParam();
-    FakeWebDriver fake;
-    PlainDriver d;
-    test::attach(d, fake);
     d.setW3C(c.w3c);
     c.action(d);
     auto reqs = fake.requests();
@@ -96,10 +95,7 @@ TEST_P(BrowserCommandWire, SendsExactlyThisRequest) {
 INSTANTIATE_TEST_SUITE_P(Commands, BrowserCommandWire, ::testing::ValuesIn(wireCases()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(BrowserCommands, ScriptResultsComeBackAsText) {
-    FakeWebDriver fake;
-    PlainDriver d;
-    test::attach(d, fake);
+TEST_F(BrowserCommands, ScriptResultsComeBackAsText) {
     struct {
         const char* answer;
         const char* result;
@@ -122,28 +118,20 @@ TEST(BrowserCommands, ScriptResultsComeBackAsText) {
     }
 }
 
-TEST(BrowserCommands, ScriptArgsThatAreNotAnArrayThrowBeforeSending) {
-    FakeWebDriver fake;
-    PlainDriver d;
-    test::attach(d, fake);
+TEST_F(BrowserCommands, ScriptArgsThatAreNotAnArrayThrowBeforeSending) {
     EXPECT_THROW(d.ExecuteScript("return 1", "{}"), AnswerFormatError);
     EXPECT_THROW(d.ExecuteScript("return 1", ""), AnswerFormatError);
     EXPECT_TRUE(fake.requests().empty());
 }
 
-TEST(BrowserCommands, GetDocumentWithoutSessionSendsNothing) {
-    FakeWebDriver fake;
-    PlainDriver d;
-    test::attach(d, fake, "");
+TEST_F(BrowserCommands, GetDocumentWithoutSessionSendsNothing) {
+    d.SetSessionID("");
     EXPECT_EQ(d.GetDocument(), "");
     EXPECT_TRUE(fake.requests().empty());
 }
 
-TEST(BrowserCommands, UnreadCommandsLeaveNoError) {
-    FakeWebDriver fake;
+TEST_F(BrowserCommands, UnreadCommandsLeaveNoError) {
     fake.otherwise(R"({"value":{"error":"invalid argument","message":"bad timeout"}})", 400);
-    PlainDriver d;
-    test::attach(d, fake);
     d.SetTimeOutEx(-1);
     EXPECT_FALSE(d.HasError());
     d.DeleteAllCookie();
@@ -153,10 +141,7 @@ TEST(BrowserCommands, UnreadCommandsLeaveNoError) {
     EXPECT_EQ(d.ErrorMessage(), "bad timeout");
 }
 
-TEST(BrowserCommands, ActiveElementCarriesTheDriverAndTheReference) {
-    FakeWebDriver fake;
-    PlainDriver d;
-    test::attach(d, fake);
+TEST_F(BrowserCommands, ActiveElementCarriesTheDriverAndTheReference) {
     d.setW3C(true);
     fake.on("GET", "/session/S1/element/active", R"({"value":{"element-6066-11e4-a52e-4f735466cecf":"E7"}})");
     TWebElement e = d.SwitchToActive_element();
@@ -167,10 +152,7 @@ TEST(BrowserCommands, ActiveElementCarriesTheDriverAndTheReference) {
     EXPECT_EQ(e.KeyName(), "");
 }
 
-TEST(BrowserCommands, ActiveElementNeverThrows) {
-    FakeWebDriver fake;
-    PlainDriver d;
-    test::attach(d, fake);
+TEST_F(BrowserCommands, ActiveElementNeverThrows) {
     for (const char* answer :
          {R"({"value":{"error":"no such element","message":"none"}})", R"({"status":1})", "<html></html>"}) {
         SCOPED_TRACE(answer);
@@ -182,7 +164,7 @@ TEST(BrowserCommands, ActiveElementNeverThrows) {
     }
 }
 
-TEST(BrowserCommands, FrameSwitchNamesTheFrameElementByTheDialectsKey) {
+TEST(BrowserCommandsOwnDriver, FrameSwitchNamesTheFrameElementByTheDialectsKey) {
     struct {
         bool w3c;
         const char* found;
@@ -209,20 +191,14 @@ TEST(BrowserCommands, FrameSwitchNamesTheFrameElementByTheDialectsKey) {
     }
 }
 
-TEST(BrowserCommands, FrameSwitchToAMissingElementSendsNoFrameCommand) {
-    FakeWebDriver fake;
+TEST_F(BrowserCommands, FrameSwitchToAMissingElementSendsNoFrameCommand) {
     fake.on("POST", "/session/S1/element", R"({"value":{"error":"no such element","message":"no frame"}})", 404);
-    PlainDriver d;
-    test::attach(d, fake);
     d.SwitchToFrame("nope");
     ASSERT_EQ(fake.requests().size(), 1u);
     EXPECT_EQ(d.ErrorMessage(), "no frame");
 }
 
-TEST(BrowserCommands, CookiesAsOneLine) {
-    FakeWebDriver fake;
-    PlainDriver d;
-    test::attach(d, fake);
+TEST_F(BrowserCommands, CookiesAsOneLine) {
     struct {
         const char* answer;
         const char* line;
@@ -242,13 +218,10 @@ TEST(BrowserCommands, CookiesAsOneLine) {
     EXPECT_THROW(d.GetAllCookie(), AnswerFormatError);
 }
 
-TEST(BrowserCommands, CookieByNameTakesTheFirstExactMatch) {
-    FakeWebDriver fake;
+TEST_F(BrowserCommands, CookieByNameTakesTheFirstExactMatch) {
     fake.on(
         "GET", "/session/S1/cookie",
         R"({"value":[{"name":"sid","value":"first"},{"name":"SID","value":"upper"},{"name":"sid","value":"second"}]})");
-    PlainDriver d;
-    test::attach(d, fake);
     EXPECT_EQ(d.GetCookieByName("sid"), "first");
     EXPECT_EQ(d.GetCookieByName("SID"), "upper");
     EXPECT_EQ(d.GetCookieByName("Sid"), "");
@@ -256,7 +229,7 @@ TEST(BrowserCommands, CookieByNameTakesTheFirstExactMatch) {
               R"([{"name":"sid","value":"first"},{"name":"SID","value":"upper"},{"name":"sid","value":"second"}])");
 }
 
-TEST(BrowserCommands, CookiesOfAnUnreachableDriver) {
+TEST(BrowserCommandsOwnDriver, CookiesOfAnUnreachableDriver) {
     PlainDriver d;
     d.SetPort(platform::pickFreeLoopbackPort());
     d.SetSessionID("S1");
@@ -268,20 +241,15 @@ TEST(BrowserCommands, CookiesOfAnUnreachableDriver) {
 
 // ---- waiting for a loaded page
 
-class WaitForLoaded : public ::testing::Test {
+class WaitForLoaded : public test::AttachedDriver<> {
 protected:
-    WaitForLoaded() {
-        test::attach(d, fake);
-        d.SetSleeper(sleeper);
-    }
+    WaitForLoaded() { d.SetSleeper(sleeper); }
     int readyChecks() const {
         int n = 0;
         for (const auto& r : fake.requests())
             n += r.path == "/session/S1/execute/sync" && r.body.find("document.readyState") != std::string::npos;
         return n;
     }
-    FakeWebDriver fake;
-    PlainDriver d;
     test::RecordingSleeper sleeper;
 };
 

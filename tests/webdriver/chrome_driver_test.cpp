@@ -1,5 +1,6 @@
-#include "fake_webdriver.h"
+#include "fake_driver_folder.h"
 #include "platform/port_probe.h"
+#include "support/fake_webdriver.h"
 #include "webdriver/chrome_driver.h"
 #include "webdriver/errors.h"
 

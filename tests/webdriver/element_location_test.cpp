@@ -1,8 +1,8 @@
 // Locating elements: the requests in both dialects, the W3C rewriting into CSS selectors, and how the
 // answers become element handles.
 
-#include "dialect_driver.h"
-#include "fake_webdriver.h"
+#include "element_answers.h"
+#include "support/plain_driver.h"
 #include "webdriver/errors.h"
 #include "webdriver/web_driver.h"
 
@@ -12,9 +12,9 @@
 
 using namespace zelvane;
 using namespace zelvane::webdriver;
-using test::DialectDriver;
 using test::FakeWebDriver;
 using test::foundAnswer;
+using test::PlainDriver;
 
 namespace {
 
@@ -66,16 +66,16 @@ const LocateCase kLocateCases[] = {
      R"({"using":"link text","value":"Next"})"},
 };
 
-class LocateOne : public ::testing::TestWithParam<LocateCase> {};
+class LocateOne : public test::AttachedDriver<::testing::TestWithParam<LocateCase>> {};
+
+class ElementLocation : public test::AttachedDriver<> {};
+class ElementLocationMany : public test::AttachedDriver<> {};
 
 } // namespace
 
 TEST_P(LocateOne, SendsTheStrategyAndValueOfItsDialect) {
     const LocateCase& c = GetParam();
-    FakeWebDriver fake;
     fake.on("POST", "/session/S1/element", foundAnswer(c.w3c, "E1"));
-    DialectDriver d;
-    test::attach(d, fake);
     d.setW3C(c.w3c);
 
     const TWebElement e = c.find(d);
@@ -95,12 +95,12 @@ TEST_P(LocateOne, SendsTheStrategyAndValueOfItsDialect) {
 INSTANTIATE_TEST_SUITE_P(Strategies, LocateOne, ::testing::ValuesIn(kLocateCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ElementLocation, ReadsTheElementReferenceOfBothAnswerForms) {
+TEST(ElementLocationOwnDriver, ReadsTheElementReferenceOfBothAnswerForms) {
     for (bool w3c : {true, false}) {
         SCOPED_TRACE(w3c ? "W3C" : "legacy");
         FakeWebDriver fake;
         fake.on("POST", "/session/S1/element", foundAnswer(w3c, "0.51-2"));
-        DialectDriver d;
+        PlainDriver d;
         test::attach(d, fake);
         d.setW3C(w3c);
 
@@ -116,14 +116,11 @@ TEST(ElementLocation, ReadsTheElementReferenceOfBothAnswerForms) {
     }
 }
 
-TEST(ElementLocation, NoMatchGivesAnEmptyHandleThatKnowsItsDriver) {
-    FakeWebDriver fake;
+TEST_F(ElementLocation, NoMatchGivesAnEmptyHandleThatKnowsItsDriver) {
     fake.on(
         "POST", "/session/S1/element",
         R"({"value":{"error":"no such element","message":"no such element: Unable to locate element","stacktrace":""}})",
         404);
-    DialectDriver d;
-    test::attach(d, fake);
     d.setW3C(true);
 
     const TWebElement e = d.FindElementByID("missing");
@@ -138,8 +135,8 @@ TEST(ElementLocation, NoMatchGivesAnEmptyHandleThatKnowsItsDriver) {
     EXPECT_FALSE(d.HasError());
 }
 
-TEST(ElementLocation, UnreachableDriverGivesAnEmptyHandleWithoutThrowing) {
-    DialectDriver d;
+TEST(ElementLocationOwnDriver, UnreachableDriverGivesAnEmptyHandleWithoutThrowing) {
+    PlainDriver d;
     {
         FakeWebDriver gone; // its port is closed again when the test searches
         test::attach(d, gone);
@@ -151,10 +148,7 @@ TEST(ElementLocation, UnreachableDriverGivesAnEmptyHandleWithoutThrowing) {
     EXPECT_EQ(e.WebDriver(), &d);
 }
 
-TEST(ElementLocation, AnswersWithoutValueOrJsonThrowAndLeaveTheCallersHandle) {
-    FakeWebDriver fake;
-    DialectDriver d;
-    test::attach(d, fake);
+TEST_F(ElementLocation, AnswersWithoutValueOrJsonThrowAndLeaveTheCallersHandle) {
     TWebElement kept(&d, "xpath", "//a", false, R"({"ELEMENT":"old"})");
 
     fake.on("POST", "/session/S1/element", R"({"sessionId":"S1","status":7})");
@@ -171,21 +165,19 @@ TEST(ElementLocation, AnswersWithoutValueOrJsonThrowAndLeaveTheCallersHandle) {
     EXPECT_EQ(d.ErrorMessage(), "gone");
 }
 
-TEST(ElementLocation, SessionIdIsPercentEncodedInTheAddress) {
-    FakeWebDriver fake;
-    DialectDriver d;
-    test::attach(d, fake, "a/b c");
+TEST_F(ElementLocation, SessionIdIsPercentEncodedInTheAddress) {
+    d.SetSessionID("a/b c");
     d.FindElementByID("kw");
     ASSERT_EQ(fake.requests().size(), 1u);
     EXPECT_EQ(fake.requests()[0].target, "/session/a%2Fb%20c/element");
 }
 
-TEST(ElementLocationMany, SendsTheIndentedBodyUnrewrittenInBothDialects) {
+TEST(ElementLocationManyOwnDriver, SendsTheIndentedBodyUnrewrittenInBothDialects) {
     for (bool w3c : {true, false}) {
         SCOPED_TRACE(w3c ? "W3C" : "legacy");
         FakeWebDriver fake;
         fake.on("POST", "/session/S1/elements", R"({"value":[]})");
-        DialectDriver d;
+        PlainDriver d;
         test::attach(d, fake);
         d.setW3C(w3c);
 
@@ -202,7 +194,7 @@ TEST(ElementLocationMany, SendsTheIndentedBodyUnrewrittenInBothDialects) {
     }
 }
 
-TEST(ElementLocationMany, EachThinOperationNamesItsStrategy) {
+TEST_F(ElementLocationMany, EachThinOperationNamesItsStrategy) {
     const struct {
         std::function<TWebElements(TWebDriver&)> find;
         const char* strategy;
@@ -213,9 +205,6 @@ TEST(ElementLocationMany, EachThinOperationNamesItsStrategy) {
         {[](TWebDriver& d) { return d.FindElementsByXPath("a"); }, "xpath"},
         {[](TWebDriver& d) { return d.FindElements("css selector", "a"); }, "css selector"},
     };
-    FakeWebDriver fake;
-    DialectDriver d;
-    test::attach(d, fake);
     d.setW3C(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.strategy);
@@ -226,12 +215,9 @@ TEST(ElementLocationMany, EachThinOperationNamesItsStrategy) {
     }
 }
 
-TEST(ElementLocationMany, MatchesBecomeTheCompactArrayAndErrorsAnEmptyText) {
-    FakeWebDriver fake;
+TEST_F(ElementLocationMany, MatchesBecomeTheCompactArrayAndErrorsAnEmptyText) {
     fake.on("POST", "/session/S1/elements",
             R"({"value": [ {"ELEMENT": "1"}, {"ELEMENT": "2"}, {"ELEMENT": "3"} ], "status": 0})");
-    DialectDriver d;
-    test::attach(d, fake);
 
     const TWebElements found = d.FindElementsByXPath("//li");
     EXPECT_EQ(found.ElementsData, R"([{"ELEMENT":"1"},{"ELEMENT":"2"},{"ELEMENT":"3"}])");

@@ -1,7 +1,7 @@
 // Element commands: their addresses in both dialects, the key bodies, and handles that hold no element.
 
-#include "dialect_driver.h"
-#include "fake_webdriver.h"
+#include "element_answers.h"
+#include "support/plain_driver.h"
 #include "webdriver/web_driver.h"
 #include "webdriver/web_element.h"
 
@@ -11,8 +11,8 @@
 
 using namespace zelvane;
 using namespace zelvane::webdriver;
-using test::DialectDriver;
 using test::FakeWebDriver;
+using test::PlainDriver;
 
 namespace {
 
@@ -21,7 +21,7 @@ const char* const kLegacyData = R"({"ELEMENT":"E1"})";
 
 struct Fixture {
     FakeWebDriver fake;
-    DialectDriver driver;
+    PlainDriver driver;
     Fixture() { test::attach(driver, fake); }
     TWebElement element(bool w3c, const std::string& data, const std::string& usingName = "css selector",
                         const std::string& keyName = "#kw") {

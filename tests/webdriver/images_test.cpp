@@ -1,5 +1,6 @@
 // Pictures behind the screenshots: PNG decoding and encoding, cutting a rectangle.
 
+#include "support/temp_dir.h"
 #include "webdriver/bitmap.h"
 #include "webdriver/detail/png_image.h"
 #include "webdriver/errors.h"
@@ -29,17 +30,6 @@ std::vector<std::uint8_t> bytesOf(const std::string& s) {
 Rgb gradient(int x, int y) {
     return {static_cast<std::uint8_t>(x * 10), static_cast<std::uint8_t>(y * 10), static_cast<std::uint8_t>(x + y)};
 }
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        path = std::filesystem::temp_directory_path() /
-               ("zelvane-images-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 } // namespace
 
@@ -162,14 +152,14 @@ TEST(CutRectLimits, NegativeSizeThrowsAndFarOffsetsStayBlack) {
 }
 
 TEST(BinaryFile, WritesPngDataWhateverTheExtensionAndReportsFailures) {
-    TempDir dir;
-    const auto name = (dir.path / "shot.bmp").string();
+    zelvane::test::TempDir dir;
+    const auto name = dir.file("shot.bmp");
     writeBinaryFile(name, encodePng(Bitmap(2, 2)));
     EXPECT_TRUE(hasPngSignature(readFileBytes(name)));
     // Replacing an existing, longer file leaves none of its old bytes.
     writeBinaryFile(name, {1, 2, 3});
     EXPECT_EQ(readFileBytes(name), (std::vector<std::uint8_t>{1, 2, 3}));
-    const auto missingFolder = (dir.path / "no-such-folder" / "x.png").string();
+    const auto missingFolder = dir.file("no-such-folder/x.png");
     EXPECT_THROW(writeBinaryFile(missingFolder, {1}), FileError);
     EXPECT_FALSE(std::filesystem::exists(missingFolder));
 }

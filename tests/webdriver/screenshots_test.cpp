@@ -1,8 +1,9 @@
 // Page and element screenshots through a fake driver, the picture conversions of the driver, and the
 // page source written to a file.
 
-#include "dialect_driver.h"
-#include "fake_webdriver.h"
+#include "element_answers.h"
+#include "support/plain_driver.h"
+#include "support/temp_dir.h"
 #include "test_png.h"
 #include "webdriver/bitmap.h"
 #include "webdriver/errors.h"
@@ -19,10 +20,10 @@
 
 using namespace zelvane;
 using namespace zelvane::webdriver;
-using test::DialectDriver;
 using test::FakeWebDriver;
 using test::hasPngSignature;
 using test::makeGradientPngBase64;
+using test::PlainDriver;
 using test::readFileBytes;
 
 namespace fs = std::filesystem;
@@ -44,21 +45,11 @@ Bitmap marker() {
     return bmp;
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        static std::atomic<int> counter{0};
-        path = fs::temp_directory_path() /
-               ("zelvane-shots-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string file(const std::string& name) const { return (path / name).string(); }
-};
+using TempDir = test::TempDir;
 
 struct Fixture {
     FakeWebDriver fake;
-    DialectDriver driver;
+    PlainDriver driver;
     Fixture() { test::attach(driver, fake); }
     std::vector<std::string> sent() const {
         std::vector<std::string> lines;

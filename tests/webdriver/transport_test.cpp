@@ -1,5 +1,5 @@
-#include "fake_webdriver.h"
 #include "platform/port_probe.h"
+#include "support/fake_webdriver.h"
 #include "webdriver/driver_command.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
-#include "fake_webdriver.h"
+#include "fake_driver_folder.h"
 #include "platform/port_probe.h"
+#include "support/plain_driver.h"
 #include "webdriver/errors.h"
 #include "webdriver/web_driver.h"
 
@@ -20,7 +21,9 @@ using zelvane::test::PlainDriver;
 
 namespace fs = std::filesystem;
 
-TEST(WebDriverCore, HostJoinsAddressPortAndPath) {
+class WebDriverCore : public test::AttachedDriver<> {};
+
+TEST(WebDriverCoreOwnDriver, HostJoinsAddressPortAndPath) {
     PlainDriver d;
     EXPECT_EQ(d.Address(), "127.0.0.1");
     EXPECT_EQ(d.Port(), 0);
@@ -35,10 +38,7 @@ TEST(WebDriverCore, HostJoinsAddressPortAndPath) {
     EXPECT_EQ(d.Host(), "http://localhost:9515/x");
 }
 
-TEST(WebDriverCore, SessionCommandsUseThePathPrefix) {
-    FakeWebDriver fake;
-    PlainDriver d;
-    test::attach(d, fake);
+TEST_F(WebDriverCore, SessionCommandsUseThePathPrefix) {
     d.SetPath("/x");
     d.DeleteSession();
     ASSERT_EQ(fake.requests().size(), 1u);
@@ -112,18 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const auto& info) { return info.param.name; });
 
-TEST(WebDriverCore, NonJsonAnswerThrowsAnswerFormatError) {
+TEST(WebDriverCoreOwnDriver, NonJsonAnswerThrowsAnswerFormatError) {
     PlainDriver d;
     EXPECT_THROW(d.ProcResponse("Not Found"), AnswerFormatError);
 }
 
-TEST(WebDriverCore, ExecuteCommandSendsEachVerbAndShowsEveryAnswer) {
-    FakeWebDriver fake;
+TEST_F(WebDriverCore, ExecuteCommandSendsEachVerbAndShowsEveryAnswer) {
     fake.on("GET", "/g", R"({"value":"got"})");
     fake.on("POST", "/p", R"({"value":"posted"})");
     fake.on("PUT", "/u", R"({"value":"put"})");
-    PlainDriver d;
-    test::attach(d, fake);
     std::vector<std::string> seen;
     d.SetOnResponse([&](const std::string& response) { seen.push_back(response); });
     EXPECT_EQ(d.ExecuteCommand(cGet, fake.base() + "/g", "ignored"), R"({"value":"got"})");
@@ -140,21 +137,15 @@ TEST(WebDriverCore, ExecuteCommandSendsEachVerbAndShowsEveryAnswer) {
     EXPECT_EQ(reqs[3].method + reqs[3].body, "DELETE");
 }
 
-TEST(WebDriverCore, ExecuteCommandEmptiesTheLastError) {
-    FakeWebDriver fake;
-    PlainDriver d;
-    test::attach(d, fake);
+TEST_F(WebDriverCore, ExecuteCommandEmptiesTheLastError) {
     d.ProcResponse("");
     ASSERT_TRUE(d.HasError());
     d.ExecuteCommand(cGet, fake.base() + "/status");
     EXPECT_FALSE(d.HasError());
 }
 
-TEST(WebDriverCore, FailureTableOverTheWire) {
+TEST_F(WebDriverCore, FailureTableOverTheWire) {
     // No answer, an error answer, an answer without "value", one that is not JSON: GetCurUrl reads each.
-    FakeWebDriver fake;
-    PlainDriver d;
-    test::attach(d, fake);
     fake.on("GET", "/session/S1/url", R"({"value":{"error":"invalid session id","message":"invalid session id"}})",
             404);
     EXPECT_EQ(d.GetCurUrl(), "");
@@ -171,10 +162,8 @@ TEST(WebDriverCore, FailureTableOverTheWire) {
     EXPECT_EQ(d.ErrorMessage(), "http request error");
 }
 
-TEST(WebDriverCore, DeleteSessionCloseWindowAndQuit) {
-    FakeWebDriver fake;
-    PlainDriver d;
-    test::attach(d, fake, "cur");
+TEST_F(WebDriverCore, DeleteSessionCloseWindowAndQuit) {
+    d.SetSessionID("cur");
     d.DeleteSession();
     d.DeleteSession("other");
     d.CloseWindow();
@@ -192,21 +181,17 @@ TEST(WebDriverCore, DeleteSessionCloseWindowAndQuit) {
     EXPECT_FALSE(d.HasError());
 }
 
-TEST(WebDriverCore, SessionIdsArePercentEncodedInAddresses) {
-    FakeWebDriver fake;
-    PlainDriver d;
-    test::attach(d, fake, "a/../b c?x");
+TEST_F(WebDriverCore, SessionIdsArePercentEncodedInAddresses) {
+    d.SetSessionID("a/../b c?x");
     d.DeleteSession();
     ASSERT_EQ(fake.requests().size(), 1u);
     EXPECT_EQ(fake.requests()[0].target, "/session/a%2F..%2Fb%20c%3Fx");
 }
 
-TEST(WebDriverCore, ClearClosesAndDeletesEverySessionTheDriverKnows) {
-    FakeWebDriver fake;
+TEST_F(WebDriverCore, ClearClosesAndDeletesEverySessionTheDriverKnows) {
     fake.on("GET", "/sessions",
             R"({"sessionId":"","status":0,"value":[{"id":"a","capabilities":{}},{"capabilities":{}},{"id":"b"}]})");
-    PlainDriver d;
-    test::attach(d, fake, "cur");
+    d.SetSessionID("cur");
     d.Clear();
     std::vector<std::string> sent;
     for (const auto& r : fake.requests())
@@ -217,10 +202,7 @@ TEST(WebDriverCore, ClearClosesAndDeletesEverySessionTheDriverKnows) {
     EXPECT_EQ(d.SessionID(), "cur");
 }
 
-TEST(WebDriverCore, ClearOfAnEmptyOrUnreadableListSendsNothingMore) {
-    FakeWebDriver fake;
-    PlainDriver d;
-    test::attach(d, fake);
+TEST_F(WebDriverCore, ClearOfAnEmptyOrUnreadableListSendsNothingMore) {
     fake.on("GET", "/sessions", R"({"value":[]})");
     d.Clear();
     EXPECT_EQ(fake.requests().size(), 1u);
@@ -235,7 +217,7 @@ TEST(WebDriverCore, ClearOfAnEmptyOrUnreadableListSendsNothingMore) {
     EXPECT_NO_THROW(d.Clear());
 }
 
-TEST(WebDriverCore, AssignCopiesTheEndpointOnly) {
+TEST(WebDriverCoreOwnDriver, AssignCopiesTheEndpointOnly) {
     PlainDriver a, b;
     a.SetAddress("10.0.0.2");
     a.SetPort(4444);
@@ -248,7 +230,7 @@ TEST(WebDriverCore, AssignCopiesTheEndpointOnly) {
     EXPECT_EQ(b.SessionID(), "");
 }
 
-TEST(WebDriverCore, AnotherTransportCanBeAssigned) {
+TEST(WebDriverCoreOwnDriver, AnotherTransportCanBeAssigned) {
     struct CannedCommand final : TDriverCommand {
         std::vector<std::string> seen;
         void SetRequestHeaders() override {}

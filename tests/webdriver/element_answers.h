@@ -1,18 +1,9 @@
 #pragma once
-// A TWebDriver whose dialect flag a test sets directly, for the element and screenshot tests, and the
-// answers a driver gives for a located element in each dialect.
-
-#include "webdriver/web_driver.h"
+// The answers a driver gives for a located element in each dialect, for the element and screenshot tests.
 
 #include <string>
 
 namespace zelvane::test {
-
-class DialectDriver : public webdriver::TWebDriver {
-public:
-    std::string NewSession(const std::string&) override { return {}; }
-    void setW3C(bool w3c) { FW3C = w3c; }
-};
 
 inline constexpr const char* kW3CElementKey = "element-6066-11e4-a52e-4f735466cecf";
 
