@@ -26,8 +26,8 @@ std::uint32_t decodeUtf8(std::string_view text, std::size_t& i) {
         valid = (next & 0xC0) == 0x80;
         cp = (cp << 6) | (next & 0x3F);
     }
-    if (valid &&
-        ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)))
+    if (valid && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+                  (cp >= 0xD800 && cp <= 0xDFFF)))
         valid = false;
     if (!valid) {
         ++i;
