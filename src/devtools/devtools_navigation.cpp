@@ -1,6 +1,7 @@
 #include "devtools/devtools_navigation.h"
 
 #include "devtools/websocket_client.h"
+#include "platform/json_read.h"
 #include "profileservice/fetch.h"
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,8 @@ constexpr std::chrono::milliseconds kReadTimeout{8000};
 // The first page target's WebSocket address in a target list; the walk ends at the first match, at an
 // element that is not an object, or when the text is not an array.
 std::string firstPageWebSocketUrl(const std::string& answer) {
+    if (!platform::jsonNestingWithin(answer))
+        return {};
     const auto list = nlohmann::json::parse(answer, nullptr, false);
     if (!list.is_array())
         return {};

@@ -74,4 +74,12 @@ std::vector<std::uint16_t> utf16Units(std::string_view text) {
     return units;
 }
 
+std::string wellFormedUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();)
+        appendUtf8(out, decodeUtf8(text, i));
+    return out;
+}
+
 } // namespace zelvane::platform

@@ -19,6 +19,10 @@ std::uint32_t decodeUtf8(std::string_view text, std::size_t& i);
 // Appends the UTF-8 form of a code point (U+FFFD for a surrogate or a value past U+10FFFF).
 void appendUtf8(std::string& out, std::uint32_t codePoint);
 
+// The text with every ill-formed sequence replaced by U+FFFD (one for each byte decodeUtf8 rejects);
+// well-formed text comes back unchanged.
+std::string wellFormedUtf8(std::string_view text);
+
 // The text as UTF-16 code units (a character outside the Basic Multilingual Plane gives two).
 std::vector<std::uint16_t> utf16Units(std::string_view text);
 

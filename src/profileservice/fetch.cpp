@@ -4,6 +4,8 @@
 #include "platform/debug_output.h"
 #include "platform/port_probe.h"
 #include "platform/text_util.h"
+#include "platform/utf8.h"
+#include "profileservice/redirect_rules.h"
 
 #include <curl/curl.h>
 #include <iconv.h>
@@ -46,6 +48,7 @@ struct Request {
     const std::string* referer = nullptr; // may be null or empty: no Referer
     long long connectMs = 0;
     long long idleMs = 0;
+    ProxyUse proxy = ProxyUse::Direct;
 };
 
 struct Outcome {
@@ -57,17 +60,29 @@ struct Outcome {
     std::string errorMessage;
 };
 
-size_t appendBody(char* data, size_t size, size_t count, void* userdata) {
-    auto* body = static_cast<std::string*>(userdata);
-    try {
-        body->append(data, size * count);
-    } catch (...) {
-        return 0; // aborts the transfer: a failed attempt
+struct BodySink {
+    std::string text;
+    bool overLimit = false;
+};
+
+// libcurl callbacks: nothing may be thrown through them. Returning less than given aborts the transfer,
+// a failed attempt.
+size_t appendBody(char* data, size_t size, size_t count, void* userdata) noexcept {
+    auto* body = static_cast<BodySink*>(userdata);
+    const size_t n = size * count;
+    if (n > kMaxAnswerBytes - std::min(kMaxAnswerBytes, body->text.size())) {
+        body->overLimit = true;
+        return 0;
     }
-    return size * count;
+    try {
+        body->text.append(data, n);
+    } catch (...) {
+        return 0;
+    }
+    return n;
 }
 
-size_t emptyUpload(char*, size_t, size_t, void*) {
+size_t emptyUpload(char*, size_t, size_t, void*) noexcept {
     return 0;
 }
 
@@ -82,7 +97,7 @@ struct IdleWatch {
     bool timedOut = false;
 };
 
-int watchIdle(void* userdata, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+int watchIdle(void* userdata, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) noexcept {
     auto* watch = static_cast<IdleWatch*>(userdata);
     const auto now = Clock::now();
     curl_off_t connectTime = 0;
@@ -117,11 +132,13 @@ std::string declaredCharset(std::string_view contentType) {
 }
 
 // The body as UTF-8: converted from a declared charset other than UTF-8 when iconv knows it and the
-// bytes are valid in it; kept as they came otherwise.
+// bytes are valid in it; kept as they came otherwise. Without a charset, or as declared UTF-8, ill-formed
+// sequences become U+FFFD, so one stray byte does not make the whole answer unreadable.
 std::string decodeBody(std::string body, std::string_view contentType) {
     const std::string charset = declaredCharset(contentType);
-    if (charset.empty() || charset == "utf-8" || charset == "utf8" || charset == "us-ascii" || charset == "ascii" ||
-        body.empty())
+    if (charset.empty() || charset == "utf-8" || charset == "utf8" || charset == "us-ascii" || charset == "ascii")
+        return platform::wellFormedUtf8(body);
+    if (body.empty())
         return body;
     IconvHandle cd("UTF-8", charset.c_str());
     if (!cd.valid())
@@ -153,8 +170,11 @@ Outcome perform(const Request& request) {
 
     curl_easy_setopt(h, CURLOPT_URL, request.url->c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    detail::restrictRedirects(h, *request.url);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    // An empty proxy turns off libcurl's reading of http_proxy, all_proxy and the like.
+    if (request.proxy == ProxyUse::Direct)
+        curl_easy_setopt(h, CURLOPT_PROXY, "");
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(h, CURLOPT_USERAGENT, request.userAgent);
     if (request.referer && !request.referer->empty())
@@ -168,7 +188,8 @@ Outcome perform(const Request& request) {
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &watchIdle);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &outcome.body);
+    BodySink body;
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     if (request.method == Method::Put) {
         curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
@@ -178,7 +199,10 @@ Outcome perform(const Request& request) {
 
     const CURLcode rc = curl_easy_perform(h);
     if (rc != CURLE_OK) {
-        if (watch.timedOut) {
+        if (body.overLimit) {
+            outcome.errorType = "AnswerTooLarge";
+            outcome.errorMessage = "more than " + std::to_string(kMaxAnswerBytes) + " bytes";
+        } else if (watch.timedOut) {
             outcome.errorType = "ReadTimeout";
             outcome.errorMessage = "no data for " + std::to_string(request.idleMs) + " ms";
         } else {
@@ -187,10 +211,10 @@ Outcome perform(const Request& request) {
             while (!outcome.errorMessage.empty() && outcome.errorMessage.back() == '\n')
                 outcome.errorMessage.pop_back();
         }
-        outcome.body.clear();
         return outcome;
     }
     outcome.completed = true;
+    outcome.body = std::move(body.text);
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &outcome.status);
     const char* contentType = nullptr;
     if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
@@ -243,14 +267,14 @@ bool timedRequest(Method method, const std::string& url, std::string& answer, in
 } // namespace
 
 bool HttpGetText(const std::string& url, std::string& answer, int attempts, platform::Sleeper& sleeper,
-                 const AttemptTrace& trace) {
+                 const AttemptTrace& trace, ProxyUse proxy) {
     try {
         answer.clear();
         for (int k = 1; k <= attempts; ++k) {
             if (trace)
                 trace(AttemptLimits{k, kHttpGetTextLimitMs, kHttpGetTextLimitMs});
-            Outcome outcome = perform(
-                Request{Method::Get, &url, kHttpGetTextUserAgent, nullptr, kHttpGetTextLimitMs, kHttpGetTextLimitMs});
+            Outcome outcome = perform(Request{Method::Get, &url, kHttpGetTextUserAgent, nullptr, kHttpGetTextLimitMs,
+                                              kHttpGetTextLimitMs, proxy});
             if (outcome.completed && outcome.status >= 200 && outcome.status < 300) {
                 answer = decodeBody(std::move(outcome.body), outcome.contentType);
                 return true;

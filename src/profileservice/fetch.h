@@ -2,12 +2,15 @@
 // The plain HTTP fetches of the program outside the WebDriver client (local automation API, online API,
 // the browser's version address and DevTools target list) and the local port probe. Every call uses a
 // fresh libcurl handle of its own, so the helpers may run on any thread at the same time; a call blocks
-// its thread until it ends. They never throw: they answer true with the answer text, or false. Failed
-// attempts of HttpGetText are written to the debugger output with any "token=" value redacted.
+// its thread until it ends. They never throw: they answer true with the answer text, or false. Text in a
+// declared charset iconv knows is converted to UTF-8; text without a charset or declared as UTF-8 has
+// each ill-formed sequence read as U+FFFD. An https request never follows a redirect to plain http.
+// Failed attempts of HttpGetText are written to the debugger output with any "token=" value redacted.
 // A process using them holds a platform::CurlGlobal.
 
 #include "platform/sleeper.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,6 +29,13 @@ inline constexpr const char* kTimedUserAgent =
 inline constexpr int kHttpGetTextLimitMs = 15000;      // connect limit and idle (read) limit of HttpGetText
 inline constexpr long long kFailedAttemptPauseMs = 50; // HttpGetText's pause after each failed attempt
 inline constexpr long kMaxRedirects = 15;
+// Largest answer read; a longer one (or one that never ends) is a failed attempt.
+inline constexpr std::size_t kMaxAnswerBytes = std::size_t{8} << 20;
+
+// Whether a request may go through the proxy the environment names (http_proxy, https_proxy, all_proxy,
+// no_proxy). Requests to the local automation API and to a browser's debugger address never do: a proxy
+// cannot reach 127.0.0.1 of this machine, and the browser is addressed as the client application gave it.
+enum class ProxyUse { Direct, FromEnvironment };
 
 // The limits one attempt of a request was made with; reported to a trace for tests and diagnostics.
 struct AttemptLimits {
@@ -36,15 +46,18 @@ struct AttemptLimits {
 using AttemptTrace = std::function<void(const AttemptLimits&)>;
 
 // GET url with up to `attempts` attempts (none when attempts <= 0). Success: the request completed with
-// a 2xx status; the body (possibly empty) is in answer. A connection failure, a time-out or a non-2xx
-// status is a failed attempt: pause 50 ms through sleeper, write one debug line, try again.
+// a 2xx status; the body (possibly empty) is in answer. A connection failure, a time-out, an answer over
+// kMaxAnswerBytes or a non-2xx status is a failed attempt: pause 50 ms through sleeper, write one debug
+// line, try again.
 bool HttpGetText(const std::string& url, std::string& answer, int attempts,
-                 platform::Sleeper& sleeper = platform::realSleeper(), const AttemptTrace& trace = {});
+                 platform::Sleeper& sleeper = platform::realSleeper(), const AttemptTrace& trace = {},
+                 ProxyUse proxy = ProxyUse::Direct);
 
 // GET (or PUT with an empty body) with timeoutMs as connect and idle limit; Referer sent when not empty.
+// These serve the browser's DevTools endpoint only and always go direct.
 // Success: status 200 with a non-empty body. A non-empty answer with another status gives false at once;
-// an empty answer is retried at once; a failed attempt k sets both limits to k × timeoutMs for the next
-// attempt, also without a pause.
+// an empty answer is retried at once; a failed attempt (an answer over kMaxAnswerBytes included) k sets both limits to
+// k × timeoutMs for the next attempt, also without a pause.
 bool HttpGetTimed(const std::string& url, std::string& answer, int attempts, int timeoutMs, const std::string& referer,
                   const AttemptTrace& trace = {});
 bool HttpPutTimed(const std::string& url, std::string& answer, int attempts, int timeoutMs, const std::string& referer,

@@ -43,14 +43,14 @@ std::string OnlineApi::TokenTestUrl(std::string_view token) const {
 
 ProfileListResult OnlineApi::ReadProfileList(const std::string& token) const {
     std::string answer;
-    if (!HttpGetText(ProfileListUrl(token), answer, kOnlineApiAttempts, sleeper_))
+    if (!HttpGetText(ProfileListUrl(token), answer, kOnlineApiAttempts, sleeper_, {}, ProxyUse::FromEnvironment))
         return {};
     return ParseProfileList(answer);
 }
 
 TokenTestResult OnlineApi::TestToken(const std::string& token) const {
     std::string answer;
-    if (!HttpGetText(TokenTestUrl(token), answer, kOnlineApiAttempts, sleeper_))
+    if (!HttpGetText(TokenTestUrl(token), answer, kOnlineApiAttempts, sleeper_, {}, ProxyUse::FromEnvironment))
         return {TokenTestOutcome::Failed, {}};
     std::string cut = CutAnswer(answer);
     const bool hasData = cut.find("\"data\"") != std::string::npos;

@@ -1,9 +1,12 @@
 #include "runner/attach_rules.h"
 
+#include "platform/json_read.h"
 #include "platform/text_util.h"
 #include "runner/action_rules.h"
 
 #include <nlohmann/json.hpp>
+
+#include <stdexcept>
 
 namespace zelvane::runner {
 
@@ -36,10 +39,18 @@ int debuggerPortFromAddress(std::string_view debuggerAddress) {
 }
 
 std::string majorVersionFromVersionAnswer(std::string_view answer) {
-    auto json = nlohmann::ordered_json::parse(platform::trimBlanks(answer));
-    if (!json.is_object() || !json.contains("Browser"))
+    // Read leniently, as every other answer: text after the JSON value does not matter.
+    const auto json = platform::readJsonLenient(answer);
+    if (!json) {
+        if (!platform::jsonNestingWithin(answer))
+            throw std::invalid_argument("version answer nested too deeply");
+        // Not JSON: the parser's own account of the fault is the error.
+        (void)nlohmann::ordered_json::parse(platform::trimBlanks(answer));
+        throw std::invalid_argument("version answer is not JSON");
+    }
+    if (!json->is_object() || !json->contains("Browser"))
         return {};
-    const auto& browser = json["Browser"];
+    const auto& browser = (*json)["Browser"];
     std::string text = browser.is_string() ? browser.get<std::string>() : browser.dump();
     return platform::TextBetween(text, "/", ".");
 }

@@ -30,7 +30,8 @@ std::string debuggerHostFromAddress(std::string_view debuggerAddress);
 int debuggerPortFromAddress(std::string_view debuggerAddress);
 
 // The major version from a "/json/version" answer: the text of "Browser" between its first "/" and the
-// next "."; empty when there is no "Browser" member. An answer that is not JSON throws.
+// next "."; empty when there is no "Browser" member. Text after the JSON value is ignored; an answer
+// that does not start with JSON (or is nested too deeply) throws.
 std::string majorVersionFromVersionAnswer(std::string_view answer);
 
 } // namespace zelvane::runner

@@ -167,7 +167,7 @@ std::optional<std::vector<ScriptElement>> ReadScriptElements(std::string_view te
     std::optional<Json> parsed;
     if (reading == ScriptReading::List)
         parsed = platform::readJsonLenient(text);
-    else
+    else if (platform::jsonNestingWithin(text))
         parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!parsed || !parsed->is_array())
         return std::nullopt;

@@ -21,9 +21,10 @@ struct Rgb {
 
 class Bitmap {
 public:
-    // Largest picture we hold (width times height): well past any screen, far below what would
-    // exhaust memory when a driver reports an absurd element size.
-    static constexpr long long kMaxPixels = 1LL << 28;
+    // Largest picture we hold (width times height, 64 Mpixel, 192 MiB of RGB): well past any screen,
+    // far below what would exhaust memory when a driver reports an absurd element size or a small PNG
+    // declares a huge one. Checked before anything is allocated.
+    static constexpr long long kMaxPixels = 1LL << 26;
 
     Bitmap() = default;
     Bitmap(int width, int height) { setSize(width, height); }

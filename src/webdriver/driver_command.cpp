@@ -4,16 +4,35 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace zelvane::webdriver {
 
 namespace {
 
-size_t appendBody(char* data, size_t size, size_t count, void* sink) {
+// Where an answer goes; text may be null when the answer is not wanted.
+struct AnswerSink {
+    std::string* text = nullptr;
+    std::size_t limit = kMaxDriverAnswerBytes;
+    bool overLimit = false;
+};
+
+// A libcurl callback: nothing may be thrown through it. Returning less than given aborts the transfer.
+size_t appendBody(char* data, size_t size, size_t count, void* userdata) noexcept {
     const size_t n = size * count;
-    if (sink)
-        static_cast<std::string*>(sink)->append(data, n);
+    auto* sink = static_cast<AnswerSink*>(userdata);
+    if (!sink->text)
+        return n;
+    if (n > sink->limit - std::min(sink->limit, sink->text->size())) {
+        sink->overLimit = true;
+        return 0;
+    }
+    try {
+        sink->text->append(data, n);
+    } catch (...) {
+        return 0;
+    }
     return n;
 }
 
@@ -30,6 +49,7 @@ struct TTarvelCommand::Http {
     platform::CurlEasy easy;
     bool headersSet = false;
     long responseTimeoutMs = kDefaultTimeoutMs;
+    std::size_t maxAnswerBytes = kMaxDriverAnswerBytes;
 
     Http() {
         if (!easy)
@@ -39,17 +59,23 @@ struct TTarvelCommand::Http {
         curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, responseTimeoutMs);
         curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &appendBody);
         // The driver is reached directly; a proxy from the environment has no business on this path.
+        curl_easy_setopt(easy.get(), CURLOPT_PROXY, "");
         curl_easy_setopt(easy.get(), CURLOPT_NOPROXY, "*");
         curl_easy_setopt(easy.get(), CURLOPT_TCP_KEEPALIVE, 1L);
     }
 
-    // Performs the request prepared on the handle; true when libcurl reports success.
-    bool perform(const std::string& url, std::string* sink) {
+    // Performs the request prepared on the handle; true when libcurl reports success. An answer over the
+    // limit is dropped from text.
+    bool perform(const std::string& url, std::string* text) {
         if (!easy)
             return false;
+        AnswerSink sink{text, maxAnswerBytes};
         curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, static_cast<void*>(sink));
-        return curl_easy_perform(easy.get()) == CURLE_OK;
+        curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, static_cast<void*>(&sink));
+        const bool done = curl_easy_perform(easy.get()) == CURLE_OK;
+        if (sink.overLimit)
+            text->clear();
+        return done;
     }
 
     void prepareBody(const char* verb, const std::string& data) {
@@ -82,6 +108,10 @@ void TTarvelCommand::SetRequestHeaders() {
     curl_easy_setopt(Fhttp->easy.get(), CURLOPT_HTTPHEADER, Fhttp->headers.get());
     curl_easy_setopt(Fhttp->easy.get(), CURLOPT_USERAGENT, "Tarvel http Client");
     Fhttp->headersSet = true;
+}
+
+void TTarvelCommand::SetMaxAnswerBytes(std::size_t bytes) {
+    Fhttp->maxAnswerBytes = bytes;
 }
 
 int TTarvelCommand::GetTimeout() const {

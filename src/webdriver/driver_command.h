@@ -4,6 +4,7 @@
 // is read. Failures never throw: GET gives whatever arrived (empty when nothing did), POST and PUT give
 // empty text, DELETE gives nothing. One transport serves one thread at a time (the driver's owner).
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -31,12 +32,20 @@ protected:
     std::string FSTM; // answer buffer, reused for every request (its capacity is kept)
 };
 
+// Largest driver answer read (a screenshot of a big page is tens of MiB as Base64); a longer one is a
+// failed request and gives empty text, as no answer would.
+inline constexpr std::size_t kMaxDriverAnswerBytes = std::size_t{256} << 20;
+
 // The libcurl transport. One easy handle lives as long as the transport, so consecutive commands reuse
-// one kept-alive connection to the driver. Connection and response timeouts start at 60000 ms.
+// one kept-alive connection to the driver. Connection and response timeouts start at 60000 ms. The driver
+// is always reached directly, whatever proxy the environment names.
 class TTarvelCommand final : public TDriverCommand {
 public:
     TTarvelCommand();
     ~TTarvelCommand() override;
+
+    // The answer size limit, kMaxDriverAnswerBytes unless set (tests use a smaller one).
+    void SetMaxAnswerBytes(std::size_t bytes);
 
     void SetRequestHeaders() override;
     int GetTimeout() const override;

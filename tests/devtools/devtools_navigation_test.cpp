@@ -5,6 +5,7 @@
 #include "platform/port_probe.h"
 #include "raw_websocket_server.h"
 #include "support/fake_http_server.h"
+#include "support/recording_proxy.h"
 #include "support/recording_sleeper.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,22 @@ TEST(DevToolsNavigation, SendsTheCommandToTheFirstPageAfterAServiceWorker) {
     EXPECT_EQ(frames[0].payload, command);
     EXPECT_EQ(frames[1].opcode(), 0x8u); // closed cleanly
     EXPECT_EQ(worker.sessions(), 0);
+}
+
+TEST(DevToolsNavigation, GoesDirectWhateverProxyTheEnvironmentNames) {
+    test::RecordingProxy proxy;
+    RawWebSocketServer page;
+    FakeHttpServer devtools([&](const RecordedRequest&) {
+        return FakeResponse{200, "[" + pageTarget("P1", page.url("/devtools/page/P1")) + "]"};
+    });
+    test::ProxyEnvironment environment(proxy.url());
+    Navigation nav;
+    nav.run("http://example.test/", devtools.port());
+    EXPECT_EQ(methods(devtools.requests()), std::vector<std::string>{"GET /json/list"});
+    ASSERT_TRUE(page.waitForSession());
+    ASSERT_FALSE(page.frames().empty());
+    EXPECT_EQ(page.frames()[0].payload, nav.log.at(0));
+    EXPECT_TRUE(proxy.requestLines().empty());
 }
 
 struct AddressCase {
@@ -180,6 +197,9 @@ TEST(FindPageWebSocketUrl, TakesTheFirstPageWithAnId) {
         {"a non-object element ends the walk", "[1," + pageTarget("B", u2) + "]", 200, "[]", ""},
         {"not an array", R"({"type":"page","id":"A","webSocketDebuggerUrl":"ws://x/1"})", 200, "[]", ""},
         {"not JSON", "<html>", 200, "[]", ""},
+        {"nested too deeply: not JSON, the PUT answer counts",
+         "[" + pageTarget("A", u1) + "," + std::string(600, '[') + std::string(600, ']') + "]", 200,
+         "[" + pageTarget("B", u2) + "]", u2},
         {"empty GET answer: the PUT answer counts", "", 200, "[" + pageTarget("B", u2) + "]", u2},
         {"GET refused: the PUT answer counts", "[" + pageTarget("A", u1) + "]", 500, "[" + pageTarget("B", u2) + "]",
          u2},

@@ -405,9 +405,9 @@ TEST(FaultMatrixEndToEnd, ProgramFolderAndInterruptFaults) {
     runMatrix({readOnly, fileSize, interrupt});
 }
 
-// The tool reads a start answer for as long as bytes keep coming: with an endless body it never ends
-// and its memory grows without limit. Needs a cap on the size of fetched answers in the fetch helpers.
-TEST(FaultMatrixEndToEnd, DISABLED_EndlessStartAnswer) {
+// An endless start answer is cut off at the fetch helpers' size limit: each attempt fails and the profile
+// is given up, instead of memory growing without limit.
+TEST(FaultMatrixEndToEnd, EndlessStartAnswer) {
     Case endless = makeCase("endless", fault("endless"));
     endless.bound = std::chrono::seconds(60);
     Case endlessList = makeCase("endless-list", fault("endless"), kAllProfiles);

@@ -26,7 +26,10 @@ TEST(Utf8, DecodesValidSequencesAndReplacesEachMalformedByte) {
         {"two bytes", "\xC3\xA9", {0xE9}},
         {"three bytes", "\xE4\xB8\xAD", {0x4E2D}},
         {"four bytes", "\xF0\x9F\x98\x80", {0x1F600}},
-        {"stray continuation", "\x80" "a", {0xFFFD, 'a'}},
+        {"stray continuation",
+         "\x80"
+         "a",
+         {0xFFFD, 'a'}},
         {"overlong slash", "\xC0\xAF", {0xFFFD, 0xFFFD}},
         {"overlong three bytes", "\xE0\x80\xAF", {0xFFFD, 0xFFFD, 0xFFFD}},
         {"surrogate", "\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},
@@ -53,4 +56,24 @@ TEST(Utf8, EncodesAndSplitsIntoUtf16Units) {
     EXPECT_EQ(replaced, "\xEF\xBF\xBD");
 
     EXPECT_EQ(utf16Units("a\xF0\x9F\x98\x80\xE4\xB8\xAD"), (std::vector<std::uint16_t>{'a', 0xD83D, 0xDE00, 0x4E2D}));
+}
+
+TEST(Utf8, WellFormedTextKeepsValidTextAndReplacesEachIllFormedByte) {
+    const std::string valid = std::string("a\0b", 3) + "caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80 \xEF\xBF\xBD";
+    EXPECT_EQ(wellFormedUtf8(valid), valid);
+    EXPECT_EQ(wellFormedUtf8(""), "");
+    struct Case {
+        std::string text, expected;
+    };
+    const std::vector<Case> cases = {
+        {"caf\xE9", "caf\xEF\xBF\xBD"},
+        {"\xFF\xFE", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xC0\xAF!", "\xEF\xBF\xBD\xEF\xBF\xBD!"},               // overlong
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // surrogate
+        {"ab\xE4\xB8", "ab\xEF\xBF\xBD\xEF\xBF\xBD"},             // cut at the end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(wellFormedUtf8(c.text), c.expected);
+    }
 }

@@ -1,6 +1,7 @@
 #include "runner/runner.h"
 
 #include "script_harness.h"
+#include "support/recording_proxy.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,30 @@ TEST(DriverAttach, BrowserVersionChoosesTheDriverFromTheTable) {
     ASSERT_EQ(run.browser.requests().size(), 1u);
     EXPECT_EQ(run.browser.requests()[0].target, "/json/version");
     EXPECT_TRUE(run.observer.profiles.at(0).sessionOpened);
+}
+
+TEST(DriverAttach, TextAfterTheVersionAnswersJsonDoesNotDropTheProfile) {
+    AttachRun run(R"({"Browser":"Chrome/104.0.5112.81"}<!-- served by x -->)");
+    auto driver = run.installDriver("chromedriver104");
+    run.run(okAnswer(run.debuggerUrl()));
+    EXPECT_EQ(run.profileLines(), (Lines{run.portLine(), driver, run.fragment(), "FindElementByID :kw"}));
+    EXPECT_TRUE(run.observer.profiles.at(0).sessionOpened);
+    EXPECT_EQ(run.observer.profiles.at(0).error, "");
+}
+
+TEST(DriverAttach, EveryLocalRequestGoesDirectWhateverProxyTheEnvironmentNames) {
+    test::RecordingProxy proxy;
+    AttachRun run;
+    auto driver = run.installDriver("chromedriver104");
+    {
+        test::ProxyEnvironment environment(proxy.url());
+        run.run(okAnswer(run.debuggerUrl()));
+    }
+    EXPECT_EQ(run.profileLines(), (Lines{run.portLine(), driver, run.fragment(), "FindElementByID :kw"}));
+    EXPECT_EQ(run.localApi.requests().size(), 1u);
+    EXPECT_EQ(run.browser.requests().size(), 1u);
+    EXPECT_EQ(run.webDriver.requests().size(), 2u);
+    EXPECT_TRUE(proxy.requestLines().empty());
 }
 
 TEST(DriverAttach, UnknownVersionStartsNoDriverAndTheScriptRunsWithoutASession) {

@@ -147,6 +147,12 @@ TEST(AttachRules, MajorVersionFromVersionAnswer) {
     EXPECT_EQ(majorVersionFromVersionAnswer(R"({"Browser":""})"), "");
     EXPECT_EQ(majorVersionFromVersionAnswer(R"({"Protocol-Version":"1.3"})"), "");
     EXPECT_ANY_THROW(majorVersionFromVersionAnswer("<html>"));
+    // Read leniently, like every other answer.
+    EXPECT_EQ(majorVersionFromVersionAnswer("{\"Browser\":\"Chrome/104.0.5112.81\"}\r\n<end>"), "104");
+    EXPECT_EQ(majorVersionFromVersionAnswer(R"({"Browser":"Chrome/105.0"} {"Browser":"Chrome/1.0"})"), "105");
+    const std::string deep = std::string(600, '[') + std::string(600, ']');
+    EXPECT_THROW(majorVersionFromVersionAnswer(R"({"Browser":"Chrome/104.0","x":)" + deep + "}"),
+                 std::invalid_argument);
 }
 
 TEST(RunObserver, OutcomeNames) {

@@ -1,5 +1,7 @@
 // Malformed script texts must give a clear outcome: rows or nothing, never a crash or a hang.
+#include "platform/json_read.h"
 #include "script/action_list.h"
+#include "script/script_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +23,22 @@ void exercise(std::string_view text) {
 }
 
 TEST(ScriptRobustness, DeepNestingInsideContent) {
-    const size_t depth = 200000;
-    std::string text = R"([{"type":10,"content":)" + std::string(depth, '[') + std::string(depth, ']') + "}]";
+    auto script = [](size_t depth) {
+        return R"([{"type":10,"content":)" + std::string(depth, '[') + std::string(depth, ']') + "}]";
+    };
+    // Content as deep as the bound allows (the script array and its element take two levels) is read whole;
+    // deeper, the text is not a script at all.
+    const size_t deepest = platform::kMaxJsonDepth - 2;
     std::vector<ActionRow> rows;
-    ASSERT_EQ(ImportJsonConfig(rows, text, Language::English), 1u);
-    EXPECT_EQ(rows[0].content.size(), 2 * depth);
-    exercise(text);
+    ASSERT_EQ(ImportJsonConfig(rows, script(deepest), Language::English), 1u);
+    EXPECT_EQ(rows[0].content.size(), 2 * deepest);
+    exercise(script(deepest));
+    for (size_t depth : {deepest + 1, size_t{200000}}) {
+        SCOPED_TRACE(depth);
+        rows.clear();
+        EXPECT_EQ(ImportJsonConfig(rows, script(depth), Language::English), 0u);
+        exercise(script(depth));
+    }
 }
 
 TEST(ScriptRobustness, DeepNestingWithoutEnd) {
@@ -95,6 +107,17 @@ TEST(ScriptRobustness, TruncationsAndMutationsOfAValidScript) {
             return;
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
+TEST(ScriptRobustness, ScriptsNestedTooDeeplyAreNotScripts) {
+    // Writing the content back recurses once per level; 2 MB of brackets would exhaust the stack.
+    const std::string deep = std::string(1024 * 1024, '[') + std::string(1024 * 1024, ']');
+    const std::string script = R"([{"type":4,"content":)" + deep + "}]";
+    for (ScriptReading reading : {ScriptReading::List, ScriptReading::Run}) {
+        SCOPED_TRACE(static_cast<int>(reading));
+        EXPECT_FALSE(ReadScriptElements(script, reading));
+        EXPECT_TRUE(ReadScriptElements(R"([{"type":4,"content":[[1]]}])", reading));
+    }
 }
 
 } // namespace

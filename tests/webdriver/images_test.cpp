@@ -5,6 +5,7 @@
 #include "webdriver/detail/png_image.h"
 #include "webdriver/errors.h"
 #include "webdriver/test_png.h"
+#include "webdriver/web_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,26 @@ TEST(Bitmap, RejectsImpossibleSizesAndPixelsOutside) {
     EXPECT_EQ(bmp.pixel(1, 1), (Rgb{0, 0, 0}));
     EXPECT_THROW(bmp.pixel(2, 0), ImageError);
     EXPECT_THROW(bmp.setPixel(0, -1, {}), ImageError);
+}
+
+TEST(PngImage, AHugePictureIsRefusedFromItsHeaderBeforeAnyAllocation) {
+    // 16384 x 16384 would be 800 MB of RGB from a PNG of some 40 KB.
+    const auto huge = zelvane::test::makeBlackBitPng(16384, 16384);
+    ASSERT_LT(huge.size(), 200u * 1024);
+    const auto overByARow = zelvane::test::makeBlackBitPng(8192, 8193);
+    for (const auto* png : {&huge, &overByARow}) {
+        try {
+            decodePng(*png);
+            ADD_FAILURE() << "decoded";
+        } catch (const ImageError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("PNG image too large", 0), 0u) << e.what();
+        }
+        Bitmap cut;
+        EXPECT_THROW(TWebDriver::CutImage(zelvane::platform::base64Encode(png->data(), png->size()), 0, 0, 10, 10, cut),
+                     ImageError);
+    }
+    EXPECT_THROW(Bitmap(8192, 8193), ImageError);
+    EXPECT_THROW(Bitmap(16384, 16384), ImageError);
 }
 
 // Rectangles cut from the 4 x 4 gradient: where each target pixel comes from, or black when outside.

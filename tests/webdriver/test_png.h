@@ -33,6 +33,34 @@ inline std::vector<std::uint8_t> makePng(int width, int height, int channels, co
     return out;
 }
 
+// A black one-bit grey PNG of any size: a few kilobytes even for a picture of hundreds of megapixels.
+inline std::vector<std::uint8_t> makeBlackBitPng(std::uint32_t width, std::uint32_t height) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<std::uint8_t> out;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw std::runtime_error("test PNG: bit write");
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t size) {
+            auto* sink = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+            sink->insert(sink->end(), data, data + size);
+        },
+        nullptr);
+    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    std::vector<png_byte> row((width + 7) / 8, 0);
+    for (std::uint32_t y = 0; y < height; ++y)
+        png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
 // An RGB PNG whose pixel (x, y) is (x * 10, y * 10, x + y) — every pixel tells where it came from.
 inline std::vector<std::uint8_t> makeGradientPng(int width, int height) {
     std::vector<std::uint8_t> pixels;

@@ -1,5 +1,6 @@
 #include "platform/port_probe.h"
 #include "support/fake_webdriver.h"
+#include "support/recording_proxy.h"
 #include "webdriver/driver_command.h"
 
 #include <gtest/gtest.h>
@@ -237,4 +238,36 @@ TEST(Transport, ConsecutiveCommandsReuseOneConnection) {
     }
     EXPECT_EQ(server.requests(), 15);
     EXPECT_EQ(server.accepted(), 1);
+}
+
+TEST(Transport, TheDriverIsReachedDirectlyWhateverProxyTheEnvironmentNames) {
+    test::RecordingProxy proxy;
+    FakeHttpServer server = echoServer();
+    test::ProxyEnvironment environment(proxy.url());
+    TTarvelCommand cmd;
+    EXPECT_EQ(cmd.ExecuteGet(server.baseUrl() + "/status"), "answer to GET");
+    EXPECT_EQ(cmd.ExecutePost(server.baseUrl() + "/session", "{}"), "answer to POST");
+    EXPECT_EQ(cmd.ExecutePut(server.baseUrl() + "/session", "{}"), "answer to PUT");
+    cmd.ExecuteDelete(server.baseUrl() + "/session/s");
+    EXPECT_EQ(server.requests().size(), 4u);
+    EXPECT_TRUE(proxy.requestLines().empty());
+}
+
+TEST(Transport, AnAnswerOverTheSizeLimitIsAFailedRequestWithEmptyText) {
+    EXPECT_EQ(webdriver::kMaxDriverAnswerBytes, std::size_t{256} * 1024 * 1024);
+    std::string body(1000, 'x');
+    FakeHttpServer server([&body](const RecordedRequest&) { return FakeResponse{200, body}; });
+    TTarvelCommand cmd;
+    cmd.SetMaxAnswerBytes(1000);
+    EXPECT_EQ(cmd.ExecuteGet(server.baseUrl() + "/a"), body);
+    EXPECT_EQ(cmd.ExecutePost(server.baseUrl() + "/a", "{}"), body);
+    body += 'y';
+    EXPECT_EQ(cmd.ExecuteGet(server.baseUrl() + "/a"), "");
+    EXPECT_EQ(cmd.ExecutePost(server.baseUrl() + "/a", "{}"), "");
+    EXPECT_EQ(cmd.ExecutePut(server.baseUrl() + "/a", "{}"), "");
+    cmd.ExecuteDelete(server.baseUrl() + "/a"); // an unread answer is not limited
+    // The transport works on after a refused answer.
+    body.resize(10);
+    EXPECT_EQ(cmd.ExecuteGet(server.baseUrl() + "/a"), body);
+    EXPECT_EQ(server.requests().size(), 7u);
 }

@@ -117,6 +117,15 @@ TEST(WebDriverCoreOwnDriver, NonJsonAnswerThrowsAnswerFormatError) {
     EXPECT_THROW(d.ProcResponse("Not Found"), AnswerFormatError);
 }
 
+TEST(WebDriverCoreOwnDriver, AnswersNestedTooDeeplyAreAnswerFormatErrors) {
+    auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    PlainDriver d;
+    EXPECT_EQ(d.ProcResponse("{\"value\":" + nested(511) + "}"), nested(511)); // 512 levels with the answer
+    EXPECT_THROW(d.ProcResponse("{\"value\":" + nested(512) + "}"), AnswerFormatError);
+    EXPECT_THROW(d.ProcResponse("{\"value\":" + nested(1024 * 1024) + "}"), AnswerFormatError);
+    EXPECT_THROW(d.ProcResponse(std::string(2 * 1024 * 1024, '[')), AnswerFormatError);
+}
+
 TEST_F(WebDriverCore, ExecuteCommandSendsEachVerbAndShowsEveryAnswer) {
     fake.on("GET", "/g", R"({"value":"got"})");
     fake.on("POST", "/p", R"({"value":"posted"})");
