@@ -45,7 +45,7 @@ std::string majorVersionFromVersionAnswer(std::string_view answer) {
         if (!platform::jsonNestingWithin(answer))
             throw std::invalid_argument("version answer nested too deeply");
         // Not JSON: the parser's own account of the fault is the error.
-        (void)nlohmann::ordered_json::parse(platform::trimBlanks(answer));
+        [[maybe_unused]] const auto parsed = nlohmann::ordered_json::parse(platform::trimBlanks(answer));
         throw std::invalid_argument("version answer is not JSON");
     }
     if (!json->is_object() || !json->contains("Browser"))
