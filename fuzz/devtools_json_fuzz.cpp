@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string answer(fuzz::asText(data, size));
     try {
         runner::majorVersionFromVersionAnswer(answer);
-    } catch (const nlohmann::json::parse_error&) {
-        // documented: an answer that is not JSON throws; the attach step reports it
+    } catch (const nlohmann::json::exception&) {
+        // documented: an answer that is not JSON (or holds a number past double's range) throws; the
+        // profile loop catches it and reports the profile as failed
     }
     devtools::PageWebSocketUrlFromList(answer);
     return 0;
