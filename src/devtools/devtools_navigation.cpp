@@ -40,6 +40,10 @@ std::string firstPageWebSocketUrl(const std::string& answer) {
 
 } // namespace
 
+std::string PageWebSocketUrlFromList(const std::string& answer) {
+    return firstPageWebSocketUrl(answer);
+}
+
 std::string navigateCommand(const std::string& address) {
     nlohmann::ordered_json command;
     command["id"] = 1;

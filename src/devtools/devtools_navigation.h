@@ -17,6 +17,9 @@ using LogLine = std::function<void(const std::string&)>;
 // the address escaped by the JSON writer.
 std::string navigateCommand(const std::string& address);
 
+// The WebSocket address of the first page target in a "/json/list" answer; empty when there is none.
+std::string PageWebSocketUrlFromList(const std::string& answer);
+
 // The WebSocket address of the first page target of the DevTools endpoint at debuggerHost:port
 // ("type" exactly "page", non-empty "id"); empty when there is none. GET first, then PUT.
 std::string FindPageWebSocketUrl(const std::string& debuggerHost, int port);

@@ -335,50 +335,62 @@ bool WebSocketClient::sendText(std::string_view text) {
     return true;
 }
 
-WebSocketClient::ReadResult WebSocketClient::readFrame(Clock::time_point deadline, unsigned char& opcode, bool& fin,
-                                                       std::string& payload) {
-    auto need = [&](std::size_t bytes) -> ReadResult {
-        while (inbox_.size() < bytes) {
-            if (auto r = fillBuffer(deadline); r != ReadResult::Frame)
-                return r;
-        }
-        return ReadResult::Frame;
-    };
-    if (auto r = need(2); r != ReadResult::Frame)
-        return r;
-    const auto b0 = static_cast<unsigned char>(inbox_[0]);
-    const auto b1 = static_cast<unsigned char>(inbox_[1]);
-    fin = (b0 & 0x80) != 0;
-    opcode = b0 & 0x0F;
+FrameParse parseWebSocketFrame(std::string_view bytes, WebSocketFrame& frame) {
+    if (bytes.size() < 2)
+        return FrameParse::NeedMore;
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    const auto b1 = static_cast<unsigned char>(bytes[1]);
     const bool masked = (b1 & 0x80) != 0;
     std::uint64_t size = b1 & 0x7F;
     std::size_t header = 2;
     if (size == 126 || size == 127) {
         const std::size_t extra = size == 126 ? 2 : 8;
-        if (auto r = need(header + extra); r != ReadResult::Frame)
-            return r;
+        if (bytes.size() < header + extra)
+            return FrameParse::NeedMore;
         size = 0;
         for (std::size_t i = 0; i < extra; ++i)
-            size = (size << 8) | static_cast<unsigned char>(inbox_[header + i]);
+            size = (size << 8) | static_cast<unsigned char>(bytes[header + i]);
         header += extra;
     }
-    if (size > kMaxMessage) {
-        lastError_ = "incoming frame too large";
-        return ReadResult::Gone;
-    }
+    if (size > kMaxMessage)
+        return FrameParse::TooLarge;
     if (masked)
         header += 4;
-    if (auto r = need(header + size); r != ReadResult::Frame)
-        return r;
-    payload.assign(inbox_, header, static_cast<std::size_t>(size));
+    if (bytes.size() < header + size)
+        return FrameParse::NeedMore;
+    frame.fin = (b0 & 0x80) != 0;
+    frame.opcode = b0 & 0x0F;
+    frame.payload.assign(bytes.substr(header, static_cast<std::size_t>(size)));
     if (masked) {
         const std::size_t maskAt = header - 4;
-        for (std::size_t i = 0; i < payload.size(); ++i)
-            payload[i] = static_cast<char>(static_cast<unsigned char>(payload[i]) ^
-                                           static_cast<unsigned char>(inbox_[maskAt + i % 4]));
+        for (std::size_t i = 0; i < frame.payload.size(); ++i)
+            frame.payload[i] = static_cast<char>(static_cast<unsigned char>(frame.payload[i]) ^
+                                                 static_cast<unsigned char>(bytes[maskAt + i % 4]));
     }
-    inbox_.erase(0, header + static_cast<std::size_t>(size));
-    return ReadResult::Frame;
+    frame.length = header + static_cast<std::size_t>(size);
+    return FrameParse::Complete;
+}
+
+WebSocketClient::ReadResult WebSocketClient::readFrame(Clock::time_point deadline, unsigned char& opcode, bool& fin,
+                                                       std::string& payload) {
+    WebSocketFrame frame;
+    for (;;) {
+        switch (parseWebSocketFrame(inbox_, frame)) {
+        case FrameParse::Complete:
+            opcode = frame.opcode;
+            fin = frame.fin;
+            payload = std::move(frame.payload);
+            inbox_.erase(0, frame.length);
+            return ReadResult::Frame;
+        case FrameParse::TooLarge:
+            lastError_ = "incoming frame too large";
+            return ReadResult::Gone;
+        case FrameParse::NeedMore:
+            if (auto r = fillBuffer(deadline); r != ReadResult::Frame)
+                return r;
+            break;
+        }
+    }
 }
 
 bool WebSocketClient::handleFrame(unsigned char opcode, bool fin, std::string payload,

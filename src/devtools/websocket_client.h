@@ -8,6 +8,7 @@
 // while closing), on the caller's thread, so there is no reader thread to stop.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,23 @@ std::string webSocketAcceptFor(std::string_view key);
 // followed by a blank or the line's end) and a Sec-WebSocket-Accept header (name in any case, value
 // trimmed, the last one counts) that matches key. Upgrade and Connection headers are not looked at.
 std::string checkHandshakeAnswer(std::string_view head, std::string_view key);
+
+// One frame taken from the front of the bytes a server sent.
+struct WebSocketFrame {
+    unsigned char opcode = 0;
+    bool fin = false;
+    std::string payload;    // unmasked
+    std::size_t length = 0; // bytes the frame takes, header included
+};
+
+enum class FrameParse {
+    Complete, // frame is set
+    NeedMore, // the bytes end inside the frame
+    TooLarge, // the payload is longer than a client accepts
+};
+
+// Reads the frame at the front of bytes; pure, so the client's reading can be checked without a socket.
+FrameParse parseWebSocketFrame(std::string_view bytes, WebSocketFrame& frame);
 
 class WebSocketClient {
 public:

@@ -340,5 +340,52 @@ TEST(WebSocketClient, ReadMessageWaitsForTheNextTextMessage) {
     EXPECT_EQ(frames[2].first, 0x88); // close, echoing the peer's status
 }
 
+// The frame reader on its own: every header length form, a masked frame, frames cut short and a length
+// past the client's limit.
+struct FrameCase {
+    const char* name;
+    std::string bytes;
+    FrameParse expected;
+    unsigned char opcode;
+    bool fin;
+    std::string payload;
+    std::size_t length;
+};
+
+class WebSocketFrameParse : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(WebSocketFrameParse, TakesOneFrameFromTheFront) {
+    const FrameCase& c = GetParam();
+    WebSocketFrame frame;
+    ASSERT_EQ(parseWebSocketFrame(c.bytes, frame), c.expected);
+    if (c.expected != FrameParse::Complete)
+        return;
+    EXPECT_EQ(frame.opcode, c.opcode);
+    EXPECT_EQ(frame.fin, c.fin);
+    EXPECT_EQ(frame.payload, c.payload);
+    EXPECT_EQ(frame.length, c.length);
+}
+
+const std::string k300(300, 'x');
+const std::string k70000(70000, 'y');
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, WebSocketFrameParse,
+    ::testing::Values(FrameCase{"short", serverFrame(0x1, "hi") + "next", FrameParse::Complete, 0x1, true, "hi", 4},
+                      FrameCase{"fragment", serverFrame(0x0, "", false), FrameParse::Complete, 0x0, false, "", 2},
+                      FrameCase{"len16", serverFrame(0x1, k300), FrameParse::Complete, 0x1, true, k300, 304},
+                      FrameCase{"len64", serverFrame(0x2, k70000), FrameParse::Complete, 0x2, true, k70000, 70010},
+                      FrameCase{"masked", std::string("\x81\x83\x01\x02\x03\x04", 6) + "`af", FrameParse::Complete, 0x1,
+                                true, "ace", 9},
+                      FrameCase{"empty", "", FrameParse::NeedMore, 0, false, "", 0},
+                      FrameCase{"one_byte", "\x81", FrameParse::NeedMore, 0, false, "", 0},
+                      FrameCase{"len16_cut", std::string("\x81\x7E\x01", 3), FrameParse::NeedMore, 0, false, "", 0},
+                      FrameCase{"payload_cut", serverFrame(0x1, "hello").substr(0, 5), FrameParse::NeedMore, 0, false,
+                                "", 0},
+                      FrameCase{"mask_cut", std::string("\x81\x81\x01\x02", 4), FrameParse::NeedMore, 0, false, "", 0},
+                      FrameCase{"too_large", std::string("\x81\x7F\x00\x00\x00\x00\x04\x00\x00\x01", 10),
+                                FrameParse::TooLarge, 0, false, "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace zelvane::devtools
