@@ -16,6 +16,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace zelvane;
@@ -426,30 +430,43 @@ private slots:
     // A last.json the window could not take in whole is moved to last.json.bak before the close writes.
     void partlyOrNotLoadedLastJsonIsKeptAtClose_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<int>("unreadable"); // 0 readable, 1 no read permission, 2 a socket (no one can open it)
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("logged"); // a word of the start's log line
         QTest::newRow("stops at a bad element")
             << QByteArray(
                    "\xEF\xBB\xBF[{\"content\":\"a\",\"type\":7},{\"type\":7},{\"content\":\"c\",\"type\":7}]\r\n")
-            << false << 1 << "in part";
+            << 0 << 1 << "in part";
         QTest::newRow("first element bad")
-            << QByteArray("[1,{\"content\":\"c\",\"type\":7}]") << false << 0 << "element 1 of 2";
-        QTest::newRow("cannot be read") << QByteArray("\xEF\xBB\xBF[{\"content\":\"a\",\"type\":7}]\r\n") << true << 0
-                                        << "could not be read";
+            << QByteArray("[1,{\"content\":\"c\",\"type\":7}]") << 0 << 0 << "element 1 of 2";
+        QTest::newRow("no read permission")
+            << QByteArray("\xEF\xBB\xBF[{\"content\":\"a\",\"type\":7}]\r\n") << 1 << 0 << "could not be read";
+        QTest::newRow("socket") << QByteArray() << 2 << 0 << "could not be read";
     }
     void partlyOrNotLoadedLastJsonIsKeptAtClose() {
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, unreadable);
+        QFETCH(int, unreadable);
         QFETCH(int, rows);
         QFETCH(QString, logged);
-        if (unreadable && ::geteuid() == 0)
+        if (unreadable == 1 && ::geteuid() == 0)
             QSKIP("root reads every file");
         WindowFixture f;
         f.systemLanguageIndex = 0;
         const std::string original = bytes.toStdString();
-        writeFile(f.file("last.json"), original);
-        if (unreadable)
+        int socketFd = -1;
+        if (unreadable == 2) {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            QVERIFY(socketFd >= 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string path = f.file("last.json");
+            QVERIFY(path.size() < sizeof address.sun_path);
+            std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+            QCOMPARE(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        } else {
+            writeFile(f.file("last.json"), original);
+        }
+        if (unreadable == 1)
             QVERIFY(QFile::setPermissions(QString::fromStdString(f.file("last.json")), QFileDevice::WriteOwner));
         auto w = f.makeWindow();
         QCOMPARE(w->actionList().count(), rows);
@@ -459,9 +476,16 @@ private slots:
         QVERIFY(!QFile::exists(QString::fromStdString(f.file("last.json.bak")))); // nothing moves before the close
         w->show();
         QVERIFY(w->close());
-        QFile::setPermissions(QString::fromStdString(f.file("last.json.bak")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QCOMPARE(readFile(f.file("last.json.bak")), original);
+        if (unreadable == 2) {
+            struct stat kept {};
+            QCOMPARE(::lstat(f.file("last.json.bak").c_str(), &kept), 0);
+            QVERIFY(S_ISSOCK(kept.st_mode));
+            ::close(socketFd);
+        } else {
+            QFile::setPermissions(QString::fromStdString(f.file("last.json.bak")),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QCOMPARE(readFile(f.file("last.json.bak")), original);
+        }
         QCOMPARE(readFile(f.file("last.json")), "\xEF\xBB\xBF" + w->ReadListViewToJson() + "\r\n");
         QVERIFY(f.backupFailures.empty());
         lines = logLines(*w);
