@@ -16,10 +16,61 @@ bool fail(std::string* error, const std::string& what) {
     return false;
 }
 
+bool writeAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The file a chain of symbolic links ends at (a dangling link gives the path it names). Renaming onto the
+// link itself would replace the link by a plain file.
+std::filesystem::path followLinks(std::filesystem::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)))
+            return path;
+        std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        if (ec)
+            return path;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path; // a loop: the write below fails with the system's own error
+}
+
+// No temporary file can be made beside the file (a folder the user may not write, say), but the file
+// itself may be writable: rewrite it where it is rather than fail.
+bool writeInPlace(const std::filesystem::path& path, std::string_view bytes, std::string* error, FileAccess access) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    if (access == FileAccess::OwnerOnly)
+        ::fchmod(fd, 0600); // not ours to change: the content still goes in
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+        int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return fail(error, "cannot write " + path.string());
+    }
+    if (::close(fd) != 0)
+        return fail(error, "cannot write " + path.string());
+    return true;
+}
+
 } // namespace
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error,
+bool writeFileAtomically(const std::filesystem::path& requested, std::string_view bytes, std::string* error,
                          FileAccess access) {
+    const std::filesystem::path path = followLinks(requested);
     mode_t mode = 0666;
     bool keepMode = false;
     struct stat existing {};
@@ -32,8 +83,22 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 
     std::string tmpl = path.string() + ".XXXXXX";
     int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
+    if (fd < 0) {
+        const int saved = errno;
+        struct stat target {};
+        if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+            std::string inPlaceError;
+            if (writeInPlace(path, bytes, &inPlaceError, access))
+                return true;
+            if (!inPlaceError.empty()) {
+                if (error)
+                    *error = inPlaceError;
+                return false;
+            }
+        }
+        errno = saved;
         return fail(error, "cannot create a temporary file beside " + path.string());
+    }
     // mkstemp creates 0600: an existing file keeps its own mode, a new one gets 0666 minus the umask.
     if (access == FileAccess::Default) {
         if (!keepMode) {
@@ -44,21 +109,12 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
         ::fchmod(fd, mode);
     }
 
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            int saved = errno;
-            ::close(fd);
-            ::unlink(tmpl.c_str());
-            errno = saved;
-            return fail(error, "cannot write " + path.string());
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
+    if (!writeAll(fd, bytes)) {
+        int saved = errno;
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        errno = saved;
+        return fail(error, "cannot write " + path.string());
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         int saved = errno;

@@ -1,6 +1,9 @@
 #pragma once
 // Writing a whole file so that readers see either the old or the new content, never a torn one:
 // the bytes go to a temporary file in the same folder, are flushed, and the file is renamed into place.
+// A symbolic link is written through: the temporary file goes beside the link's final target, which is
+// replaced, and the link stays. When no temporary file can be made there but the file itself can be
+// opened for writing, it is rewritten in place (not torn-proof, but better than losing the write).
 // Reports failures through the return value and an error text; never throws. Any thread.
 
 #include <filesystem>

@@ -75,11 +75,21 @@ std::string TactionFrm::selectedTypeName() const {
 }
 
 std::string TactionFrm::content() const {
+    // The editor shows a non-breaking space as one and a lone CR or U+2028 as a line break, and gives
+    // them back changed; content the user left alone goes back exactly as it came.
+    if (!contentEdited())
+        return givenContent_;
     return contentEdit1->toPlainText().toStdString();
 }
 
 void TactionFrm::setContent(const std::string& text) {
     contentEdit1->setPlainText(QString::fromStdString(text));
+    givenContent_ = text;
+    shownContent_ = contentEdit1->toPlainText();
+}
+
+bool TactionFrm::contentEdited() const {
+    return contentEdit1->toPlainText() != shownContent_;
 }
 
 void TactionFrm::changeEvent(QEvent* event) {

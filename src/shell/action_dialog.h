@@ -34,14 +34,18 @@ public:
     int selectedType() const;
     void selectType(int code); // -1 selects nothing
     std::string selectedTypeName() const;
-    std::string content() const;
+    std::string content() const; // exactly the text given to setContent() unless the user changed it
     void setContent(const std::string& text);
+    bool contentEdited() const; // the shown text differs from what setContent() showed
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void retranslateUi();
+
+    std::string givenContent_;
+    QString shownContent_;
 };
 
 } // namespace zelvane::shell

@@ -48,9 +48,13 @@ void ActionListEditor::editSelected() {
         TactionFrm dialog(hooks_.language(), dialogParent_);
         dialog.selectType(script::ActionTypeFromName(current.action).value_or(-1));
         dialog.setContent(current.content);
-        if (hooks_.execDialog(dialog) && dialog.selectedType() >= 0)
-            model_.setRow(row, {std::to_string(model_.count()), dialog.selectedTypeName(),
-                                platform::trimBlanks(dialog.content())});
+        if (hooks_.execDialog(dialog) && dialog.selectedType() >= 0) {
+            // Content that comes back unchanged stays as it was, blanks at its ends included.
+            std::string content = dialog.content();
+            if (content != current.content)
+                content = platform::trimBlanks(content);
+            model_.setRow(row, {std::to_string(model_.count()), dialog.selectedTypeName(), std::move(content)});
+        }
     }
 }
 

@@ -44,20 +44,35 @@ void ActionListView::startDrag(Qt::DropActions supportedActions) {
     drag->exec(supportedActions & Qt::MoveAction ? Qt::MoveAction : supportedActions, Qt::MoveAction);
 }
 
+// Only the list's own rows are moved here. Anything else dragged in (a line of the log, text from
+// another program) is refused, so its source never takes the drop for a completed move and deletes it.
 void ActionListView::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->source() != this) {
+        event->ignore();
+        return;
+    }
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }
 
 void ActionListView::dragMoveEvent(QDragMoveEvent* event) {
-    // Every drag over the list is accepted; the drop decides whether anything happens. The base class
-    // scrolls near the edges and draws the drop indicator.
+    if (event->source() != this) {
+        event->ignore();
+        return;
+    }
+    // The drop decides whether anything happens. The base class scrolls near the edges and draws the
+    // drop indicator.
     QTableView::dragMoveEvent(event);
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }
 
 void ActionListView::dropEvent(QDropEvent* event) {
+    if (event->source() != this) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return;
+    }
     event->setDropAction(Qt::MoveAction);
     event->accept();
     emit rowDropped(event->source(), rowAt(event->position().toPoint()));

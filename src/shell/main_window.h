@@ -5,7 +5,8 @@
 // RunSettings and hands them to the run controller, whose signals bring back log lines, the end of
 // the current run and its progress. Nothing here waits for a runner. Failures of handlers are silent
 // or, for the checks, one log line; there are no message boxes except when last.json cannot be saved
-// at close. Main thread only (the runners and the checks call back through queued calls).
+// (or kept as last.json.bak) at close. Main thread only (the runners and the checks call back through
+// queued calls).
 
 #include "platform/app_paths.h"
 #include "runner/string_table.h"
@@ -79,6 +80,8 @@ private:
     void applySavedLanguage(int index);
     void loadLastJson();
     bool saveLastJsonAtClose();
+    enum class BackupOutcome { Kept, Replace, SkipSave, KeepOpen };
+    BackupOutcome keepLastJsonBeforeSave();
     void connectHandlers();
     runner::RunSettings runSettings(const std::string& scriptText) const;
     void showProgress(const RunProgress& progress);
@@ -95,7 +98,8 @@ private:
     BackgroundChecks* checks_ = nullptr;
     bool centred_ = false;
     bool closing_ = false;
-    RunController runs_; // last: its runners use strings_ until they are released
+    bool keepLastJsonAtClose_ = false; // last.json loaded partly or not at all: move it aside before saving
+    RunController runs_;               // last: its runners use strings_ until they are released
 };
 
 } // namespace zelvane::shell

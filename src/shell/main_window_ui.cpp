@@ -148,8 +148,11 @@ QGroupBox* ZelvaneFrmUi::buildActionListBox(QWidget* parent, QAbstractItemModel*
 QGroupBox* ZelvaneFrmUi::buildLogBox(QWidget* parent) {
     GroupBox4 = named(new QGroupBox(parent), "GroupBox4");
     Memo1 = named(new QPlainTextEdit(GroupBox4), "Memo1");
+    // A vertical scroll bar only: long lines (script texts, errors) wrap at the memo's width.
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Memo1->setUndoRedoEnabled(false);
     Memo1->setCenterOnScroll(false);
     auto* layout = new QVBoxLayout(GroupBox4);

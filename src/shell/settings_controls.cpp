@@ -4,13 +4,54 @@
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QValidator>
 
 #include <climits>
 
 namespace zelvane::shell {
 
+namespace {
+
+// config.ini holds one line a value: a line break pasted into a field would end the value there and leave
+// the rest as bare lines the next start drops. Each break (CR LF counting as one) becomes `separator`.
+class OneLineValidator : public QValidator {
+public:
+    OneLineValidator(QString separator, QObject* parent) : QValidator(parent), separator_(std::move(separator)) {}
+
+    State validate(QString& input, int& pos) const override {
+        if (!input.contains(QLatin1Char('\r')) && !input.contains(QLatin1Char('\n')))
+            return Acceptable;
+        QString out;
+        out.reserve(input.size());
+        int newPos = 0;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const QChar c = input[i];
+            if (c == QLatin1Char('\n') && i > 0 && input[i - 1] == QLatin1Char('\r')) {
+                // the LF of a CR LF: already replaced with its CR
+            } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                out += separator_;
+            } else {
+                out += c;
+            }
+            if (i < pos)
+                newPos = static_cast<int>(out.size());
+        }
+        input = out;
+        pos = newPos;
+        return Acceptable;
+    }
+
+private:
+    QString separator_;
+};
+
+} // namespace
+
 void writeSettingsOnChange(SettingsFile& file, const SettingControls& controls, QObject* context) {
     SettingsFile* f = &file;
+    for (QLineEdit* field : {controls.token, controls.ip, controls.port})
+        field->setValidator(new OneLineValidator(QString(), field));
+    controls.profileIds->setValidator(new OneLineValidator(QStringLiteral(";"), controls.profileIds));
     QObject::connect(controls.token, &QLineEdit::textChanged, context,
                      [f](const QString& text) { f->writeText(ini::kApi, ini::kToken, text.toStdString()); });
     QObject::connect(controls.ip, &QLineEdit::textChanged, context,

@@ -15,6 +15,8 @@ namespace zelvane::shell {
 class TactionFrm;
 
 enum class CloseChoice { Retry, CloseAnyway, KeepOpen };
+// When last.json should be kept as last.json.bak before the close writes it, and that failed.
+enum class BackupChoice { Retry, ReplaceAnyway, CloseWithoutSaving, KeepOpen };
 
 // What the window reaches outside itself; tests replace any of it. Empty members get the defaults
 // noted beside them.
@@ -24,9 +26,10 @@ struct ShellServices {
     // profileservice::OnlineApi(baseUrl).TestToken); both run off the main thread.
     std::function<profileservice::PortTestResult(const std::string& ip, const std::string& port)> testPort;
     std::function<profileservice::TokenTestResult(const std::string& baseUrl, const std::string& token)> testToken;
-    std::function<bool(TactionFrm&)> execDialog;                     // default: exec(), true when confirmed
-    std::function<CloseChoice(const QString& error)> askSaveFailure; // default: a question box
-    std::function<void()> endProcess;                                // default: flush and _exit(0)
+    std::function<bool(TactionFrm&)> execDialog;                        // default: exec(), true when confirmed
+    std::function<CloseChoice(const QString& error)> askSaveFailure;    // default: a question box
+    std::function<BackupChoice(const QString& error)> askBackupFailure; // default: a question box
+    std::function<void()> endProcess;                                   // default: flush and _exit(0)
     int systemLanguageIndex = -1; // -1: 1 when the system locale is Simplified Chinese (zh_CN), else 0
 };
 

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zelvane::platform {
 namespace {
@@ -84,6 +86,84 @@ TEST_F(AtomicFileTest, FolderInThePlaceOfTheFileIsNotReplaced) {
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(fs::is_directory(p));
     EXPECT_EQ(names(), std::vector<std::string>{"last.json"});
+}
+
+static std::string contentOf(const fs::path& p) {
+    std::string bytes;
+    EXPECT_TRUE(readWholeFile(p, bytes)) << p;
+    return bytes;
+}
+
+TEST_F(AtomicFileTest, SymbolicLinksAreWrittenThroughAndStay) {
+    fs::create_directory(dir_ / "real");
+    fs::create_directory(dir_ / "app");
+    const fs::path target = dir_ / "real" / "config.ini";
+    ASSERT_TRUE(writeFileAtomically(target, "old"));
+    struct Case {
+        const char* name;
+        fs::path linkTarget; // what the link in app/ names
+    };
+    const Case cases[] = {
+        {"absolute", target},
+        {"relative", fs::path("..") / "real" / "config.ini"},
+        {"chain", dir_ / "app" / "absolute"}, // a link to the first link
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path link = dir_ / "app" / c.name;
+        fs::create_symlink(c.linkTarget, link);
+        const std::string bytes = std::string("through ") + c.name;
+        ASSERT_TRUE(writeFileAtomically(link, bytes));
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), c.linkTarget);
+        EXPECT_EQ(contentOf(target), bytes);
+    }
+    EXPECT_EQ(fs::directory_iterator(dir_ / "real")->path().filename(), "config.ini") << "no temporary file left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), fs::directory_iterator()), 1);
+}
+
+TEST_F(AtomicFileTest, DanglingLinkCreatesItsTarget) {
+    fs::create_directory(dir_ / "real");
+    const fs::path link = dir_ / "last.json";
+    fs::create_symlink(dir_ / "real" / "last.json", link);
+    ASSERT_TRUE(writeFileAtomically(link, "[]"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(contentOf(dir_ / "real" / "last.json"), "[]");
+}
+
+TEST_F(AtomicFileTest, NoRoomForATemporaryFileRewritesTheFileInPlace) {
+    // A name so long that the temporary name beside it is refused, while the file itself is fine.
+    const fs::path p = dir_ / std::string(250, 'n');
+    std::ofstream(p) << "a longer first content";
+    ASSERT_EQ(::chmod(p.c_str(), 0644), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(p.c_str(), &before), 0);
+    std::string error;
+    ASSERT_TRUE(writeFileAtomically(p, "second", &error, FileAccess::OwnerOnly)) << error;
+    struct stat after {};
+    ASSERT_EQ(::stat(p.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+    EXPECT_EQ(contentOf(p), "second");
+    EXPECT_EQ(modeOf(p), 0600u);
+    EXPECT_EQ(names().size(), 1u);
+    // A file that is not there yet cannot be written in place either.
+    EXPECT_FALSE(writeFileAtomically(dir_ / std::string(251, 'm'), "x", &error));
+    EXPECT_NE(error.find("temporary"), std::string::npos) << error;
+}
+
+TEST_F(AtomicFileTest, ReadOnlyFolderWithAWritableFileIsWrittenInPlace) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into every folder";
+    const fs::path folder = dir_ / "locked";
+    fs::create_directory(folder);
+    const fs::path p = folder / "config.ini";
+    ASSERT_TRUE(writeFileAtomically(p, "old"));
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    std::string error;
+    const bool written = writeFileAtomically(p, "new", &error);
+    ::chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(written) << error;
+    EXPECT_EQ(contentOf(p), "new");
 }
 
 TEST_F(AtomicFileTest, ReadWholeFileFailsForMissingFilesAndFolders) {

@@ -10,9 +10,17 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace zelvane;
 using namespace zelvane::shell;
@@ -212,6 +220,81 @@ private slots:
         }
     }
 
+    // Text dragged in from the log or another program is refused: its source keeps it, the list is
+    // left alone.
+    void dragsFromElsewhereAreRefused_data() {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("a line of text") << "text/plain";
+        QTest::newRow("rows of another list") << "application/x-qabstractitemmodeldatalist";
+    }
+    void dragsFromElsewhereAreRefused() {
+        QFETCH(QString, format);
+        WindowFixture f;
+        auto w = f.makeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        fillRows(*w, {"A", "B"});
+        selectRows(*w, {0});
+        QSignalSpy dropped(w->ListView1, &ActionListView::rowDropped);
+        QMimeData mime;
+        mime.setData(format, QByteArray("line of the log"));
+        QWidget* viewport = w->ListView1->viewport();
+        const QPoint onB = w->ListView1->visualRect(w->actionList().index(1, 1)).center();
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(onB, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QVERIFY(!enter.isAccepted());
+        QDragMoveEvent move(onB, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        QVERIFY(!move.isAccepted());
+        QDropEvent drop(QPointF(onB), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drop);
+        QVERIFY(!drop.isAccepted());
+        QVERIFY(drop.dropAction() != Qt::MoveAction);
+        QCOMPARE(dropped.count(), 0);
+        QCOMPARE(QString::fromStdString(contents(*w)), QStringLiteral("AB"));
+    }
+
+    // Confirm without an edit gives back the content as it was, whatever the editor shows for it.
+    void unEditedContentIsKeptExactly_data() {
+        QTest::addColumn<QString>("content");
+        QTest::newRow("non-breaking space") << QString::fromUtf8("//a[text()='x\u00A0y']");
+        QTest::newRow("line separator") << QString::fromUtf8("a\u2028b");
+        QTest::newRow("paragraph separator") << QString::fromUtf8("a\u2029b");
+        QTest::newRow("lone CR") << "a\rb";
+        QTest::newRow("CR LF") << "a\r\nb";
+        QTest::newRow("blanks at the ends") << "  x\t";
+    }
+    void unEditedContentIsKeptExactly() {
+        QFETCH(QString, content);
+        const std::string text = content.toStdString();
+        {
+            TactionFrm dialog(script::Language::English);
+            dialog.setContent(text);
+            QVERIFY(!dialog.contentEdited());
+            QCOMPARE(dialog.content(), text);
+        }
+        WindowFixture f;
+        f.systemLanguageIndex = 0;
+        auto w = f.makeWindow();
+        w->actionList().appendRow({"1", "Click", text});
+        selectRows(*w, {0});
+        f.dialog = [](TactionFrm& d) {
+            d.selectType(3); // another type: the row changes, its content does not
+            return true;
+        };
+        w->N3Click();
+        QCOMPARE(w->actionList().rows()[0].content, text);
+        QCOMPARE(w->actionList().rows()[0].action, std::string("Forced waiting"));
+        // An edit takes the editor's text, trimmed as before.
+        f.dialog = [](TactionFrm& d) {
+            d.contentEdit1->setPlainText(QStringLiteral(" typed "));
+            return true;
+        };
+        w->N3Click();
+        QCOMPARE(w->actionList().rows()[0].content, std::string("typed"));
+    }
+
     void enterAndDoubleClickEdit() {
         WindowFixture f;
         auto w = f.makeWindow();
@@ -342,6 +425,115 @@ private slots:
         const QStringList lines = logLines(*w);
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines[0].contains(QStringLiteral("last.json.bak")));
+    }
+
+    // A last.json the window could not take in whole is moved to last.json.bak before the close writes.
+    void partlyOrNotLoadedLastJsonIsKeptAtClose_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("unreadable"); // 0 readable, 1 no read permission, 2 a socket (no one can open it)
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("logged"); // a word of the start's log line
+        QTest::newRow("stops at a bad element")
+            << QByteArray(
+                   "\xEF\xBB\xBF[{\"content\":\"a\",\"type\":7},{\"type\":7},{\"content\":\"c\",\"type\":7}]\r\n")
+            << 0 << 1 << "in part";
+        QTest::newRow("first element bad")
+            << QByteArray("[1,{\"content\":\"c\",\"type\":7}]") << 0 << 0 << "element 1 of 2";
+        QTest::newRow("no read permission")
+            << QByteArray("\xEF\xBB\xBF[{\"content\":\"a\",\"type\":7}]\r\n") << 1 << 0 << "could not be read";
+        QTest::newRow("socket") << QByteArray() << 2 << 0 << "could not be read";
+    }
+    void partlyOrNotLoadedLastJsonIsKeptAtClose() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, unreadable);
+        QFETCH(int, rows);
+        QFETCH(QString, logged);
+        if (unreadable == 1 && ::geteuid() == 0)
+            QSKIP("root reads every file");
+        WindowFixture f;
+        f.systemLanguageIndex = 0;
+        const std::string original = bytes.toStdString();
+        int socketFd = -1;
+        if (unreadable == 2) {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            QVERIFY(socketFd >= 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string path = f.file("last.json");
+            QVERIFY(path.size() < sizeof address.sun_path);
+            std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+            QCOMPARE(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        } else {
+            writeFile(f.file("last.json"), original);
+        }
+        if (unreadable == 1)
+            QVERIFY(QFile::setPermissions(QString::fromStdString(f.file("last.json")), QFileDevice::WriteOwner));
+        auto w = f.makeWindow();
+        QCOMPARE(w->actionList().count(), rows);
+        QStringList lines = logLines(*w);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].contains(logged) && lines[0].contains(QStringLiteral("last.json.bak")), qPrintable(lines[0]));
+        QVERIFY(!QFile::exists(QString::fromStdString(f.file("last.json.bak")))); // nothing moves before the close
+        w->show();
+        QVERIFY(w->close());
+        if (unreadable == 2) {
+            struct stat kept {};
+            QCOMPARE(::lstat(f.file("last.json.bak").c_str(), &kept), 0);
+            QVERIFY(S_ISSOCK(kept.st_mode));
+            ::close(socketFd);
+        } else {
+            QFile::setPermissions(QString::fromStdString(f.file("last.json.bak")),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QCOMPARE(readFile(f.file("last.json.bak")), original);
+        }
+        QCOMPARE(readFile(f.file("last.json")), "\xEF\xBB\xBF" + w->ReadListViewToJson() + "\r\n");
+        QVERIFY(f.backupFailures.empty());
+        lines = logLines(*w);
+        QVERIFY2(lines.last().contains(QStringLiteral("renamed")), qPrintable(lines.last()));
+    }
+
+    // When last.json.bak cannot be made, the close asks before it writes over last.json.
+    void failedBackupAtCloseAsks_data() {
+        QTest::addColumn<QList<int>>("choices");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<bool>("kept"); // last.json.bak holds the old last.json
+        QTest::newRow("keep the window open") << QList<int>{int(BackupChoice::KeepOpen)} << false << false << false;
+        QTest::newRow("close without saving")
+            << QList<int>{int(BackupChoice::CloseWithoutSaving)} << true << false << false;
+        QTest::newRow("replace anyway") << QList<int>{int(BackupChoice::ReplaceAnyway)} << true << true << false;
+        QTest::newRow("retry once the place is free") << QList<int>{int(BackupChoice::Retry)} << true << true << true;
+    }
+    void failedBackupAtCloseAsks() {
+        QFETCH(QList<int>, choices);
+        QFETCH(bool, closed);
+        QFETCH(bool, replaced);
+        QFETCH(bool, kept);
+        WindowFixture f;
+        f.systemLanguageIndex = 0;
+        for (int c : choices)
+            f.backupChoices.push_back(static_cast<BackupChoice>(c));
+        const std::string original = "[{\"content\":\"a\",\"type\":7},{\"type\":7}]";
+        writeFile(f.file("last.json"), original);
+        // A folder that is not empty in last.json.bak's place: the file cannot be renamed onto it.
+        const QString bak = QString::fromStdString(f.file("last.json.bak"));
+        QVERIFY(QDir().mkpath(bak + QStringLiteral("/inner")));
+        if (kept)
+            f.onBackupFailure = [bak] { QDir(bak).removeRecursively(); };
+        auto w = f.makeWindow();
+        QCOMPARE(w->actionList().count(), 1);
+        w->show();
+        QCOMPARE(w->close(), closed);
+        QCOMPARE(f.backupFailures.size(), 1u);
+        QVERIFY(!f.backupFailures.front().isEmpty());
+        QCOMPARE(logLines(*w).filter(QStringLiteral("could not be renamed")).size(), 1);
+        QCOMPARE(w->isVisible(), !closed);
+        const std::string saved = "\xEF\xBB\xBF[{\"content\":\"a\",\"type\":7}]\r\n";
+        QCOMPARE(readFile(f.file("last.json")), replaced ? saved : original);
+        if (kept)
+            QCOMPARE(readFile(f.file("last.json.bak")), original);
+        else
+            QVERIFY(QFileInfo(bak).isDir());
     }
 };
 

@@ -11,6 +11,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <future>
@@ -49,6 +52,20 @@ private slots:
         COMPARE_BUTTONS(w, true, true);
         QVERIFY(f.runners.runs.empty());
         QVERIFY(w->Memo1->toPlainText().isEmpty());
+    }
+
+    // The log has a vertical scroll bar only: a long line wraps at the memo's width.
+    void logWrapsLongLines() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(w->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        const std::string line = "[{\"content\":\"" + std::string(600, 'x') + "\",\"type\":0}]"; // no blank in it
+        w->AddLogLine(line);
+        QTRY_VERIFY(w->Memo1->document()->firstBlock().layout()->lineCount() > 1);
+        QCOMPARE(w->Memo1->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(w->Memo1->toPlainText(), QString::fromStdString(line)); // wrapped on screen only
     }
 
     void aRunnerThatCannotBeCreatedStillEnablesStop() {

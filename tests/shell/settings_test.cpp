@@ -5,7 +5,9 @@
 
 #include "shell/settings_file.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -222,6 +224,56 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(readFile(path)), after);
         QVERIFY(file.reload());
         QCOMPARE(file.readText("brennix", "ip", ""), std::string("1.2.3.4"));
+    }
+
+    // A value in config.ini is one line: pasted line breaks never reach the file raw.
+    void pastedLineBreaks_data() {
+        QTest::addColumn<int>("field"); // 0 token, 1 IP, 2 port, 3 profile IDs
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a column of IDs") << 3 << ""
+                                         << "id1\nid2\nid3"
+                                         << "id1;id2;id3";
+        QTest::newRow("IDs with CR LF, after typed ones") << 3 << "a;"
+                                                          << "id1\r\nid2\r\n"
+                                                          << "a;id1;id2;";
+        QTest::newRow("IDs with lone CRs") << 3 << ""
+                                           << "id1\rid2"
+                                           << "id1;id2";
+        QTest::newRow("token with a line end") << 0 << ""
+                                               << "tok\r\nen\n"
+                                               << "token";
+        QTest::newRow("address") << 1 << ""
+                                 << "10.0.0.1\n"
+                                 << "10.0.0.1";
+        QTest::newRow("port") << 2 << ""
+                              << "36\r000"
+                              << "36000";
+    }
+    void pastedLineBreaks() {
+        QFETCH(int, field);
+        QFETCH(QString, start);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        WindowFixture f;
+        auto w = f.makeWindow();
+        QLineEdit* const fields[] = {w->ApitokenEdit1, w->BXIPEdit1, w->BXPortEdit1, w->ProfileidListEdit1};
+        QLineEdit* edit = fields[field];
+        edit->setText(start);
+        edit->end(false);
+        QGuiApplication::clipboard()->setText(pasted);
+        edit->paste();
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(edit->cursorPosition(), static_cast<int>(shown.size()));
+        // The next start shows what this one wrote, and the file holds no stray lines.
+        auto again = f.makeWindow();
+        QLineEdit* const reread[] = {again->ApitokenEdit1, again->BXIPEdit1, again->BXPortEdit1,
+                                     again->ProfileidListEdit1};
+        QCOMPARE(reread[field]->text(), shown);
+        const QString ini = QString::fromStdString(readFile(f.file("config.ini")));
+        for (const QString& line : ini.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            QVERIFY2(line.startsWith(QLatin1Char('[')) || line.contains(QLatin1Char('=')), qPrintable(line));
     }
 
     void longValueIsCut() {

@@ -67,6 +67,9 @@ struct WindowFixture {
     std::vector<QString> saveFailures;
     std::vector<CloseChoice> closeChoices; // answers to a failed save at close, in order
     std::function<void()> onSaveFailure;   // runs when the question is asked
+    std::vector<QString> backupFailures;
+    std::vector<BackupChoice> backupChoices; // answers when last.json cannot be kept as .bak, in order
+    std::function<void()> onBackupFailure;   // runs when that question is asked
     std::function<bool(TactionFrm&)> dialog = [](TactionFrm&) { return false; };
     int systemLanguageIndex = 1;
     std::function<profileservice::PortTestResult(const std::string&, const std::string&)> testPort;
@@ -87,6 +90,16 @@ struct WindowFixture {
                 return CloseChoice::KeepOpen;
             CloseChoice choice = closeChoices.front();
             closeChoices.erase(closeChoices.begin());
+            return choice;
+        };
+        services.askBackupFailure = [this](const QString& error) {
+            backupFailures.push_back(error);
+            if (onBackupFailure)
+                onBackupFailure();
+            if (backupChoices.empty())
+                return BackupChoice::KeepOpen;
+            BackupChoice choice = backupChoices.front();
+            backupChoices.erase(backupChoices.begin());
             return choice;
         };
         services.endProcess = [this] { ++endProcessCalls; };
