@@ -1,7 +1,7 @@
 // zelvanetool-run run: one run of a script over profiles, exactly as the window's Start would run it,
 // with every log line on standard output, optional JSON and JUnit reports, and an exit status for scripts
-// and CI: 0 all profiles started and nothing failed, 1 a failure, 2 bad usage or an unreadable script,
-// 130 after Ctrl-C (the current step finishes and the run ends with its end line).
+// and CI: 0 all profiles started and nothing failed, 1 a failure or no profile to run, 2 bad usage or an unreadable
+// script, 130 after Ctrl-C (the current step finishes and the run ends with its end line).
 #include "cli/commands.h"
 #include "cli/script_input.h"
 
@@ -186,6 +186,11 @@ int runCommand(int argc, char** argv) {
 
     if (observer.report.interrupted)
         return 130;
+    // Blank IDs are dropped: a run that had nothing left to run did not succeed.
+    if (observer.report.profiles.empty()) {
+        std::fprintf(stderr, "zelvanetool-run run: no profile to run\n");
+        return 1;
+    }
     return runner::runSucceeded(observer.report) && written ? 0 : 1;
 }
 

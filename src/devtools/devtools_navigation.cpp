@@ -66,10 +66,10 @@ std::string FindPageWebSocketUrl(const std::string& debuggerHost, int port) {
     }
 }
 
-void NavigateViaDevTools(const std::string& address, const std::string& debuggerHost, int port, const LogLine& log,
-                         platform::Sleeper& sleeper) {
-    // Nothing may escape into the action interpreter: any failure is dropped here, and the client's
-    // destructor closes a connection that a failure left open.
+std::string NavigateViaDevTools(const std::string& address, const std::string& debuggerHost, int port,
+                                const LogLine& log, platform::Sleeper& sleeper) {
+    // Nothing may escape into the action interpreter: any failure becomes the returned reason, and the
+    // client's destructor closes a connection that a failure left open.
     try {
         std::string url = FindPageWebSocketUrl(debuggerHost, port);
         if (url.empty()) {
@@ -82,18 +82,27 @@ void NavigateViaDevTools(const std::string& address, const std::string& debugger
         client.setListener([](const std::string&) {}); // the browser's reply is not needed
         client.connect();
         sleeper.sleepMs(kSettlePauseMs);
-        if (client.connected()) {
+        std::string failure;
+        if (url.empty()) {
+            failure = "the browser has no page target";
+        } else if (!client.connected()) {
+            failure = "the DevTools connection failed";
+            if (!client.lastError().empty())
+                failure += ": " + client.lastError();
+        } else {
             std::string target = address;
             if (target.find(":/") == std::string::npos)
                 target = "http://" + target;
             const std::string command = navigateCommand(target);
             log(command);
-            client.sendText(command);
+            if (!client.sendText(command))
+                failure = "the navigation command could not be sent";
             sleeper.sleepMs(kSettlePauseMs);
         }
         client.disconnect();
-    } catch (const std::exception&) {
-        // dropped: the step goes on with the script
+        return failure;
+    } catch (const std::exception& e) {
+        return std::string("the navigation failed: ") + e.what();
     }
 }
 

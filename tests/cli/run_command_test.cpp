@@ -166,6 +166,18 @@ TEST_F(RunCommandTest, RefusedProfilesPrintTheLogAndFailWithReports) {
         << text;
 }
 
+TEST_F(RunCommandTest, NoProfileLeftAfterTrimmingFails) {
+    for (const char* profiles : {"", " ; ;\t", ";"}) {
+        SCOPED_TRACE(profiles);
+        Outcome o = run({"--script", scriptFile(), "--profiles", profiles});
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, "zelvanetool-run run: no profile to run\n");
+        auto lines = o.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(stamped(lines.back(), "Automated testing has been completed.")) << o.out;
+    }
+}
+
 TEST_F(RunCommandTest, ScriptFromStandardInput) {
     FakeHttpServer localApi([](const RecordedRequest&) { return FakeResponse{200, R"({"status":"busy"})"}; });
     Outcome o = run({"--script", "-", "--profiles", "x", "--port", portOf(localApi)},
@@ -253,6 +265,7 @@ TEST_F(RunCommandTest, UnreadableOnlineListFailsAndNeverShowsTheToken) {
     ASSERT_TRUE(zelvane::platform::readWholeFile(report, text));
     for (const std::string& shown : {o.out, o.err, text})
         EXPECT_EQ(shown.find("SECRET-TOKEN-42"), std::string::npos);
+    EXPECT_EQ(o.err, "zelvanetool-run run: no profile to run\n");
     EXPECT_TRUE(nlohmann::json::parse(text)["profileListFailed"].get<bool>());
 }
 

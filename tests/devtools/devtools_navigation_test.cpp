@@ -44,9 +44,10 @@ std::vector<std::string> methods(const std::vector<RecordedRequest>& requests) {
 struct Navigation {
     std::vector<std::string> log;
     test::RecordingSleeper sleeper;
+    std::string failure = "not run";
 
     void run(const std::string& address, int port, const std::string& host = "127.0.0.1") {
-        NavigateViaDevTools(
+        failure = NavigateViaDevTools(
             address, host, port, [this](const std::string& line) { log.push_back(line); }, sleeper);
     }
 };
@@ -64,6 +65,7 @@ TEST(DevToolsNavigation, SendsTheCommandToTheFirstPageAfterAServiceWorker) {
     const std::string command =
         R"({"id":1,"method":"Page.navigate","params":{"url":"http://127.0.0.1:8080/start.html"}})";
     EXPECT_EQ(nav.log, std::vector<std::string>{command});
+    EXPECT_EQ(nav.failure, "");
     EXPECT_EQ(methods(devtools.requests()), std::vector<std::string>{"GET /json/list"});
     EXPECT_EQ(nav.sleeper.pauses(), (std::vector<long long>{10, 10}));
 
@@ -133,6 +135,7 @@ TEST(DevToolsNavigation, WithoutAPageTriesGetAndPutTwiceAndSendsNothing) {
     Navigation nav;
     nav.run("127.0.0.1:8080/start.html", devtools.port());
     EXPECT_TRUE(nav.log.empty());
+    EXPECT_EQ(nav.failure, "the browser has no page target");
     EXPECT_EQ(methods(devtools.requests()),
               (std::vector<std::string>{"GET /json/list", "PUT /json/list", "GET /json/list", "PUT /json/list"}));
     EXPECT_EQ(nav.sleeper.pauses(), (std::vector<long long>{1500, 10}));
@@ -146,6 +149,7 @@ TEST(DevToolsNavigation, DropsARefusedHandshakeSilently) {
     Navigation nav;
     nav.run("about:blank", devtools.port());
     EXPECT_TRUE(nav.log.empty());
+    EXPECT_EQ(nav.failure.rfind("the DevTools connection failed", 0), 0u) << nav.failure;
     ASSERT_TRUE(page.waitForSession());
     EXPECT_TRUE(page.frames().empty());
 }
@@ -156,9 +160,11 @@ TEST(DevToolsNavigation, AFailureAfterConnectingIsDroppedAndTheConnectionClosed)
         return FakeResponse{200, "[" + pageTarget("P1", page.url()) + "]"};
     });
     test::RecordingSleeper sleeper;
-    EXPECT_NO_THROW(NavigateViaDevTools(
-        "about:blank", "127.0.0.1", devtools.port(),
-        [](const std::string&) { throw std::runtime_error("the log is gone"); }, sleeper));
+    std::string failure;
+    EXPECT_NO_THROW(failure = NavigateViaDevTools(
+                        "about:blank", "127.0.0.1", devtools.port(),
+                        [](const std::string&) { throw std::runtime_error("the log is gone"); }, sleeper));
+    EXPECT_EQ(failure, "the navigation failed: the log is gone");
     EXPECT_EQ(sleeper.pauses(), std::vector<long long>{10});
     ASSERT_TRUE(page.waitForSession());
     const auto frames = page.frames();
@@ -172,6 +178,7 @@ TEST(DevToolsNavigation, UnreachableEndpointEndsQuietly) {
     Navigation nav;
     nav.run("about:blank", port);
     EXPECT_TRUE(nav.log.empty());
+    EXPECT_EQ(nav.failure, "the browser has no page target");
     EXPECT_EQ(nav.sleeper.pauses(), (std::vector<long long>{1500, 10}));
 }
 
