@@ -5,8 +5,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include <climits>
-
 namespace zelvane::shell {
 
 void writeSettingsOnChange(SettingsFile& file, const SettingControls& controls, QObject* context) {
@@ -16,8 +14,7 @@ void writeSettingsOnChange(SettingsFile& file, const SettingControls& controls, 
     QObject::connect(controls.ip, &QLineEdit::textChanged, context,
                      [f](const QString& text) { f->writeText(ini::kBrennix, ini::kIp, text.toStdString()); });
     QObject::connect(controls.port, &QLineEdit::textChanged, context, [f](const QString& text) {
-        auto number = platform::parseWholeNumber(text.toStdString());
-        int port = number && *number >= INT_MIN && *number <= INT_MAX ? static_cast<int>(*number) : 35000;
+        int port = platform::parseInt32(text.toStdString()).value_or(35000);
         f->writeInt(ini::kBrennix, ini::kPort, port);
     });
     QObject::connect(controls.profileIds, &QLineEdit::textChanged, context,
