@@ -89,6 +89,8 @@ std::string parseOptions(int argc, char** argv, Options& options) {
         return "--token and --token-file go with --all-profiles";
     if (options.lang && !script::languageFromCode(*options.lang))
         return "--lang takes en or zh";
+    if (options.programDir && options.programDir->empty())
+        return "--program-dir needs a folder";
     return {};
 }
 
@@ -180,8 +182,15 @@ int runCommand(int argc, char** argv) {
         settings.FBrennixPort = runner::portFromText(*options.port);
     if (options.apiBase)
         settings.apiBaseUrl = *options.apiBase;
-    settings.paths =
-        options.programDir ? platform::AppPaths{*options.programDir} : platform::AppPaths::fromExecutable();
+    if (options.programDir) {
+        settings.paths = platform::AppPaths{*options.programDir};
+    } else if (auto paths = platform::AppPaths::fromExecutable()) {
+        settings.paths = std::move(*paths);
+    } else {
+        std::fprintf(stderr, "zelvanetool-run run: cannot read the executable's path to find the program folder; "
+                             "give --program-dir\n");
+        return 2;
+    }
 
     runner::StringTable strings(language);
     PrintingObserver observer;
