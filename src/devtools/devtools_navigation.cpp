@@ -1,6 +1,7 @@
 #include "devtools/devtools_navigation.h"
 
 #include "devtools/websocket_client.h"
+#include "platform/json_escape.h"
 #include "platform/json_read.h"
 #include "profileservice/fetch.h"
 
@@ -41,11 +42,11 @@ std::string firstPageWebSocketUrl(const std::string& answer) {
 } // namespace
 
 std::string navigateCommand(const std::string& address) {
-    nlohmann::ordered_json command;
-    command["id"] = 1;
-    command["method"] = "Page.navigate";
-    command["params"]["url"] = address;
-    return command.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    // The program's own JSON writer, as in exported scripts: "/" as "\/", non-ASCII as \u escapes.
+    std::string command = R"({"id":1,"method":"Page.navigate","params":{"url":)";
+    platform::appendJsonString(command, address);
+    command += "}}";
+    return command;
 }
 
 std::string FindPageWebSocketUrl(const std::string& debuggerHost, int port) {

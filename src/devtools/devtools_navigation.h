@@ -14,7 +14,7 @@ namespace zelvane::devtools {
 using LogLine = std::function<void(const std::string&)>;
 
 // The compact "Page.navigate" command for address: {"id":1,"method":"Page.navigate","params":{"url":...}},
-// the address escaped by the JSON writer.
+// the address written by the program's JSON string writer (platform/json_escape.h).
 std::string navigateCommand(const std::string& address);
 
 // The WebSocket address of the first page target of the DevTools endpoint at debuggerHost:port

@@ -63,7 +63,7 @@ TEST(DevToolsNavigation, SendsTheCommandToTheFirstPageAfterAServiceWorker) {
     nav.run("127.0.0.1:8080/start.html", devtools.port());
 
     const std::string command =
-        R"({"id":1,"method":"Page.navigate","params":{"url":"http://127.0.0.1:8080/start.html"}})";
+        R"({"id":1,"method":"Page.navigate","params":{"url":"http:\/\/127.0.0.1:8080\/start.html"}})";
     EXPECT_EQ(nav.log, std::vector<std::string>{command});
     EXPECT_EQ(nav.failure, "");
     EXPECT_EQ(methods(devtools.requests()), std::vector<std::string>{"GET /json/list"});
@@ -118,13 +118,16 @@ TEST_P(NavigationAddress, PrefixesHttpOnlyWithoutAColonSlash) {
 
 INSTANTIATE_TEST_SUITE_P(Contents, NavigationAddress,
                          testing::ValuesIn(std::vector<AddressCase>{
-                             {"127.0.0.1:8080/start.html", "http://127.0.0.1:8080/start.html"},
-                             {"https://example.test/a?b=1&c=2", "https://example.test/a?b=1&c=2"},
-                             {"about:blank", "http://about:blank"},
-                             {"file:///tmp/x.html", "file:///tmp/x.html"},
-                             {"", "http://"},
-                             {R"(x.test/"q"\)", R"(http://x.test/\"q\"\\)"}, // escaped, cannot leave its string
-                             {"x.test/\xE4\xBD\xA0", "http://x.test/\xE4\xBD\xA0"},
+                             {"127.0.0.1:8080/start.html", R"(http:\/\/127.0.0.1:8080\/start.html)"},
+                             {"https://example.test/a?b=1&c=2", R"(https:\/\/example.test\/a?b=1&c=2)"},
+                             {"about:blank", R"(http:\/\/about:blank)"},
+                             {"file:///tmp/x.html", R"(file:\/\/\/tmp\/x.html)"},
+                             {"", R"(http:\/\/)"},
+                             {R"(x.test/"q"\)", R"(http:\/\/x.test\/\"q\"\\)"}, // escaped, cannot leave its string
+                             // The writer of exported scripts: lower-case \u escapes per UTF-16 unit.
+                             {"x.test/\xE4\xBD\xA0", R"(http:\/\/x.test\/\u4f60)"},
+                             {"x.test/\xF0\x9F\x98\x80\xC3\x89", R"(http:\/\/x.test\/\ud83d\ude00\u00c9)"},
+                             {"x.test/\xFF", R"(http:\/\/x.test\/\ufffd)"},
                          }),
                          [](const auto& info) { return zelvane::test::caseName(info.index, info.param.content); });
 
