@@ -1,7 +1,7 @@
 // zelvanetool-run run: one run of a script over profiles, exactly as the window's Start would run it,
 // with every log line on standard output, optional JSON and JUnit reports, and an exit status for scripts
-// and CI: 0 all profiles started and nothing failed, 1 a failure, 2 bad usage or an unreadable script,
-// 130 after Ctrl-C (the current step finishes and the run ends with its end line).
+// and CI: 0 all profiles started and nothing failed, 1 a failure or no profile to run, 2 bad usage or an unreadable
+// script, 130 after Ctrl-C (the current step finishes and the run ends with its end line).
 #include "cli/commands.h"
 #include "cli/script_input.h"
 
@@ -19,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -28,7 +29,8 @@ namespace zelvane::cli {
 namespace {
 
 constexpr const char* kRunUsage =
-    "zelvanetool-run run --script FILE|- (--profiles \"ID;ID\" | --all-profiles --token TOKEN) [--host H] "
+    "zelvanetool-run run --script FILE|- (--profiles \"ID;ID\" | --all-profiles [--token TOKEN | --token-file FILE]) "
+    "[--host H] "
     "[--port N] [--api-base URL] [--lang en|zh] [--program-dir DIR] [--report FILE] [--junit FILE]";
 
 // Set by the SIGINT handler; a handler may only store to a lock-free atomic.
@@ -45,7 +47,7 @@ int usageError(const std::string& why) {
 }
 
 struct Options {
-    std::optional<std::string> script, profiles, token, host, port, apiBase, lang, programDir, report, junit;
+    std::optional<std::string> script, profiles, token, tokenFile, host, port, apiBase, lang, programDir, report, junit;
     bool allProfiles = false;
 };
 
@@ -60,6 +62,7 @@ std::string parseOptions(int argc, char** argv, Options& options) {
         std::optional<std::string>* target = arg == "--script"        ? &options.script
                                              : arg == "--profiles"    ? &options.profiles
                                              : arg == "--token"       ? &options.token
+                                             : arg == "--token-file"  ? &options.tokenFile
                                              : arg == "--host"        ? &options.host
                                              : arg == "--port"        ? &options.port
                                              : arg == "--api-base"    ? &options.apiBase
@@ -82,13 +85,36 @@ std::string parseOptions(int argc, char** argv, Options& options) {
         return "--script is required";
     if (options.allProfiles == options.profiles.has_value())
         return "give either --profiles or --all-profiles";
-    if (options.allProfiles && !options.token)
-        return "--all-profiles needs --token";
-    if (!options.allProfiles && options.token)
-        return "--token goes with --all-profiles";
+    if (!options.allProfiles && (options.token || options.tokenFile))
+        return "--token and --token-file go with --all-profiles";
     if (options.lang && !script::languageFromCode(*options.lang))
         return "--lang takes en or zh";
+    if (options.programDir && options.programDir->empty())
+        return "--program-dir needs a folder";
     return {};
+}
+
+// The token of --all-profiles: --token, else the first line of --token-file, else ZELVANE_TOKEN (a value
+// on the command line is visible to other local users; a file or the environment is not). Empty on
+// success, otherwise why there is none.
+std::string findToken(Options& options) {
+    if (options.token)
+        return {};
+    if (options.tokenFile) {
+        std::string text;
+        if (!platform::readWholeFile(*options.tokenFile, text))
+            return "cannot read token file " + *options.tokenFile;
+        text = platform::trimBlanks(text.substr(0, text.find_first_of("\r\n")));
+        if (text.empty())
+            return "token file " + *options.tokenFile + " holds no token";
+        options.token = std::move(text);
+        return {};
+    }
+    if (const char* value = std::getenv("ZELVANE_TOKEN"); value && *value) {
+        options.token = value;
+        return {};
+    }
+    return "--all-profiles needs --token, --token-file or ZELVANE_TOKEN";
 }
 
 // Prints each line as the window's log shows it and keeps the results for the reports.
@@ -122,6 +148,9 @@ int runCommand(int argc, char** argv) {
     Options options;
     if (std::string why = parseOptions(argc, argv, options); !why.empty())
         return usageError(why);
+    if (options.allProfiles)
+        if (std::string why = findToken(options); !why.empty())
+            return usageError(why);
 
     std::string text, error;
     if (!readScriptInput(*options.script, text, error)) {
@@ -153,8 +182,15 @@ int runCommand(int argc, char** argv) {
         settings.FBrennixPort = runner::portFromText(*options.port);
     if (options.apiBase)
         settings.apiBaseUrl = *options.apiBase;
-    settings.paths =
-        options.programDir ? platform::AppPaths{*options.programDir} : platform::AppPaths::fromExecutable();
+    if (options.programDir) {
+        settings.paths = platform::AppPaths{*options.programDir};
+    } else if (auto paths = platform::AppPaths::fromExecutable()) {
+        settings.paths = std::move(*paths);
+    } else {
+        std::fprintf(stderr, "zelvanetool-run run: cannot read the executable's path to find the program folder; "
+                             "give --program-dir\n");
+        return 2;
+    }
 
     runner::StringTable strings(language);
     PrintingObserver observer;
@@ -186,6 +222,11 @@ int runCommand(int argc, char** argv) {
 
     if (observer.report.interrupted)
         return 130;
+    // Blank IDs are dropped: a run that had nothing left to run did not succeed.
+    if (observer.report.profiles.empty()) {
+        std::fprintf(stderr, "zelvanetool-run run: no profile to run\n");
+        return 1;
+    }
     return runner::runSucceeded(observer.report) && written ? 0 : 1;
 }
 

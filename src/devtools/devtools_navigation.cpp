@@ -1,6 +1,7 @@
 #include "devtools/devtools_navigation.h"
 
 #include "devtools/websocket_client.h"
+#include "platform/json_escape.h"
 #include "platform/json_read.h"
 #include "profileservice/fetch.h"
 
@@ -45,11 +46,11 @@ std::string PageWebSocketUrlFromList(const std::string& answer) {
 }
 
 std::string navigateCommand(const std::string& address) {
-    nlohmann::ordered_json command;
-    command["id"] = 1;
-    command["method"] = "Page.navigate";
-    command["params"]["url"] = address;
-    return command.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    // The program's own JSON writer, as in exported scripts: "/" as "\/", non-ASCII as \u escapes.
+    std::string command = R"({"id":1,"method":"Page.navigate","params":{"url":)";
+    platform::appendJsonString(command, address);
+    command += "}}";
+    return command;
 }
 
 std::string FindPageWebSocketUrl(const std::string& debuggerHost, int port) {
@@ -70,10 +71,10 @@ std::string FindPageWebSocketUrl(const std::string& debuggerHost, int port) {
     }
 }
 
-void NavigateViaDevTools(const std::string& address, const std::string& debuggerHost, int port, const LogLine& log,
-                         platform::Sleeper& sleeper) {
-    // Nothing may escape into the action interpreter: any failure is dropped here, and the client's
-    // destructor closes a connection that a failure left open.
+std::string NavigateViaDevTools(const std::string& address, const std::string& debuggerHost, int port,
+                                const LogLine& log, platform::Sleeper& sleeper) {
+    // Nothing may escape into the action interpreter: any failure becomes the returned reason, and the
+    // client's destructor closes a connection that a failure left open.
     try {
         std::string url = FindPageWebSocketUrl(debuggerHost, port);
         if (url.empty()) {
@@ -86,18 +87,27 @@ void NavigateViaDevTools(const std::string& address, const std::string& debugger
         client.setListener([](const std::string&) {}); // the browser's reply is not needed
         client.connect();
         sleeper.sleepMs(kSettlePauseMs);
-        if (client.connected()) {
+        std::string failure;
+        if (url.empty()) {
+            failure = "the browser has no page target";
+        } else if (!client.connected()) {
+            failure = "the DevTools connection failed";
+            if (!client.lastError().empty())
+                failure += ": " + client.lastError();
+        } else {
             std::string target = address;
             if (target.find(":/") == std::string::npos)
                 target = "http://" + target;
             const std::string command = navigateCommand(target);
             log(command);
-            client.sendText(command);
+            if (!client.sendText(command))
+                failure = "the navigation command could not be sent";
             sleeper.sleepMs(kSettlePauseMs);
         }
         client.disconnect();
-    } catch (const std::exception&) {
-        // dropped: the step goes on with the script
+        return failure;
+    } catch (const std::exception& e) {
+        return std::string("the navigation failed: ") + e.what();
     }
 }
 

@@ -2,7 +2,7 @@
 // Opening a web address in a profile browser's first page through its DevTools endpoint: the target list
 // ("/json/list") gives the page's WebSocket address, and one "Page.navigate" command goes over a
 // WebSocket connection of its own. Works whether or not a WebDriver session exists.
-// Runner thread only. Never throws: every failure is dropped and shows as a missing log line.
+// Runner thread only. Never throws: a failure shows as a missing log line and as the returned reason.
 
 #include "platform/sleeper.h"
 
@@ -14,7 +14,7 @@ namespace zelvane::devtools {
 using LogLine = std::function<void(const std::string&)>;
 
 // The compact "Page.navigate" command for address: {"id":1,"method":"Page.navigate","params":{"url":...}},
-// the address escaped by the JSON writer.
+// the address written by the program's JSON string writer (platform/json_escape.h).
 std::string navigateCommand(const std::string& address);
 
 // The WebSocket address of the first page target in a "/json/list" answer; empty when there is none.
@@ -25,8 +25,9 @@ std::string PageWebSocketUrlFromList(const std::string& answer);
 std::string FindPageWebSocketUrl(const std::string& debuggerHost, int port);
 
 // Navigates the first page to address (prefixed with "http://" when it holds no ":/"), logging the
-// command's compact JSON text before sending it. Pauses go through sleeper.
-void NavigateViaDevTools(const std::string& address, const std::string& debuggerHost, int port, const LogLine& log,
-                         platform::Sleeper& sleeper);
+// command's compact JSON text before sending it. Pauses go through sleeper. Empty when the command was
+// sent, otherwise why it was not (no page target, no connection, the send failed).
+std::string NavigateViaDevTools(const std::string& address, const std::string& debuggerHost, int port,
+                                const LogLine& log, platform::Sleeper& sleeper);
 
 } // namespace zelvane::devtools

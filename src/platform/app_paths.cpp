@@ -4,15 +4,20 @@
 
 namespace zelvane::platform {
 
-std::filesystem::path executableDir() {
+std::filesystem::path executableDir(const std::filesystem::path& selfLink) {
     std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
+    auto exe = std::filesystem::read_symlink(selfLink, ec);
+    if (ec || !exe.is_absolute())
         return {};
     return exe.parent_path();
 }
 
-AppPaths AppPaths::fromExecutable() { return AppPaths{executableDir()}; }
+std::optional<AppPaths> AppPaths::fromExecutable(const std::filesystem::path& selfLink) {
+    auto dir = executableDir(selfLink);
+    if (dir.empty())
+        return std::nullopt;
+    return AppPaths{std::move(dir)};
+}
 
 std::string AppPaths::programFolder() const {
     std::string folder = programDir.string();

@@ -4,18 +4,20 @@
 // Plain value type, safe to copy to any thread.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace zelvane::platform {
 
-// Folder of the running executable (resolved through /proc/self/exe on Linux). Empty on failure.
-std::filesystem::path executableDir();
+// Folder of the running executable, read from selfLink (/proc/self/exe on Linux). Empty on failure.
+std::filesystem::path executableDir(const std::filesystem::path& selfLink = "/proc/self/exe");
 
 struct AppPaths {
     std::filesystem::path programDir;
 
-    // The executable's folder.
-    static AppPaths fromExecutable();
+    // The executable's folder; nothing when its path cannot be read (the caller says so and stops:
+    // an empty folder would make every file of the program land in "/").
+    static std::optional<AppPaths> fromExecutable(const std::filesystem::path& selfLink = "/proc/self/exe");
 
     // The program folder as text ending in a path separator, as the driver table and screenshots need it.
     std::string programFolder() const;

@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +10,41 @@
 namespace zelvane::platform {
 
 namespace {
+
+// The umask can only be read by setting it, which would race with files created by other threads. Read
+// it once before main() starts any thread, and later from /proc, which reads it without changing it.
+mode_t readUmaskBySettingIt() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+const mode_t kUmaskAtStart = readUmaskBySettingIt();
+
+mode_t currentUmask() {
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return kUmaskAtStart;
+    char buffer[4096];
+    ssize_t size = 0;
+    for (ssize_t n; size < static_cast<ssize_t>(sizeof buffer) - 1 &&
+                    (n = ::read(fd, buffer + size, sizeof buffer - 1 - static_cast<size_t>(size))) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        size += n;
+    }
+    ::close(fd);
+    buffer[size] = '\0';
+    const char* line = std::strstr(buffer, "\nUmask:");
+    if (!line)
+        return kUmaskAtStart;
+    char* end = nullptr;
+    const unsigned long mask = std::strtoul(line + 7, &end, 8);
+    return end == line + 7 || mask > 0777 ? kUmaskAtStart : static_cast<mode_t>(mask);
+}
 
 bool fail(std::string* error, const std::string& what) {
     if (error)
@@ -102,9 +138,7 @@ bool writeFileAtomically(const std::filesystem::path& requested, std::string_vie
     // mkstemp creates 0600: an existing file keeps its own mode, a new one gets 0666 minus the umask.
     if (access == FileAccess::Default) {
         if (!keepMode) {
-            mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode &= ~mask;
+            mode &= ~currentUmask();
         }
         ::fchmod(fd, mode);
     }

@@ -118,6 +118,42 @@ std::optional<long long> parseWholeNumber(std::string_view text) {
     return negative ? static_cast<long long>(0ULL - value) : static_cast<long long>(value);
 }
 
+std::optional<std::int32_t> parseInt32(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    int base = 10;
+    if (!text.empty() && text.front() == '$') {
+        base = 16;
+        text.remove_prefix(1);
+    } else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty())
+        return std::nullopt;
+    // The magnitude may reach 2^31 (the lowest value); stop as soon as it is beyond, so long texts cannot
+    // overflow.
+    constexpr unsigned long long kLimit = 2147483648ULL;
+    unsigned long long magnitude = 0;
+    for (char c : text) {
+        const int digit = base == 16 ? hexDigitValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (digit < 0)
+            return std::nullopt;
+        magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+        if (magnitude > kLimit)
+            return std::nullopt;
+    }
+    if (!negative && magnitude == kLimit)
+        return std::nullopt;
+    return negative ? static_cast<std::int32_t>(-static_cast<long long>(magnitude))
+                    : static_cast<std::int32_t>(magnitude);
+}
+
 std::string percentEncode(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -47,9 +47,14 @@ std::optional<std::vector<std::uint8_t>> base64Decode(std::string_view text);
 // Splits at every occurrence of sep; empty parts are kept ("a;;b" gives three parts, "" gives one).
 std::vector<std::string> splitKeepEmpty(std::string_view text, char sep);
 
-// A whole decimal number with an optional sign and nothing else (no blanks): the only text that
-// counts as a whole number. Nothing when the text is not one or does not fit in 64 bits.
+// A whole decimal number with an optional sign and nothing else (no blanks). Nothing when the text is
+// not one or does not fit in 64 bits. For texts whose form is the program's own (written back as read).
 std::optional<long long> parseWholeNumber(std::string_view text);
+
+// A whole number as the platform's integer conversion reads numbers in script content and settings:
+// leading blanks, an optional sign, then decimal digits or hexadecimal digits after "0x", "0X" or "$";
+// nothing may follow. Nothing when the text is not one or its value lies outside the 32-bit range.
+std::optional<std::int32_t> parseInt32(std::string_view text);
 
 // Percent-encodes everything but the unreserved characters (letters, digits, "-", ".", "_", "~").
 std::string percentEncode(std::string_view text);

@@ -54,6 +54,13 @@ TokenTestResult OnlineApi::TestToken(const std::string& token) const {
         return {TokenTestOutcome::Failed, {}};
     std::string cut = CutAnswer(answer);
     const bool hasData = cut.find("\"data\"") != std::string::npos;
+    // The answer is shown in the log: a token the service echoes is masked there, as sent or encoded.
+    for (const std::string& shown : {token, platform::percentEncode(token)}) {
+        if (shown.empty())
+            continue;
+        for (auto at = cut.find(shown); at != std::string::npos; at = cut.find(shown, at + 3))
+            cut.replace(at, shown.size(), "***");
+    }
     return {hasData ? TokenTestOutcome::Succeeded : TokenTestOutcome::AnswerShown, std::move(cut)};
 }
 

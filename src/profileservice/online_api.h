@@ -34,7 +34,7 @@ enum class TokenTestOutcome {
 
 struct TokenTestResult {
     TokenTestOutcome outcome = TokenTestOutcome::Failed;
-    std::string answer; // the cut answer; empty when Failed
+    std::string answer; // the cut answer, the token in it masked as "***"; empty when Failed
 };
 
 class OnlineApi {

@@ -9,6 +9,7 @@
 #include "script/script_reader.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 
 namespace zelvane::runner {
@@ -47,7 +48,7 @@ public:
     void run(const ScriptEntry& entry, StepRun& step) {
         switch (entry.type) {
         case script::atOpenWebAddress:
-            return guarded(step, [&] { openWebAddress(entry.content); });
+            return guarded(step, [&] { openWebAddress(entry.content, step); });
         case script::atSetWindowSize:
             return setWindowSize(entry.content, step);
         case script::atImplicitWaiting:
@@ -98,7 +99,7 @@ public:
         case script::atGetAttributeToOpen:
             return attributeToOpen(entry.content, step);
         case script::atExitBrowser:
-            return exitBrowser();
+            return exitBrowser(step);
         default:
             return step.skipped();
         }
@@ -129,9 +130,12 @@ private:
         });
     }
 
-    void openWebAddress(const std::string& content) {
+    void openWebAddress(const std::string& content, StepRun& step) {
         c_.log(content);
-        devtools::NavigateViaDevTools(content, c_.debuggerHost, c_.debuggerPort, c_.log, c_.sleeper);
+        const std::string failure =
+            devtools::NavigateViaDevTools(content, c_.debuggerHost, c_.debuggerPort, c_.log, c_.sleeper);
+        if (!failure.empty())
+            step.failed(failure);
     }
 
     void setWindowSize(const std::string& content, StepRun& step) {
@@ -196,13 +200,19 @@ private:
 
     void screenshot(const std::string& content, StepRun& step) {
         std::string file = content;
+        std::string folder;
         if (file.empty()) {
-            std::string folder = c_.programFolder + "ScreenShot";
+            folder = c_.programFolder + "ScreenShot";
             folder += std::filesystem::path::preferred_separator;
-            std::filesystem::create_directories(folder);
             file = folder + safeFileName(c_.profileId) + ".bmp";
         }
         c_.log("ScreenShot :" + file);
+        if (!folder.empty()) {
+            std::error_code error;
+            std::filesystem::create_directories(folder, error);
+            if (error)
+                return step.failed("cannot create the folder " + folder + ": " + error.message());
+        }
         step.screenshotFile = file;
         driver_.ScreenShot(file);
         checkDriver(step);
@@ -244,12 +254,14 @@ private:
         checkDriver(step);
     }
 
-    void exitBrowser() {
+    void exitBrowser(StepRun& step) {
         driver_.Clear();
         c_.sleeper.sleepMs(kPauseBeforeStopMs);
         std::string answer;
         if (profileservice::RequestProfileStop(c_.localApiHost, c_.localApiPort, c_.profileId, answer, c_.sleeper))
             c_.log(answer);
+        else
+            step.failed("the profile stop request failed");
     }
 
     ScriptContext& c_;
@@ -280,8 +292,12 @@ std::optional<std::vector<ScriptEntry>> ReadScript(const std::string& scriptText
         return std::nullopt;
     std::vector<ScriptEntry> entries;
     entries.reserve(elements->size());
-    for (auto& element : *elements)
-        entries.push_back({static_cast<int>(element.type), std::move(element.content), std::move(element.problem)});
+    for (auto& element : *elements) {
+        // A code beyond 32 bits is unknown like any other: the step is skipped.
+        const bool known = element.type >= INT32_MIN && element.type <= INT32_MAX;
+        entries.push_back(
+            {known ? static_cast<int>(element.type) : -1, std::move(element.content), std::move(element.problem)});
+    }
     return entries;
 }
 

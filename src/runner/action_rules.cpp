@@ -3,21 +3,20 @@
 #include "platform/text_util.h"
 #include "platform/utf8.h"
 
-#include <limits>
 #include <stdexcept>
 
 namespace zelvane::runner {
 
 int wholeNumberOrThrow(std::string_view text) {
-    auto number = platform::parseWholeNumber(text);
-    if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
+    auto number = platform::parseInt32(text);
+    if (!number)
         throw std::invalid_argument("'" + std::string(text) + "' is not a valid integer value");
     return static_cast<int>(*number);
 }
 
 int wholeNumberOr(std::string_view text, int fallback) {
-    auto number = platform::parseWholeNumber(text);
-    if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
+    auto number = platform::parseInt32(text);
+    if (!number)
         return fallback;
     return static_cast<int>(*number);
 }

@@ -1,5 +1,7 @@
 #include "runner/run_report.h"
 
+#include "platform/utf8.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -128,8 +130,9 @@ std::string reportJson(const RunReport& report) {
 std::string xmlEscape(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
+    // By code point: ill-formed UTF-8 decodes as U+FFFD, so the document is always well-formed.
+    for (std::size_t i = 0; i < text.size();) {
+        const std::uint32_t c = platform::decodeUtf8(text, i);
         switch (c) {
         case '&':
             out += "&amp;";
@@ -156,11 +159,11 @@ std::string xmlEscape(const std::string& text) {
             out += "&#13;";
             break;
         default:
-            // Other control characters cannot appear in XML 1.0 at all.
-            if (byte < 0x20 || byte == 0x7f)
-                out += "\xEF\xBF\xBD";
+            // Other control characters and the non-characters U+FFFE and U+FFFF cannot appear in XML 1.0.
+            if (c < 0x20 || c == 0x7f || c == 0xFFFE || c == 0xFFFF)
+                platform::appendUtf8(out, platform::kReplacementCharacter);
             else
-                out += c;
+                platform::appendUtf8(out, c);
         }
     }
     return out;

@@ -5,10 +5,10 @@
 namespace zelvane::runner {
 
 std::uint16_t portFromText(const std::string& text) {
-    auto number = platform::parseWholeNumber(text);
+    auto number = platform::parseInt32(text);
     if (!number)
         return 35000;
-    return static_cast<std::uint16_t>(static_cast<unsigned long long>(*number) & 0xFFFFu);
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(*number) & 0xFFFFu);
 }
 
 } // namespace zelvane::runner

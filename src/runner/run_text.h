@@ -19,9 +19,11 @@ std::string timeStampedLine(std::string_view text);
 // Every entry followed by a line break, as one text.
 std::string profileListText(const std::vector<std::string>& entries);
 
-// A profile ID as a file name: path separators, control characters and the characters no file system
-// takes are replaced by "_", and a name holding ".." has its dots replaced as well, so the name can
-// never leave the folder it is put in.
+// A profile ID as a file name that never leaves the folder it is put in and never names the same file
+// for two IDs: path separators, control characters, the characters no file system takes and "%" itself
+// are percent-encoded ("%2F"); so are the dots of a name holding "..", trailing dots and blanks, and the
+// first letter of a name reserved on Windows (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any extension).
+// Any other ID is its own name.
 std::string safeFileName(std::string_view profileId);
 
 } // namespace zelvane::runner

@@ -94,25 +94,23 @@ long long listTypeCode(const Json& value) {
     case Json::value_t::boolean:
         return value.get<bool>() ? 1 : 0;
     case Json::value_t::string:
-        return platform::parseWholeNumber(value.get_ref<const Json::string_t&>()).value_or(0);
+        return platform::parseInt32(value.get_ref<const Json::string_t&>()).value_or(0);
     default:
         return 0;
     }
 }
 
-// "type" as the run reads it: a JSON integer or a string holding a whole number, within 32 bits.
-std::optional<int> runTypeCode(const Json& value) {
-    if (value.is_number_integer()) {
-        auto n = value.get<long long>();
-        if (n >= INT32_MIN && n <= INT32_MAX)
-            return static_cast<int>(n);
-        return std::nullopt;
+// "type" as the run reads it: a JSON integer (a code beyond 32 bits is one the run does not know) or a
+// string holding a whole number.
+std::optional<long long> runTypeCode(const Json& value) {
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<Json::number_unsigned_t>();
+        return u > static_cast<Json::number_unsigned_t>(LLONG_MAX) ? LLONG_MAX : static_cast<long long>(u);
     }
-    if (value.is_string()) {
-        auto n = platform::parseWholeNumber(value.get_ref<const std::string&>());
-        if (n && *n >= INT32_MIN && *n <= INT32_MAX)
-            return static_cast<int>(*n);
-    }
+    if (value.is_number_integer())
+        return value.get<long long>();
+    if (value.is_string())
+        return platform::parseInt32(value.get_ref<const std::string&>());
     return std::nullopt;
 }
 

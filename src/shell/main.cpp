@@ -14,6 +14,8 @@
 #include <QCommandLineParser>
 #include <QTimer>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
     zelvane::platform::CurlGlobal curl; // before any thread starts
     QApplication app(argc, argv);
@@ -32,9 +34,15 @@ int main(int argc, char** argv) {
     }
     parser.process(app);
 
-    zelvane::platform::AppPaths paths = parser.isSet(programDir)
-                                            ? zelvane::platform::AppPaths{parser.value(programDir).toStdString()}
-                                            : zelvane::platform::AppPaths::fromExecutable();
+    zelvane::platform::AppPaths paths;
+    if (parser.isSet(programDir)) {
+        paths = zelvane::platform::AppPaths{parser.value(programDir).toStdString()};
+    } else if (auto found = zelvane::platform::AppPaths::fromExecutable()) {
+        paths = std::move(*found);
+    } else {
+        std::fprintf(stderr, "zelvanetool: cannot read the executable's path to find the program folder\n");
+        return 1;
+    }
     zelvane::shell::ShellServices services;
     services.runnerFactory = zelvane::shell::coreRunnerFactory();
     zelvane::shell::TZelvaneFrm window(paths, std::move(services));

@@ -6,8 +6,6 @@
 #include <QRadioButton>
 #include <QValidator>
 
-#include <climits>
-
 namespace zelvane::shell {
 
 namespace {
@@ -57,8 +55,7 @@ void writeSettingsOnChange(SettingsFile& file, const SettingControls& controls, 
     QObject::connect(controls.ip, &QLineEdit::textChanged, context,
                      [f](const QString& text) { f->writeText(ini::kBrennix, ini::kIp, text.toStdString()); });
     QObject::connect(controls.port, &QLineEdit::textChanged, context, [f](const QString& text) {
-        auto number = platform::parseWholeNumber(text.toStdString());
-        int port = number && *number >= INT_MIN && *number <= INT_MAX ? static_cast<int>(*number) : 35000;
+        int port = platform::parseInt32(text.toStdString()).value_or(35000);
         f->writeInt(ini::kBrennix, ini::kPort, port);
     });
     QObject::connect(controls.profileIds, &QLineEdit::textChanged, context,

@@ -1,5 +1,6 @@
 #include "webdriver/detail/png_image.h"
 
+#include "platform/atomic_file.h"
 #include "platform/text_util.h"
 
 #include <png.h>
@@ -81,13 +82,11 @@ std::vector<std::uint8_t> encodePng(const Bitmap& bmp) {
 }
 
 void writeBinaryFile(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    if (!file)
-        throw FileError("cannot create file " + fileName + ": " + std::strerror(errno));
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file)
-        throw FileError("cannot write file " + fileName);
+    // Through a temporary file and a rename: a failed write never leaves a torn file under the name.
+    std::string error;
+    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!platform::writeFileAtomically(fileName, data, &error))
+        throw FileError("cannot write file " + fileName + ": " + error);
 }
 
 } // namespace zelvane::webdriver::detail

@@ -108,6 +108,9 @@ TEST_F(RunCommandTest, UsageErrorsGiveStatusTwoAndOneLine) {
         {"--script", s, "--profiles", "a", "--colour"},
         {"--script", s, "--profiles"},
         {"--script", s, "--all-profiles", "SECRET-9"},
+        {"--script", s, "--profiles", "a", "--token-file", s},
+        {"--script", s, "--all-profiles", "--token-file", (dir_ / "no-such-file").string()},
+        {"--script", s, "--all-profiles", "--token-file", file("empty-token", "\n").string()},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -164,6 +167,18 @@ TEST_F(RunCommandTest, RefusedProfilesPrintTheLogAndFailWithReports) {
     EXPECT_NE(text.find(R"(<failure message="not started: the profile was not started: status busy"/>)"),
               std::string::npos)
         << text;
+}
+
+TEST_F(RunCommandTest, NoProfileLeftAfterTrimmingFails) {
+    for (const char* profiles : {"", " ; ;\t", ";"}) {
+        SCOPED_TRACE(profiles);
+        Outcome o = run({"--script", scriptFile(), "--profiles", profiles});
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, "zelvanetool-run run: no profile to run\n");
+        auto lines = o.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(stamped(lines.back(), "Automated testing has been completed.")) << o.out;
+    }
 }
 
 TEST_F(RunCommandTest, ScriptFromStandardInput) {
@@ -253,7 +268,47 @@ TEST_F(RunCommandTest, UnreadableOnlineListFailsAndNeverShowsTheToken) {
     ASSERT_TRUE(zelvane::platform::readWholeFile(report, text));
     for (const std::string& shown : {o.out, o.err, text})
         EXPECT_EQ(shown.find("SECRET-TOKEN-42"), std::string::npos);
+    EXPECT_EQ(o.err, "zelvanetool-run run: no profile to run\n");
     EXPECT_TRUE(nlohmann::json::parse(text)["profileListFailed"].get<bool>());
+}
+
+TEST_F(RunCommandTest, TokenFromTheCommandLineThenAFileThenTheEnvironment) {
+    FakeHttpServer online([](const RecordedRequest&) { return FakeResponse{401, "denied"}; });
+    const std::string tokenFile = file("token", " FILE-TOKEN-7\r\nsecond line\n").string();
+    struct Case {
+        std::vector<std::string> options;
+        const char* environment; // ZELVANE_TOKEN, or nullptr for none
+        const char* sent;
+    } cases[] = {
+        {{"--token-file", tokenFile}, nullptr, "FILE-TOKEN-7"},
+        {{}, "ENV-TOKEN-8", "ENV-TOKEN-8"},
+        {{"--token-file", tokenFile}, "ENV-TOKEN-8", "FILE-TOKEN-7"},
+        {{"--token", "ARG-TOKEN-9", "--token-file", tokenFile}, "ENV-TOKEN-8", "ARG-TOKEN-9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        if (c.environment)
+            ::setenv("ZELVANE_TOKEN", c.environment, 1);
+        std::vector<std::string> args = {"--script", scriptFile(), "--all-profiles", "--api-base", online.baseUrl()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        online.clearRequests();
+        Outcome o = run(args);
+        ::unsetenv("ZELVANE_TOKEN");
+        EXPECT_EQ(o.status, 1);
+        ASSERT_FALSE(online.requests().empty());
+        EXPECT_EQ(online.requests()[0].target, std::string("/v1/profile/list?token=") + c.sent);
+        for (const char* secret : {"FILE-TOKEN-7", "ENV-TOKEN-8", "ARG-TOKEN-9"}) {
+            EXPECT_EQ(o.out.find(secret), std::string::npos);
+            EXPECT_EQ(o.err.find(secret), std::string::npos);
+        }
+    }
+    // A token in the environment does not make --profiles an error.
+    ::setenv("ZELVANE_TOKEN", "ENV-TOKEN-8", 1);
+    FakeHttpServer localApi([](const RecordedRequest&) { return FakeResponse{200, R"({"status":"busy"})"}; });
+    Outcome o = run({"--script", scriptFile(), "--profiles", "x", "--port", portOf(localApi)});
+    ::unsetenv("ZELVANE_TOKEN");
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(localApi.requests().size(), 1u);
 }
 
 TEST_F(RunCommandTest, InterruptFinishesTheStepAndEndsWith130) {

@@ -44,9 +44,10 @@ std::vector<std::string> methods(const std::vector<RecordedRequest>& requests) {
 struct Navigation {
     std::vector<std::string> log;
     test::RecordingSleeper sleeper;
+    std::string failure = "not run";
 
     void run(const std::string& address, int port, const std::string& host = "127.0.0.1") {
-        NavigateViaDevTools(
+        failure = NavigateViaDevTools(
             address, host, port, [this](const std::string& line) { log.push_back(line); }, sleeper);
     }
 };
@@ -62,8 +63,9 @@ TEST(DevToolsNavigation, SendsTheCommandToTheFirstPageAfterAServiceWorker) {
     nav.run("127.0.0.1:8080/start.html", devtools.port());
 
     const std::string command =
-        R"({"id":1,"method":"Page.navigate","params":{"url":"http://127.0.0.1:8080/start.html"}})";
+        R"({"id":1,"method":"Page.navigate","params":{"url":"http:\/\/127.0.0.1:8080\/start.html"}})";
     EXPECT_EQ(nav.log, std::vector<std::string>{command});
+    EXPECT_EQ(nav.failure, "");
     EXPECT_EQ(methods(devtools.requests()), std::vector<std::string>{"GET /json/list"});
     EXPECT_EQ(nav.sleeper.pauses(), (std::vector<long long>{10, 10}));
 
@@ -116,13 +118,16 @@ TEST_P(NavigationAddress, PrefixesHttpOnlyWithoutAColonSlash) {
 
 INSTANTIATE_TEST_SUITE_P(Contents, NavigationAddress,
                          testing::ValuesIn(std::vector<AddressCase>{
-                             {"127.0.0.1:8080/start.html", "http://127.0.0.1:8080/start.html"},
-                             {"https://example.test/a?b=1&c=2", "https://example.test/a?b=1&c=2"},
-                             {"about:blank", "http://about:blank"},
-                             {"file:///tmp/x.html", "file:///tmp/x.html"},
-                             {"", "http://"},
-                             {R"(x.test/"q"\)", R"(http://x.test/\"q\"\\)"}, // escaped, cannot leave its string
-                             {"x.test/\xE4\xBD\xA0", "http://x.test/\xE4\xBD\xA0"},
+                             {"127.0.0.1:8080/start.html", R"(http:\/\/127.0.0.1:8080\/start.html)"},
+                             {"https://example.test/a?b=1&c=2", R"(https:\/\/example.test\/a?b=1&c=2)"},
+                             {"about:blank", R"(http:\/\/about:blank)"},
+                             {"file:///tmp/x.html", R"(file:\/\/\/tmp\/x.html)"},
+                             {"", R"(http:\/\/)"},
+                             {R"(x.test/"q"\)", R"(http:\/\/x.test\/\"q\"\\)"}, // escaped, cannot leave its string
+                             // The writer of exported scripts: lower-case \u escapes per UTF-16 unit.
+                             {"x.test/\xE4\xBD\xA0", R"(http:\/\/x.test\/\u4f60)"},
+                             {"x.test/\xF0\x9F\x98\x80\xC3\x89", R"(http:\/\/x.test\/\ud83d\ude00\u00c9)"},
+                             {"x.test/\xFF", R"(http:\/\/x.test\/\ufffd)"},
                          }),
                          [](const auto& info) { return zelvane::test::caseName(info.index, info.param.content); });
 
@@ -133,6 +138,7 @@ TEST(DevToolsNavigation, WithoutAPageTriesGetAndPutTwiceAndSendsNothing) {
     Navigation nav;
     nav.run("127.0.0.1:8080/start.html", devtools.port());
     EXPECT_TRUE(nav.log.empty());
+    EXPECT_EQ(nav.failure, "the browser has no page target");
     EXPECT_EQ(methods(devtools.requests()),
               (std::vector<std::string>{"GET /json/list", "PUT /json/list", "GET /json/list", "PUT /json/list"}));
     EXPECT_EQ(nav.sleeper.pauses(), (std::vector<long long>{1500, 10}));
@@ -146,6 +152,7 @@ TEST(DevToolsNavigation, DropsARefusedHandshakeSilently) {
     Navigation nav;
     nav.run("about:blank", devtools.port());
     EXPECT_TRUE(nav.log.empty());
+    EXPECT_EQ(nav.failure.rfind("the DevTools connection failed", 0), 0u) << nav.failure;
     ASSERT_TRUE(page.waitForSession());
     EXPECT_TRUE(page.frames().empty());
 }
@@ -156,9 +163,11 @@ TEST(DevToolsNavigation, AFailureAfterConnectingIsDroppedAndTheConnectionClosed)
         return FakeResponse{200, "[" + pageTarget("P1", page.url()) + "]"};
     });
     test::RecordingSleeper sleeper;
-    EXPECT_NO_THROW(NavigateViaDevTools(
-        "about:blank", "127.0.0.1", devtools.port(),
-        [](const std::string&) { throw std::runtime_error("the log is gone"); }, sleeper));
+    std::string failure;
+    EXPECT_NO_THROW(failure = NavigateViaDevTools(
+                        "about:blank", "127.0.0.1", devtools.port(),
+                        [](const std::string&) { throw std::runtime_error("the log is gone"); }, sleeper));
+    EXPECT_EQ(failure, "the navigation failed: the log is gone");
     EXPECT_EQ(sleeper.pauses(), std::vector<long long>{10});
     ASSERT_TRUE(page.waitForSession());
     const auto frames = page.frames();
@@ -172,6 +181,7 @@ TEST(DevToolsNavigation, UnreachableEndpointEndsQuietly) {
     Navigation nav;
     nav.run("about:blank", port);
     EXPECT_TRUE(nav.log.empty());
+    EXPECT_EQ(nav.failure, "the browser has no page target");
     EXPECT_EQ(nav.sleeper.pauses(), (std::vector<long long>{1500, 10}));
 }
 

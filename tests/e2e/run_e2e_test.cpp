@@ -127,7 +127,7 @@ TEST(RunEndToEnd, EveryActionTypeOnTheDemoPagesInARealChromium) {
         "{\"status\":\"OK\",\"value\":\"http://127.0.0.1:",
         "Implicitly Wait :3000",
         site + "/demo/search",
-        R"({"id":1,"method":"Page.navigate","params":{"url":"http://)" + site + R"(/demo/search"}})",
+        R"({"id":1,"method":"Page.navigate","params":{"url":"http:\/\/)" + site + R"(\/demo\/search"}})",
         "Sleep (ms) :1500",
         "FindElementByID :sb_form_q",
         "SendKey :e2e words",

@@ -4,13 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zelvane::platform {
+namespace {
+
+std::atomic<int> umaskCalls{0};
+
+} // namespace
+
+// Every umask() call of this test program comes here (the executable's definition wins over the C
+// library's), so a test can see whether writing a file changed the process umask.
+extern "C" mode_t umask(mode_t mask) {
+    ++umaskCalls;
+    return static_cast<mode_t>(::syscall(SYS_umask, mask));
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,6 +66,17 @@ TEST_F(AtomicFileTest, NewFileFollowsTheUmask) {
     const fs::path p = dir_ / "last.json";
     ASSERT_TRUE(writeFileAtomically(p, "[]"));
     EXPECT_EQ(modeOf(p), 0644u);
+}
+
+TEST_F(AtomicFileTest, NewFileNeverChangesTheProcessUmask) {
+    // Other threads create files at the same time: even a moment with another umask would give them the
+    // wrong mode.
+    ::umask(027);
+    const int before = umaskCalls.load();
+    const fs::path p = dir_ / "report.json";
+    ASSERT_TRUE(writeFileAtomically(p, "{}"));
+    EXPECT_EQ(umaskCalls.load(), before);
+    EXPECT_EQ(modeOf(p), 0640u);
 }
 
 TEST_F(AtomicFileTest, ExistingFileKeepsItsMode) {

@@ -131,6 +131,52 @@ TEST(ParseWholeNumber, OnlyASignedRunOfDigits) {
     }
 }
 
+TEST(ParseInt32, ReadsAsTheIntegerConversionDoes) {
+    struct Case {
+        const char* text;
+        std::optional<std::int32_t> value;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"4000", 4000},
+        {" 5000", 5000},
+        {"   -12", -12},
+        {"+7", 7},
+        {"007", 7},
+        {"0x10", 16},
+        {"0XfF", 255},
+        {"$1a", 26},
+        {"-$10", -16},
+        {" -0x7FFFFFFF", -2147483647},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"-0x80000000", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"0x80000000", std::nullopt},
+        {"$FFFFFFFF", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"-", std::nullopt},
+        {"0x", std::nullopt},
+        {"$", std::nullopt},
+        {"5 ", std::nullopt},
+        {"\t5", std::nullopt},
+        {"- 5", std::nullopt},
+        {"5a", std::nullopt},
+        {"0x1g", std::nullopt},
+        {"1.0", std::nullopt},
+        {"1e3", std::nullopt},
+        {"--5", std::nullopt},
+        {"x10", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseInt32(c.text), c.value);
+    }
+}
+
 TEST(PercentEncode, UnreservedCharactersPassUnchanged) {
     EXPECT_EQ(percentEncode("AZaz09-._~"), "AZaz09-._~");
     EXPECT_EQ(percentEncode("a b/c?d=e&f#g%h+"), "a%20b%2Fc%3Fd%3De%26f%23g%25h%2B");

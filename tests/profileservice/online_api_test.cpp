@@ -97,6 +97,8 @@ TEST(TestToken, OutcomeFollowsTheQuotedDataMember) {
         {200, R"({"msg":"has \"data\" escaped"})", TokenTestOutcome::AnswerShown, R"({"msg":"has \"data\" escaped"})"},
         {200, R"(err {"code":401,"msg":"invalid token"})", TokenTestOutcome::AnswerShown,
          R"({"code":401,"msg":"invalid token"})"},
+        {200, R"J({"msg":"invalid token ' tok ' (%20tok%20)"})J", TokenTestOutcome::AnswerShown,
+         R"J({"msg":"invalid token '***' (***)"})J"},
         {200, "data without quotes", TokenTestOutcome::AnswerShown, "data without quotes"},
         {200, "", TokenTestOutcome::AnswerShown, ""},
         {403, R"({"data":null})", TokenTestOutcome::Failed, ""},

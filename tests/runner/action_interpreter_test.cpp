@@ -1,5 +1,7 @@
 #include "script_harness.h"
 
+#include "platform/atomic_file.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -32,6 +34,12 @@ std::vector<StepCase> stepCases() {
          {"POST " + s + "/window/rect"},
          {100, 500},
          "ok"},
+        {"window_size_blank_after_comma",
+         R"J([{"content":"1280, 800","type":1},{"content":"1","type":3}])J",
+         {"Sleep (ms) :1"},
+         {"POST " + s + "/window/rect"},
+         {100, 1, 100, 500},
+         "ok,ok"},
         {"window_size_one_part", R"J([{"content":"800","type":1}])J", {}, {}, {100, 500}, "skipped"},
         {"window_size_not_a_number_ends_script",
          R"J([{"content":"12a,800","type":1},{"content":"5","type":3}])J",
@@ -47,6 +55,19 @@ std::vector<StepCase> stepCases() {
          {100, 500},
          "ok"},
         {"forced_wait", R"J([{"content":"5000","type":3}])J", {"Sleep (ms) :5000"}, {}, {5000, 100, 500}, "ok"},
+        {"forced_wait_leading_blanks",
+         R"J([{"content":" 5000","type":3}])J",
+         {"Sleep (ms) : 5000"},
+         {},
+         {5000, 100, 500},
+         "ok"},
+        {"forced_wait_hex", R"J([{"content":"$10","type":3}])J", {"Sleep (ms) :$10"}, {}, {16, 100, 500}, "ok"},
+        {"type_beyond_32_bits_is_skipped",
+         R"J([{"content":"1","type":4294967299},{"content":"1","type":3}])J",
+         {"Sleep (ms) :1"},
+         {},
+         {100, 1, 100, 500},
+         "skipped,ok"},
         {"forced_wait_text_is_4000",
          R"J([{"content":"abc","type":3}])J",
          {"Sleep (ms) :abc"},
@@ -253,7 +274,11 @@ TEST(ActionInterpreter, DefaultScreenshotGoesToTheProgramFolderUnderASafeName) {
     struct Case {
         const char* profileId;
         const char* fileName;
-    } cases[] = {{"p1", "p1.bmp"}, {"../../etc/x", "______etc_x.bmp"}, {"a\\b", "a_b.bmp"}};
+    } cases[] = {{"p1", "p1.bmp"},
+                 {"../../etc/x", "%2E%2E%2F%2E%2E%2Fetc%2Fx.bmp"},
+                 {"a\\b", "a%5Cb.bmp"},
+                 {"a_b", "a_b.bmp"},
+                 {"CON", "%43ON.bmp"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profileId);
         ScriptHarness h;
@@ -269,6 +294,20 @@ TEST(ActionInterpreter, DefaultScreenshotGoesToTheProgramFolderUnderASafeName) {
         EXPECT_EQ(h.outcomes(), "ok");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(h.programDir / "ScreenShot"), {}), 1);
     }
+}
+
+TEST(ActionInterpreter, AScreenshotFolderThatCannotBeCreatedFailsTheStepAfterItsLine) {
+    ScriptHarness h;
+    ASSERT_TRUE(platform::writeFileAtomically(h.programDir / "ScreenShot", "a file, not a folder"));
+    h.run(R"J([{"content":"","type":8},{"content":"1","type":3}])J");
+    const auto expected = h.programDir / "ScreenShot" / "p1.bmp";
+    EXPECT_EQ(h.observer.lines, (Lines{"ScreenShot :" + expected.string(), "Sleep (ms) :1"}));
+    EXPECT_EQ(h.outcomes(), "failed,ok");
+    EXPECT_FALSE(h.threw);
+    EXPECT_EQ(
+        h.result.steps.at(0).error.rfind("cannot create the folder " + (h.programDir / "ScreenShot/").string(), 0), 0u)
+        << h.result.steps.at(0).error;
+    EXPECT_TRUE(h.webDriver.requests().empty());
 }
 
 TEST(ActionInterpreter, NamedScreenshotAndAFailingOneIsGuarded) {
@@ -295,6 +334,9 @@ TEST(ActionInterpreter, OpenWebAddressLogsTheContentAndAsksTheDebuggersHost) {
     EXPECT_EQ(asked, (Lines{"GET /json/list", "PUT /json/list", "GET /json/list", "PUT /json/list"}));
     EXPECT_EQ(h.sleeper.pauses(), (Pauses{1500, 10, 100, 500}));
     EXPECT_TRUE(h.driverRequests().empty());
+    // Nothing was sent: the step failed, and says why.
+    EXPECT_EQ(h.outcomes(), "failed");
+    EXPECT_EQ(h.result.steps.at(0).error, "the browser has no page target");
 }
 
 TEST(ActionInterpreter, ExitBrowserClearsThenStopsTheProfile) {
@@ -303,12 +345,16 @@ TEST(ActionInterpreter, ExitBrowserClearsThenStopsTheProfile) {
     ASSERT_EQ(h.localApi.requests().size(), 1u);
     EXPECT_EQ(h.localApi.requests()[0].target, "/api/v1/profile/stop?profileId=p%201%26x");
     EXPECT_EQ(h.observer.lines, (Lines{"stopped", "Sleep (ms) :1"}));
+    EXPECT_EQ(h.outcomes(), "ok,ok");
 
     ScriptHarness down;
     down.localApi.setHandler([](const test::RecordedRequest&) { return test::FakeResponse{500, "no"}; });
     down.run(R"J([{"type":17}])J");
     EXPECT_TRUE(down.observer.lines.empty());
     EXPECT_EQ(down.sleeper.pauses(), (Pauses{500, 50, 50, 50, 100, 500}));
+    EXPECT_EQ(down.outcomes(), "failed");
+    EXPECT_EQ(down.result.steps.at(0).error, "the profile stop request failed");
+    EXPECT_FALSE(down.threw);
 }
 
 TEST(ActionInterpreter, StopIsReadBeforeEachStepOnly) {

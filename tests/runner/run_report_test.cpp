@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <unistd.h>
+
 using namespace zelvane::runner;
 
 namespace {
@@ -107,4 +110,34 @@ TEST(RunReport, JunitNamesTheFailedStepsEscaped) {
 TEST(RunReport, XmlEscape) {
     EXPECT_EQ(xmlEscape("a&b<c>d\"e'f\tg\nh"), "a&amp;b&lt;c&gt;d&quot;e&apos;f&#9;g&#10;h");
     EXPECT_EQ(xmlEscape("中\x1f"), "中\xEF\xBF\xBD");
+    const std::string fffd = "\xEF\xBF\xBD";
+    EXPECT_EQ(xmlEscape("a\xff"
+                        "b"),
+              "a" + fffd + "b");                                          // a stray byte
+    EXPECT_EQ(xmlEscape("\xC0\xAF"), fffd + fffd);                        // an overlong form
+    EXPECT_EQ(xmlEscape("\xED\xA0\x80"), fffd + fffd + fffd);             // a surrogate
+    EXPECT_EQ(xmlEscape("\xEF\xBF\xBE|\xEF\xBF\xBF"), fffd + "|" + fffd); // non-characters
+    EXPECT_EQ(xmlEscape("\xE4\xB8"), fffd + fffd);                        // a cut sequence
+    EXPECT_EQ(xmlEscape("😀é"), "😀é");
+}
+
+TEST(RunReport, JunitIsWellFormedWhateverTheTextsHold) {
+    if (std::system("python3 -c 'import xml.dom.minidom' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no python3 with xml.dom.minidom to parse the document";
+    RunReport report = sampleReport();
+    report.profiles[0].profileId = "id\xff\xfe\x01\xEF\xBF\xBE<&>";
+    static const char kError[] = "bad \xC0\xAF\xED\xA0\x80\x1b[0m\x00 end";
+    report.profiles[1].steps[1].error = std::string(kError, sizeof kError - 1);
+    report.profiles[2].error = "cut \xE4\xB8";
+    const std::string xml = junitXml(report);
+    char path[] = "/tmp/zelvane-junit-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, xml.data(), xml.size()), static_cast<ssize_t>(xml.size()));
+    ::close(fd);
+    const std::string command =
+        std::string("python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' ") + path;
+    const int status = std::system(command.c_str());
+    ::unlink(path);
+    EXPECT_EQ(status, 0) << xml;
 }

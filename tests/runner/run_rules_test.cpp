@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <stdexcept>
 
 using namespace zelvane;
@@ -33,18 +34,52 @@ TEST(RunText, ProfileListTextEndsEveryEntryWithALineBreak) {
     EXPECT_EQ(profileListText({""}), "\n");
 }
 
-TEST(RunText, SafeFileNameCannotLeaveItsFolder) {
+TEST(RunText, SafeFileNameCannotLeaveItsFolderAndNeverCollides) {
     struct Case {
         const char* id;
         const char* name;
     } cases[] = {
-        {"p1", "p1"},     {"a/b", "a_b"}, {"..\\..\\x", "______x"}, {"../etc", "___etc"}, {"a..b", "a__b"},
-        {"v1.2", "v1.2"}, {"c:x", "c_x"}, {"t\tab\x7f", "t_ab_"},   {"你好", "你好"},     {"a*b?c\"<>|", "a_b_c____"},
+        // Only safe characters: the ID as it is.
+        {"p1", "p1"},
+        {"a_b", "a_b"},
+        {"v1.2", "v1.2"},
+        {"你好", "你好"},
+        {"CONSOLE", "CONSOLE"},
+        {"COM0", "COM0"},
+        {".x", ".x"},
+        // Unsafe bytes and "%" itself are percent-encoded.
+        {"a/b", "a%2Fb"},
+        {"a%2Fb", "a%252Fb"},
+        {"50%", "50%25"},
+        {"..\\..\\x", "%2E%2E%5C%2E%2E%5Cx"},
+        {"../etc", "%2E%2E%2Fetc"},
+        {"a..b", "a%2E%2Eb"},
+        {"a__b", "a__b"},
+        {"c:x", "c%3Ax"},
+        {"t\tab\x7f", "t%09ab%7F"},
+        {"a*b?c\"<>|", "a%2Ab%3Fc%22%3C%3E%7C"},
+        // Trailing dots and blanks.
+        {"a.", "a%2E"},
+        {"a ", "a%20"},
+        {"a. .", "a%2E%20%2E"},
+        {".", "%2E"},
+        {"..", "%2E%2E"},
+        {"a b", "a b"},
+        // Names reserved on Windows, with or without an extension, in any case.
+        {"CON", "%43ON"},
+        {"nul.txt", "%6Eul.txt"},
+        {"Aux", "%41ux"},
+        {"prn .x", "%70rn .x"},
+        {"com1", "%63om1"},
+        {"LPT9.a.b", "%4CPT9.a.b"},
     };
+    std::set<std::string> names;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(safeFileName(c.id), c.name);
+        names.insert(safeFileName(c.id));
     }
+    EXPECT_EQ(names.size(), std::size(cases));
 }
 
 TEST(ActionRules, WindowSizeSeparatorChoice) {
@@ -72,7 +107,9 @@ TEST(ActionRules, WindowSizeSeparatorChoice) {
 TEST(ActionRules, WholeNumbers) {
     EXPECT_EQ(wholeNumberOrThrow("1280"), 1280);
     EXPECT_EQ(wholeNumberOrThrow("-5"), -5);
-    for (const char* bad : {"", " 1", "1 ", "abc", "1.5", "99999999999"}) {
+    EXPECT_EQ(wholeNumberOrThrow(" 800"), 800);
+    EXPECT_EQ(wholeNumberOrThrow("$10"), 16);
+    for (const char* bad : {"", " ", "1 ", "abc", "1.5", "99999999999", "2147483648"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(wholeNumberOrThrow(bad), std::invalid_argument);
     }
@@ -80,6 +117,8 @@ TEST(ActionRules, WholeNumbers) {
     EXPECT_EQ(wholeNumberOr("250", 4000), 250);
     EXPECT_EQ(wholeNumberOr("-250", 4000), -250);
     EXPECT_EQ(wholeNumberOr("99999999999", 4000), 4000);
+    EXPECT_EQ(wholeNumberOr(" 5000", 4000), 5000);
+    EXPECT_EQ(wholeNumberOr("0x10", 4000), 16);
 }
 
 TEST(ActionRules, TypingUnitsAreCodePointsWithLineBreaksAsEnter) {

@@ -40,32 +40,37 @@ TEST_P(ScriptElementsTable, EachReadingAppliesItsOwnRule) {
     EXPECT_EQ(run->front().content, c.runContent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ScriptElementsTable,
-                         ::testing::ValuesIn(std::vector<ElementCase>{
-                             {"plain", R"([{"content":"kw","type":4}])", 4, "kw", "", 4, "kw", ""},
-                             {"string_type", R"([{"content":"kw","type":"4"}])", 4, "kw", "", 4, "kw", ""},
-                             {"string_type_with_blank", R"([{"content":"kw","type":" 4"}])", 0, "kw", "", -1, "",
-                              "a script entry's \"type\" is not a whole number"},
-                             {"float_type", R"([{"content":"5","type":2.6}])", 3, "5", "", -1, "",
-                              "a script entry's \"type\" is not a whole number"},
-                             {"true_type", R"([{"content":"5","type":true}])", 1, "5", "", -1, "",
-                              "a script entry's \"type\" is not a whole number"},
-                             {"type_beyond_32_bits", R"([{"content":"5","type":4294967299}])", 4294967299LL, "5", "",
-                              -1, "", "a script entry's \"type\" is not a whole number"},
-                             {"null_content", R"([{"content":null,"type":3}])", 3, "", "", 3, "null", ""},
-                             {"object_content", R"([{"content":{"a":"\u00e9/"},"type":10}])", 10, R"({"a":"\u00e9\/"})",
-                              "", 10, "{\"a\":\"\xC3\xA9/\"}", ""},
-                             {"refresh_without_content", R"([{"type":14}])", 0, "", "a script entry has no \"content\"",
-                              14, "", ""},
-                             {"exit_ignores_content", R"([{"content":"x","type":17}])", 17, "x", "", 17, "", ""},
-                             {"no_content", R"([{"type":4}])", 0, "", "a script entry has no \"content\"", 4, "",
-                              "a script entry has no \"content\""},
-                             {"no_type", R"([{"content":"x"}])", 0, "", "a script entry has no \"type\"", -1, "",
-                              "a script entry has no \"type\""},
-                             {"not_an_object", R"([5])", 0, "", "a script entry is not an object", -1, "",
-                              "a script entry is not an object"},
-                         }),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptElementsTable,
+    ::testing::ValuesIn(std::vector<ElementCase>{
+        {"plain", R"([{"content":"kw","type":4}])", 4, "kw", "", 4, "kw", ""},
+        {"string_type", R"([{"content":"kw","type":"4"}])", 4, "kw", "", 4, "kw", ""},
+        {"string_type_with_blank", R"([{"content":"kw","type":" 4"}])", 4, "kw", "", 4, "kw", ""},
+        {"string_type_hex", R"([{"content":"kw","type":"$4"}])", 4, "kw", "", 4, "kw", ""},
+        {"string_type_with_trailing_blank", R"([{"content":"kw","type":"4 "}])", 0, "kw", "", -1, "",
+         "a script entry's \"type\" is not a whole number"},
+        {"string_type_beyond_32_bits", R"([{"content":"kw","type":"4294967300"}])", 0, "kw", "", -1, "",
+         "a script entry's \"type\" is not a whole number"},
+        {"float_type", R"([{"content":"5","type":2.6}])", 3, "5", "", -1, "",
+         "a script entry's \"type\" is not a whole number"},
+        {"true_type", R"([{"content":"5","type":true}])", 1, "5", "", -1, "",
+         "a script entry's \"type\" is not a whole number"},
+        {"type_beyond_32_bits", R"([{"content":"5","type":4294967299}])", 4294967299LL, "5", "", 4294967299LL, "5", ""},
+        {"type_beyond_64_bits", R"([{"content":"5","type":18446744073709551615}])", LLONG_MAX, "5", "", LLONG_MAX, "5",
+         ""},
+        {"null_content", R"([{"content":null,"type":3}])", 3, "", "", 3, "null", ""},
+        {"object_content", R"([{"content":{"a":"\u00e9/"},"type":10}])", 10, R"({"a":"\u00e9\/"})", "", 10,
+         "{\"a\":\"\xC3\xA9/\"}", ""},
+        {"refresh_without_content", R"([{"type":14}])", 0, "", "a script entry has no \"content\"", 14, "", ""},
+        {"exit_ignores_content", R"([{"content":"x","type":17}])", 17, "x", "", 17, "", ""},
+        {"no_content", R"([{"type":4}])", 0, "", "a script entry has no \"content\"", 4, "",
+         "a script entry has no \"content\""},
+        {"no_type", R"([{"content":"x"}])", 0, "", "a script entry has no \"type\"", -1, "",
+         "a script entry has no \"type\""},
+        {"not_an_object", R"([5])", 0, "", "a script entry is not an object", -1, "",
+         "a script entry is not an object"},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScriptElements, ElementsAfterABadOneAreStillRead) {
     for (ScriptReading reading : {ScriptReading::List, ScriptReading::Run}) {

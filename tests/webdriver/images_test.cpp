@@ -8,7 +8,10 @@
 #include "webdriver/web_driver.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -183,4 +186,33 @@ TEST(BinaryFile, WritesPngDataWhateverTheExtensionAndReportsFailures) {
     const auto missingFolder = dir.file("no-such-folder/x.png");
     EXPECT_THROW(writeBinaryFile(missingFolder, {1}), FileError);
     EXPECT_FALSE(std::filesystem::exists(missingFolder));
+}
+
+// In a child process: a file size limit makes the write of a larger picture fail part way. Exits 0
+// when the write failed and left the old file whole and no temporary file behind.
+namespace {
+
+[[noreturn]] void writePastTheSizeLimit(const zelvane::test::TempDir& dir, const std::string& name) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 16;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    bool threw = false;
+    try {
+        writeBinaryFile(name, std::vector<std::uint8_t>(100, 7));
+    } catch (const FileError&) {
+        threw = true;
+    }
+    const bool whole = readFileBytes(name) == std::vector<std::uint8_t>{1, 2, 3};
+    const bool alone = std::distance(std::filesystem::directory_iterator(dir.path()), {}) == 1;
+    std::_Exit(threw && whole && alone ? 0 : 1);
+}
+
+} // namespace
+
+TEST(BinaryFile, AFailedWriteLeavesTheOldFileWhole) {
+    zelvane::test::TempDir dir;
+    const auto name = dir.file("shot.png");
+    writeBinaryFile(name, {1, 2, 3});
+    EXPECT_EXIT(writePastTheSizeLimit(dir, name), ::testing::ExitedWithCode(0), "");
 }

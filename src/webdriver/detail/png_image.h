@@ -26,7 +26,7 @@ Bitmap decodeBase64Png(std::string_view pic);
 
 std::vector<std::uint8_t> encodePng(const Bitmap& bmp);
 
-// Writes bytes to fileName, creating or replacing it.
+// Writes bytes to fileName, creating or replacing it as a whole (the old content stays on failure).
 void writeBinaryFile(const std::string& fileName, const std::vector<std::uint8_t>& bytes);
 
 } // namespace zelvane::webdriver::detail
