@@ -147,6 +147,18 @@
             <source>Profile %1 of %2 (%3), step %4 of %5</source>
             <translation>配置文件 %1/%2（%3），步骤 %4/%5</translation>
         </message>
+        <message>
+            <source>Profiles at once</source>
+            <translation>同时运行数</translation>
+        </message>
+        <message>
+            <source>In flight: %1</source>
+            <translation>运行中：%1</translation>
+        </message>
+        <message>
+            <source>%1 (step %2 of %3)</source>
+            <translation>%1（步骤 %2/%3）</translation>
+        </message>
     </context>
     <context>
         <name>zelvane::shell::TactionFrm</name>

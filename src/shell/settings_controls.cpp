@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 
 #include <climits>
 
@@ -22,6 +24,8 @@ void writeSettingsOnChange(SettingsFile& file, const SettingControls& controls, 
     });
     QObject::connect(controls.profileIds, &QLineEdit::textChanged, context,
                      [f](const QString& text) { f->writeText(ini::kApi, ini::kProfileList, text.toStdString()); });
+    QObject::connect(controls.parallel, &QSpinBox::valueChanged, context,
+                     [f](int value) { f->writeInt(ini::kRun, ini::kParallel, value); });
     QObject::connect(controls.allProfiles, &QRadioButton::toggled, context, [f](bool checked) {
         if (checked)
             f->writeBool(ini::kApi, ini::kProfile, true);
@@ -39,6 +43,9 @@ void showSettings(const SettingsFile& file, const SettingControls& controls) {
     if (!file.readBool(ini::kApi, ini::kProfile, false))
         controls.profileList->setChecked(true);
     controls.profileIds->setText(QString::fromStdString(file.readText(ini::kApi, ini::kProfileList, "")));
+    // Shown without writing: a file without the key stays as it is. Out of range values are clamped.
+    QSignalBlocker block(controls.parallel);
+    controls.parallel->setValue(file.readInt(ini::kRun, ini::kParallel, 1));
 }
 
 } // namespace zelvane::shell
