@@ -179,6 +179,18 @@
             <source>last.json could not be renamed to %1: %2</source>
             <translation>无法将 last.json 重命名为 %1：%2</translation>
         </message>
+        <message>
+            <source>Profiles at once</source>
+            <translation>同时运行数</translation>
+        </message>
+        <message>
+            <source>In flight: %1</source>
+            <translation>运行中：%1</translation>
+        </message>
+        <message>
+            <source>%1 (step %2 of %3)</source>
+            <translation>%1（步骤 %2/%3）</translation>
+        </message>
     </context>
     <context>
         <name>zelvane::shell::TactionFrm</name>

@@ -6,5 +6,6 @@ namespace zelvane::cli {
 
 int scriptCommand(int argc, char** argv); // script export|list FILE|- [--lang en|zh]
 int runCommand(int argc, char** argv);    // run --script FILE|- ...
+int reportCommand(int argc, char** argv); // report merge FILE... [-o FILE] [--junit FILE]
 
 } // namespace zelvane::cli

@@ -11,8 +11,9 @@ namespace {
 void usage() {
     std::fputs("usage: zelvanetool-run run --script FILE|- (--profiles \"ID;ID\" | --all-profiles --token TOKEN) "
                "[--host H] [--port N] [--api-base URL] [--lang en|zh] [--program-dir DIR] [--report FILE] "
-               "[--junit FILE]\n"
-               "       zelvanetool-run script export|list FILE|- [--lang en|zh]\n",
+               "[--junit FILE] [--parallel N] [--shard K/N]\n"
+               "       zelvanetool-run script export|list FILE|- [--lang en|zh]\n"
+               "       zelvanetool-run report merge FILE... [-o FILE] [--junit FILE]\n",
                stderr);
 }
 
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[1], "run") == 0)
         return zelvane::cli::runCommand(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "report") == 0)
+        return zelvane::cli::reportCommand(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "script") == 0)
         return zelvane::cli::scriptCommand(argc - 2, argv + 2);
     usage();

@@ -15,6 +15,7 @@
 #include "script/action_catalogue.h"
 #include "script/action_list.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace zelvane::cli {
 
@@ -31,7 +33,8 @@ namespace {
 constexpr const char* kRunUsage =
     "zelvanetool-run run --script FILE|- (--profiles \"ID;ID\" | --all-profiles [--token TOKEN | --token-file FILE]) "
     "[--host H] "
-    "[--port N] [--api-base URL] [--lang en|zh] [--program-dir DIR] [--report FILE] [--junit FILE]";
+    "[--port N] [--api-base URL] [--lang en|zh] [--program-dir DIR] [--report FILE] [--junit FILE] "
+    "[--parallel N] [--shard K/N]";
 
 // Set by the SIGINT handler; a handler may only store to a lock-free atomic.
 std::atomic<bool> interrupted{false};
@@ -48,8 +51,18 @@ int usageError(const std::string& why) {
 
 struct Options {
     std::optional<std::string> script, profiles, token, tokenFile, host, port, apiBase, lang, programDir, report, junit;
+    std::optional<std::string> parallel, shard;
     bool allProfiles = false;
 };
+
+std::optional<int> parallelFromText(const std::string& text) {
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int value = std::stoi(text);
+    if (value < 1 || value > runner::kMaxParallel)
+        return std::nullopt;
+    return value;
+}
 
 // Empty on success, otherwise why the arguments are not usable.
 std::string parseOptions(int argc, char** argv, Options& options) {
@@ -70,6 +83,8 @@ std::string parseOptions(int argc, char** argv, Options& options) {
                                              : arg == "--program-dir" ? &options.programDir
                                              : arg == "--report"      ? &options.report
                                              : arg == "--junit"       ? &options.junit
+                                             : arg == "--parallel"    ? &options.parallel
+                                             : arg == "--shard"       ? &options.shard
                                                                       : nullptr;
         if (!target) {
             // Only option names are repeated: a stray value could be the token.
@@ -91,6 +106,10 @@ std::string parseOptions(int argc, char** argv, Options& options) {
         return "--lang takes en or zh";
     if (options.programDir && options.programDir->empty())
         return "--program-dir needs a folder";
+    if (options.parallel && !parallelFromText(*options.parallel))
+        return "--parallel takes a whole number from 1 to " + std::to_string(runner::kMaxParallel);
+    if (options.shard && !runner::shardFromText(*options.shard))
+        return "--shard takes K/N with 1 <= K <= N";
     return {};
 }
 
@@ -117,21 +136,58 @@ std::string findToken(Options& options) {
     return "--all-profiles needs --token, --token-file or ZELVANE_TOKEN";
 }
 
-// Prints each line as the window's log shows it and keeps the results for the reports.
+// Prints each line as the window's log shows it and keeps the results for the reports, in list order.
+// With several profiles at once and a terminal on standard error, the profiles in flight show there on
+// one line that is rewritten in place.
 class PrintingObserver final : public runner::RunObserver {
 public:
+    explicit PrintingObserver(bool showInFlight) : showInFlight_(showInFlight) {}
+
     void log(const std::string& line) override {
+        clearStatus();
         std::fwrite(line.data(), 1, line.size(), stdout);
         // A text that already ends in a line break (the profile list) shows no extra empty line.
         if (line.empty() || line.back() != '\n')
             std::fputc('\n', stdout);
         std::fflush(stdout);
     }
-    void finished() override {}
-    void profileFinished(const runner::ProfileResult& result) override { report.profiles.push_back(result); }
+    void profileFinished(const runner::ProfileResult& result) override {
+        auto& profiles = report.profiles;
+        auto at =
+            std::upper_bound(profiles.begin(), profiles.end(), result.listIndex,
+                             [](std::size_t index, const runner::ProfileResult& p) { return index < p.listIndex; });
+        profiles.insert(at, result);
+    }
     void profileListFailed() override { report.profileListFailed = true; }
+    void inFlight(const std::vector<runner::InFlightProfile>& profiles) override {
+        if (!showInFlight_)
+            return;
+        std::string text = "in flight:";
+        for (const auto& profile : profiles) {
+            text += " " + profile.profileId;
+            if (profile.steps > 0)
+                text += " (" + std::to_string(profile.step) + "/" + std::to_string(profile.steps) + ")";
+        }
+        clearStatus();
+        if (!profiles.empty()) {
+            std::fprintf(stderr, "%s", text.c_str());
+            statusShown_ = true;
+        }
+        std::fflush(stderr);
+    }
+    void finished() override { clearStatus(); }
 
     runner::RunReport report;
+
+private:
+    void clearStatus() {
+        if (statusShown_)
+            std::fputs("\r\033[K", stderr);
+        statusShown_ = false;
+    }
+
+    bool showInFlight_;
+    bool statusShown_ = false;
 };
 
 bool writeReport(const std::string& path, const std::string& text) {
@@ -182,6 +238,10 @@ int runCommand(int argc, char** argv) {
         settings.FBrennixPort = runner::portFromText(*options.port);
     if (options.apiBase)
         settings.apiBaseUrl = *options.apiBase;
+    if (options.parallel)
+        settings.parallel = *parallelFromText(*options.parallel);
+    if (options.shard)
+        settings.shard = *runner::shardFromText(*options.shard);
     if (options.programDir) {
         settings.paths = platform::AppPaths{*options.programDir};
     } else if (auto paths = platform::AppPaths::fromExecutable()) {
@@ -193,7 +253,7 @@ int runCommand(int argc, char** argv) {
     }
 
     runner::StringTable strings(language);
-    PrintingObserver observer;
+    PrintingObserver observer(settings.parallel > 1 && ::isatty(STDERR_FILENO) == 1);
 
     interrupted.store(false);
     struct sigaction action {};

@@ -1,5 +1,6 @@
 #include "runner/driver_attach.h"
 
+#include "platform/port_reservation.h"
 #include "profileservice/fetch.h"
 #include "runner/attach_rules.h"
 #include "runner/driver_table.h"
@@ -25,7 +26,25 @@ std::string chooseDriverFile(const AttachRequest& request, platform::Sleeper& sl
 AttachedBrowser AttachDriver(const AttachRequest& request, const std::function<void(const std::string&)>& log,
                              platform::Sleeper& sleeper, const RandomSource& random, ProfileResult& result) {
     sleeper.sleepMs(kPauseBeforeAttachMs);
-    const std::uint16_t port = chooseDriverPort(profileservice::IsLocalPortFree, random, sleeper);
+    // Profiles run at the same time probe the same range: a port stays reserved in this process from the
+    // pick until the driver listens or has failed, so two drivers never get the same one.
+    auto& reservations = platform::driverPortReservations();
+    bool reserved = false;
+    auto reserveIfFree = [&reservations, &reserved](std::uint16_t candidate) {
+        if (!reservations.tryReserve(candidate))
+            return false;
+        if (profileservice::IsLocalPortFree(candidate))
+            return reserved = true;
+        reservations.release(candidate);
+        return false;
+    };
+    const std::uint16_t port = chooseDriverPort(reserveIfFree, random, sleeper);
+    // The untested fallback port has not gone through reserveIfFree.
+    if (!reserved)
+        reserved = reservations.tryReserve(port);
+    platform::PortReservation reservation;
+    if (reserved)
+        reservation = platform::PortReservation(reservations, port);
     log("port:" + std::to_string(port));
 
     AttachedBrowser attached;
@@ -50,6 +69,7 @@ AttachedBrowser AttachDriver(const AttachRequest& request, const std::function<v
     // listens or its process has gone.
     if (driver.DriverIsRunning())
         driver.WaitUntilReady();
+    reservation.release();
     result.sessionOpened = !driver.NewSession(fragment).empty();
 
     attached.debuggerHost = debuggerHostFromAddress(debuggerAddress);

@@ -1,5 +1,8 @@
 #pragma once
-// How a run reports to its host. Every call comes from the runner thread.
+// How a run reports to its host. The observer sees one caller at a time: with one profile at a time
+// every call comes from the runner thread; with several profiles in flight the calls come from the
+// profiles' threads, serialised by the runner, and a profile's log lines arrive as one uninterrupted
+// block (no other line between them) when that profile has ended.
 // log() returns only after the host has shown the line (the window hands it to its main thread with a
 // blocking call; the command line prints it). finished() is the last call of a run.
 // The progress and result calls feed status displays and reports; the log lines do not depend on them.
@@ -27,11 +30,19 @@ struct StepResult {
 
 struct ProfileResult {
     std::string profileId;
-    bool started = false;   // the start answer's status was "OK"
-    std::string driverPath; // the driver executable started, empty when none
+    std::size_t listIndex = 0; // position in the run's list, for reports in list order
+    bool started = false;      // the start answer's status was "OK"
+    std::string driverPath;    // the driver executable started, empty when none
     bool sessionOpened = false;
     std::string error; // why the profile's work ended early, empty when it did not
     std::vector<StepResult> steps;
+};
+
+// A profile in flight while several run at once: the step it is at (from 1; 0 before its first step).
+struct InFlightProfile {
+    std::string profileId;
+    std::size_t step = 0;
+    std::size_t steps = 0;
 };
 
 class RunObserver {
@@ -47,6 +58,9 @@ public:
     virtual void stepFinished(const StepResult& /*result*/) {}
     // The online profile list could not be read (request failed or answer unreadable).
     virtual void profileListFailed() {}
+    // Only with several profiles in flight: the profiles in flight, in the order they started, whenever
+    // that changes.
+    virtual void inFlight(const std::vector<InFlightProfile>& /*profiles*/) {}
 };
 
 } // namespace zelvane::runner

@@ -3,6 +3,7 @@
 // Plain value type.
 
 #include "platform/app_paths.h"
+#include "runner/profile_plan.h"
 
 #include <cstdint>
 #include <string>
@@ -11,15 +12,19 @@ namespace zelvane::runner {
 
 inline constexpr const char* kDefaultApiBaseUrl = "https://api.brennix.com";
 
+inline constexpr int kMaxParallel = 32;
+
 struct RunSettings {
-    bool FUseAPiProifle = false;          // true: list every profile of the account through the online API
-    std::string FAPiToken;                // the account's API token, as typed
-    std::string FProfileList;             // profile IDs separated by ";", as typed
-    std::string FBrennixIP = "127.0.0.1"; // host of the local automation API, trimmed
-    std::uint16_t FBrennixPort = 35000;   // port of the local automation API
-    std::string FactionList;              // the script text
+    bool FUseAPiProifle = false;                 // true: list every profile of the account through the online API
+    std::string FAPiToken;                       // the account's API token, as typed
+    std::string FProfileList;                    // profile IDs separated by ";", as typed
+    std::string FBrennixIP = "127.0.0.1";        // host of the local automation API, trimmed
+    std::uint16_t FBrennixPort = 35000;          // port of the local automation API
+    std::string FactionList;                     // the script text
     std::string apiBaseUrl = kDefaultApiBaseUrl; // online API base URL, without a trailing "/"
-    platform::AppPaths paths;             // the program folder
+    platform::AppPaths paths;                    // the program folder
+    int parallel = 1; // profiles in flight at once, 1 to kMaxParallel; 1 runs them one by one
+    Shard shard;      // the part of the list this run takes; 1/1 is all of it
 };
 
 // The port field's rule, shared by the window and the command line: a text that is not a whole number

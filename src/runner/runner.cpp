@@ -5,12 +5,26 @@
 #include "profileservice/online_api.h"
 #include "runner/action_interpreter.h"
 #include "runner/driver_attach.h"
+#include "runner/profile_plan.h"
 #include "runner/run_text.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
 namespace zelvane::runner {
+
+namespace {
+
+ProfileResult stoppedBefore(const PlannedProfile& planned) {
+    ProfileResult skipped;
+    skipped.profileId = planned.profileId;
+    skipped.listIndex = planned.listIndex;
+    skipped.error = "the run was stopped before this profile";
+    return skipped;
+}
+
+} // namespace
 
 TBxZelrunThread::TBxZelrunThread(RunSettings settings, RunObserver& observer, const StringTable& strings,
                                  platform::Sleeper& sleeper)
@@ -50,19 +64,21 @@ void TBxZelrunThread::Execute() {
     log(profileListText(entries));
 
     const auto script = ReadScript(settings_.FactionList);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::string profileId = platform::trimBlanks(entries[i]);
-        if (profileId.empty())
-            continue;
-        if (terminated_.load()) {
-            // Not run, but reported, so a report lists every profile the run was given.
-            ProfileResult skipped;
-            skipped.profileId = profileId;
-            skipped.error = "the run was stopped before this profile";
-            observer_.profileFinished(skipped);
-            continue;
+    const auto plan = planProfiles(entries, settings_.shard);
+    if (settings_.parallel > 1) {
+        runAtOnce(plan, entries.size(), script);
+    } else {
+        for (const auto& planned : plan) {
+            if (terminated_.load()) {
+                // Not run, but reported, so a report lists every profile the run was given.
+                observer_.profileFinished(stoppedBefore(planned));
+                continue;
+            }
+            observer_.profileStarted(planned.listIndex, entries.size(), planned.profileId);
+            ProfileResult result = runProfile(planned.profileId, script, observer_, random_);
+            result.listIndex = planned.listIndex;
+            observer_.profileFinished(result);
         }
-        runProfile(i, entries.size(), profileId, script);
     }
 
     log(timeStampedLine(strings_.lookup(StringId::IDS_5)));
@@ -72,11 +88,12 @@ void TBxZelrunThread::Execute() {
     finished_.store(true);
 }
 
-void TBxZelrunThread::runProfile(std::size_t index, std::size_t count, const std::string& profileId,
-                                 const std::optional<std::vector<ScriptEntry>>& script) {
+ProfileResult TBxZelrunThread::runProfile(const std::string& profileId,
+                                          const std::optional<std::vector<ScriptEntry>>& script, RunObserver& observer,
+                                          const RandomSource& random) {
+    auto log = [&observer](const std::string& line) { observer.log(line); };
     ProfileResult result;
     result.profileId = profileId;
-    observer_.profileStarted(index, count, profileId);
     // A failure anywhere in one profile's work ends that profile only; the run goes on with the next.
     try {
         log(profileId);
@@ -97,10 +114,10 @@ void TBxZelrunThread::runProfile(std::size_t index, std::size_t count, const std
                 result.started = true;
                 if (!answer.hasValue)
                     throw std::runtime_error("the start answer has no \"value\"");
-                auto logLine = [this](const std::string& line) { log(line); };
+                auto logLine = [&observer](const std::string& line) { observer.log(line); };
                 const AttachRequest request{answer.value, answer.chromedriver, settings_.paths.programFolder()};
                 // The driver is released when this block ends, also by a failure: that ends its process.
-                AttachedBrowser attached = AttachDriver(request, logLine, sleeper_, random_, result);
+                AttachedBrowser attached = AttachDriver(request, logLine, sleeper_, random, result);
                 ScriptContext context{*attached.driver,
                                       profileId,
                                       attached.debuggerHost,
@@ -110,9 +127,9 @@ void TBxZelrunThread::runProfile(std::size_t index, std::size_t count, const std
                                       request.programFolder,
                                       logLine,
                                       sleeper_,
-                                      random_,
+                                      random,
                                       terminated_,
-                                      observer_};
+                                      observer};
                 RunScript(script, context, result);
                 if (terminated_.load() && result.error.empty())
                     result.error = "the run was stopped during this profile";
@@ -121,7 +138,112 @@ void TBxZelrunThread::runProfile(std::size_t index, std::size_t count, const std
     } catch (const std::exception& e) {
         result.error = e.what();
     }
-    observer_.profileFinished(result);
+    return result;
+}
+
+namespace {
+
+// What the profiles in flight share: the host's observer, called by one of them at a time, and the live
+// table of who is in flight.
+struct SharedObserver {
+    explicit SharedObserver(RunObserver& host) : host(host) {}
+    RunObserver& host;
+    std::mutex mutex;
+    std::vector<InFlightProfile> inFlight;
+
+    void setStep(const std::string& profileId, std::size_t step, std::size_t steps) {
+        for (auto& profile : inFlight)
+            if (profile.profileId == profileId) {
+                profile.step = step;
+                profile.steps = steps;
+            }
+        host.inFlight(inFlight);
+    }
+    void remove(const std::string& profileId) {
+        std::erase_if(inFlight, [&](const InFlightProfile& p) { return p.profileId == profileId; });
+        host.inFlight(inFlight);
+    }
+};
+
+// One profile's observer while several run at once: its log lines wait here and go to the host as one
+// block when the profile ends; progress goes on at once.
+class ProfileBlock final : public RunObserver {
+public:
+    ProfileBlock(SharedObserver& shared, std::string profileId) : shared_(shared), profileId_(std::move(profileId)) {}
+
+    void log(const std::string& line) override { lines_.push_back(line); }
+    void finished() override {}
+    void stepStarted(std::size_t index, std::size_t count, int type) override {
+        std::lock_guard lock(shared_.mutex);
+        shared_.host.stepStarted(index, count, type);
+        shared_.setStep(profileId_, index + 1, count);
+    }
+    void stepFinished(const StepResult& result) override {
+        std::lock_guard lock(shared_.mutex);
+        shared_.host.stepFinished(result);
+    }
+
+    // Under the shared lock.
+    void handOver(const ProfileResult& result) {
+        for (const auto& line : lines_)
+            shared_.host.log(line);
+        lines_.clear();
+        shared_.host.profileFinished(result);
+        shared_.remove(profileId_);
+    }
+
+private:
+    SharedObserver& shared_;
+    std::string profileId_;
+    std::vector<std::string> lines_;
+};
+
+} // namespace
+
+void TBxZelrunThread::runAtOnce(const std::vector<PlannedProfile>& plan, std::size_t count,
+                                const std::optional<std::vector<ScriptEntry>>& script) {
+    SharedObserver shared(observer_);
+    std::mutex nextMutex;
+    std::size_t next = 0;
+    auto work = [&](const RandomSource& random) {
+        for (;;) {
+            std::size_t k;
+            {
+                std::lock_guard lock(nextMutex);
+                if (next >= plan.size())
+                    return;
+                k = next++;
+            }
+            const PlannedProfile& planned = plan[k];
+            if (terminated_.load()) {
+                std::lock_guard lock(shared.mutex);
+                observer_.profileFinished(stoppedBefore(planned));
+                continue;
+            }
+            ProfileBlock block(shared, planned.profileId);
+            {
+                std::lock_guard lock(shared.mutex);
+                observer_.profileStarted(planned.listIndex, count, planned.profileId);
+                shared.inFlight.push_back(InFlightProfile{planned.profileId, 0, 0});
+                observer_.inFlight(shared.inFlight);
+            }
+            ProfileResult result = runProfile(planned.profileId, script, block, random);
+            result.listIndex = planned.listIndex;
+            std::lock_guard lock(shared.mutex);
+            block.handOver(result);
+        }
+    };
+
+    const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(settings_.parallel), plan.size());
+    // Each thread its own random source: a copy of a fixed one, or its own clock seed.
+    std::vector<RandomSource> randoms;
+    for (std::size_t t = 0; t < threads; ++t)
+        randoms.push_back(randomSet_ ? random_ : clockSeededRandom());
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t)
+        workers.emplace_back(work, std::cref(randoms[t]));
+    for (auto& worker : workers)
+        worker.join();
 }
 
 } // namespace zelvane::runner

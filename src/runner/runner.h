@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -38,11 +39,18 @@ public:
 
     // The random parts of pauses and of the driver port; clock-seeded unless a test sets a fixed one.
     // Set before Start().
-    void setRandom(RandomSource random) { random_ = std::move(random); }
+    // With several profiles at once each profile's thread gets a copy of it.
+    void setRandom(RandomSource random) {
+        random_ = std::move(random);
+        randomSet_ = true;
+    }
 
 private:
-    void runProfile(std::size_t index, std::size_t count, const std::string& profileId,
-                    const std::optional<std::vector<ScriptEntry>>& script);
+    // One profile's work, reporting to observer (the host's, or a profile's block when several run at once).
+    ProfileResult runProfile(const std::string& profileId, const std::optional<std::vector<ScriptEntry>>& script,
+                             RunObserver& observer, const RandomSource& random);
+    void runAtOnce(const std::vector<PlannedProfile>& plan, std::size_t count,
+                   const std::optional<std::vector<ScriptEntry>>& script);
     void log(const std::string& line) { observer_.log(line); }
 
     RunSettings settings_;
@@ -50,6 +58,7 @@ private:
     const StringTable& strings_;
     platform::Sleeper& sleeper_;
     RandomSource random_;
+    bool randomSet_ = false;
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
     std::thread thread_;

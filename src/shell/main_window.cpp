@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -160,6 +161,7 @@ void TZelvaneFrm::retranslateUi() {
     GroupBox2->setTitle(tr("Browser automation test options"));
     ApiProfileButton1->setText(tr("Cycle all profile browsers"));
     ProfilelistButton1->setText(tr("Specify the Profile ID (multiple IDS can be separated by ;)"));
+    ParallelLabel1->setText(tr("Profiles at once"));
     StartButton1->setText(tr("Start automated testing"));
     StopButton1->setText(tr("Stop automated testing"));
     GroupBox3->setTitle(tr("Browser Test Action List"));
@@ -253,7 +255,8 @@ void TZelvaneFrm::loadSettings() {
 }
 
 SettingControls TZelvaneFrm::settingControls() const {
-    return {ApitokenEdit1, BXIPEdit1, BXPortEdit1, ApiProfileButton1, ProfilelistButton1, ProfileidListEdit1};
+    return {ApitokenEdit1,      BXIPEdit1,          BXPortEdit1,     ApiProfileButton1,
+            ProfilelistButton1, ProfileidListEdit1, ParallelSpinBox1};
 }
 
 void TZelvaneFrm::applySavedLanguage(int index) {
@@ -419,6 +422,7 @@ runner::RunSettings TZelvaneFrm::runSettings(const std::string& scriptText) cons
     }
     settings.apiBaseUrl = apiBaseUrl_;
     settings.paths = paths_;
+    settings.parallel = ParallelSpinBox1->value();
     return settings;
 }
 
@@ -431,7 +435,14 @@ void TZelvaneFrm::StopButton1Click() {
 void TZelvaneFrm::showProgress(const RunProgress& progress) {
     QString text;
     if (progress.running) {
-        if (!progress.inProfile)
+        if (!progress.inFlight.empty()) {
+            QStringList parts;
+            for (const auto& profile : progress.inFlight)
+                parts << (profile.steps > 0
+                              ? tr("%1 (step %2 of %3)").arg(qs(profile.profileId)).arg(profile.step).arg(profile.steps)
+                              : qs(profile.profileId));
+            text = tr("In flight: %1").arg(parts.join(QStringLiteral(", ")));
+        } else if (!progress.inProfile)
             text = tr("Running");
         else if (!progress.inStep)
             text = tr("Profile %1 of %2 (%3)")

@@ -1,5 +1,6 @@
 #include "shell/main_window_ui.h"
 
+#include "runner/run_settings.h"
 #include "shell/action_list_model.h"
 #include "shell/action_list_view.h"
 #include "shell/scaling.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -97,11 +99,17 @@ QGroupBox* ZelvaneFrmUi::buildRunBox(QWidget* parent) {
     ProfileidListEdit1 = named(new QLineEdit(GroupBox2), "ProfileidListEdit1");
     StartButton1 = named(new QPushButton(GroupBox2), "StartButton1");
     StopButton1 = named(new QPushButton(GroupBox2), "StopButton1");
+    ParallelLabel1 = named(new QLabel(GroupBox2), "ParallelLabel1");
+    ParallelSpinBox1 = named(new QSpinBox(GroupBox2), "ParallelSpinBox1");
+    ParallelSpinBox1->setRange(1, runner::kMaxParallel);
+    ParallelSpinBox1->setValue(1);
     auto* layout = new QGridLayout(GroupBox2);
     layout->addWidget(ApiProfileButton1, 0, 0);
     layout->addWidget(StartButton1, 0, 1);
     layout->addWidget(StopButton1, 0, 2);
-    layout->addWidget(ProfilelistButton1, 1, 0, 1, 3);
+    layout->addWidget(ProfilelistButton1, 1, 0);
+    layout->addWidget(ParallelLabel1, 1, 1, Qt::AlignRight);
+    layout->addWidget(ParallelSpinBox1, 1, 2);
     layout->addWidget(ProfileidListEdit1, 2, 0, 1, 3);
     layout->setColumnStretch(0, 1);
     return GroupBox2;

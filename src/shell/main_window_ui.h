@@ -16,6 +16,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QWidget;
 
 namespace zelvane::shell {
@@ -39,6 +40,8 @@ public:
     QRadioButton* ApiProfileButton1;
     QRadioButton* ProfilelistButton1;
     QLineEdit* ProfileidListEdit1;
+    QLabel* ParallelLabel1;
+    QSpinBox* ParallelSpinBox1; // profiles run at once
     QPushButton* StartButton1;
     QPushButton* StopButton1;
     QGroupBox* GroupBox3;

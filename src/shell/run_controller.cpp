@@ -29,6 +29,10 @@ public:
                    [c = controller_, id = runId_, index, count] { c->runStepStarted(id, index, count); });
     }
 
+    void inFlight(const std::vector<runner::InFlightProfile>& profiles) override {
+        postToMain(controller_, gate_, [c = controller_, id = runId_, profiles] { c->runInFlight(id, profiles); });
+    }
+
 private:
     RunController* controller_;
     std::shared_ptr<HandOverGate> gate_;
@@ -151,6 +155,13 @@ void RunController::runStepStarted(int runId, std::size_t index, std::size_t cou
     progress_.stepIndex = index;
     progress_.stepCount = count;
     progress_.inStep = true;
+    emit progressChanged(progress_);
+}
+
+void RunController::runInFlight(int runId, const std::vector<runner::InFlightProfile>& profiles) {
+    if (runId != currentRunId_)
+        return;
+    progress_.inFlight = profiles;
     emit progressChanged(progress_);
 }
 

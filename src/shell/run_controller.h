@@ -25,6 +25,7 @@ struct RunProgress {
     std::size_t profileIndex = 0, profileCount = 0, stepIndex = 0, stepCount = 0;
     std::string profileId;
     bool running = false, inProfile = false, inStep = false;
+    std::vector<runner::InFlightProfile> inFlight; // with several profiles at once; empty otherwise
 };
 
 class RunController : public QObject {
@@ -70,6 +71,7 @@ private:
     void runFinished(int runId);
     void runProfileStarted(int runId, std::size_t index, std::size_t count, const std::string& profileId);
     void runStepStarted(int runId, std::size_t index, std::size_t count);
+    void runInFlight(int runId, const std::vector<runner::InFlightProfile>& profiles);
     void reapFinishedRuns();
     void setRunning(bool running);
 

@@ -4,7 +4,11 @@
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QValidator>
+
+#include <climits>
 
 namespace zelvane::shell {
 
@@ -60,6 +64,8 @@ void writeSettingsOnChange(SettingsFile& file, const SettingControls& controls, 
     });
     QObject::connect(controls.profileIds, &QLineEdit::textChanged, context,
                      [f](const QString& text) { f->writeText(ini::kApi, ini::kProfileList, text.toStdString()); });
+    QObject::connect(controls.parallel, &QSpinBox::valueChanged, context,
+                     [f](int value) { f->writeInt(ini::kRun, ini::kParallel, value); });
     QObject::connect(controls.allProfiles, &QRadioButton::toggled, context, [f](bool checked) {
         if (checked)
             f->writeBool(ini::kApi, ini::kProfile, true);
@@ -77,6 +83,9 @@ void showSettings(const SettingsFile& file, const SettingControls& controls) {
     if (!file.readBool(ini::kApi, ini::kProfile, false))
         controls.profileList->setChecked(true);
     controls.profileIds->setText(QString::fromStdString(file.readText(ini::kApi, ini::kProfileList, "")));
+    // Shown without writing: a file without the key stays as it is. Out of range values are clamped.
+    QSignalBlocker block(controls.parallel);
+    controls.parallel->setValue(file.readInt(ini::kRun, ini::kParallel, 1));
 }
 
 } // namespace zelvane::shell

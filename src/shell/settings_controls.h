@@ -7,6 +7,7 @@
 class QLineEdit;
 class QObject;
 class QRadioButton;
+class QSpinBox;
 
 namespace zelvane::shell {
 
@@ -17,6 +18,7 @@ struct SettingControls {
     QRadioButton* allProfiles;
     QRadioButton* profileList;
     QLineEdit* profileIds;
+    QSpinBox* parallel; // [run] parallel: written only when the user changes it
 };
 
 // Every change of a setting's control writes its key at once (as long as context lives).

@@ -24,6 +24,8 @@ inline constexpr const char* kIp = "ip";
 inline constexpr const char* kPort = "port";
 inline constexpr const char* kLanguage = "Language";
 inline constexpr const char* kIndex = "index";
+inline constexpr const char* kRun = "run";
+inline constexpr const char* kParallel = "parallel";
 } // namespace ini
 
 class SettingsFile {

@@ -204,5 +204,71 @@ TEST(RunEndToEnd, EveryActionTypeOnTheDemoPagesInARealChromium) {
     EXPECT_EQ(junitText.find("<failure"), std::string::npos) << junitText;
 }
 
+// Four profiles, two at once, each with its own real Chromium and driver: every profile's lines form one
+// block, every step is ok, the drivers got different ports while they overlapped, every browser is gone.
+TEST(RunEndToEnd, FourProfilesTwoAtOnce) {
+    ProfileHost host({"--profiles", "p-1,p-2,p-3,p-4"});
+    ASSERT_TRUE(host.ready()) << host.log();
+    const std::string site = "127.0.0.1:" + std::to_string(host.port());
+    const std::vector<Step> steps = {
+        {0, site + "/demo/search"}, {3, "500"}, {4, "sb_form_q"}, {6, "two at once"}, {17, ""}};
+    const auto work = host.dir() / "parallel";
+    std::filesystem::create_directories(work);
+    const auto scriptFile = work / "script.json";
+    {
+        std::ofstream out(scriptFile, std::ios::binary);
+        out << scriptText(steps);
+    }
+    const auto report = work / "report.json";
+    platform::SpawnOptions options;
+    options.stdoutPath = (work / "run.log").string();
+    std::string error;
+    auto run = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
+                                        {"run", "--script", scriptFile.string(), "--profiles", "p-1;p-2;p-3;p-4",
+                                         "--port", std::to_string(host.port()), "--program-dir", work.string(),
+                                         "--parallel", "2", "--report", report.string()},
+                                        options, &error);
+    ASSERT_TRUE(run.valid()) << error;
+    const auto status = run.waitFor(std::chrono::seconds(240));
+    ASSERT_TRUE(status.has_value()) << "the run did not end within 240 s\n" << readText(work / "run.log");
+    const std::string logText = readText(work / "run.log");
+    const auto log = lines(logText);
+    SCOPED_TRACE("run log:\n" + logText + "\nprofilehost log:\n" + host.log());
+    EXPECT_EQ(*status, 0);
+
+    // Each profile's block runs from its ID line to the next profile's ID line (or the end line) and holds
+    // its own start request and exactly one driver port.
+    std::vector<std::string> order;
+    // The log: the start line, the list (one line an ID), the blocks, the end line.
+    for (std::size_t i = 5; i + 1 < log.size(); ++i) {
+        if (log[i].rfind("p-", 0) == 0 && log[i].size() == 3) {
+            order.push_back(log[i]);
+            ASSERT_LT(i + 1, log.size());
+            EXPECT_EQ(log[i + 1], "profileid=" + log[i]);
+        } else {
+            ASSERT_FALSE(order.empty()) << log[i];
+            EXPECT_EQ(log[i].find("profileid="), log[i].rfind("profileid=" + order.back(), 0)) << log[i];
+        }
+    }
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, (std::vector<std::string>{"p-1", "p-2", "p-3", "p-4"}));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("port:", 0) == 0; }), 4);
+
+    const auto json = nlohmann::json::parse(readText(report), nullptr, false);
+    ASSERT_TRUE(json.is_object());
+    ASSERT_EQ(json["profiles"].size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(json["profiles"][i].value("id", ""), "p-" + std::to_string(i + 1));
+        EXPECT_TRUE(json["profiles"][i].value("sessionOpened", false));
+    }
+    EXPECT_EQ(json["totals"].value("steps", -1), 4 * static_cast<int>(steps.size()));
+    EXPECT_EQ(json["totals"].value("ok", -1), 4 * static_cast<int>(steps.size()));
+
+    // Every browser was stopped by its ExitBrowser step.
+    const auto hostLog = lines(host.log());
+    for (const char* id : {"p-1", "p-2", "p-3", "p-4"})
+        EXPECT_GE(findLine(hostLog, std::string("profile ") + id + ": browser stopped"), 0) << id;
+}
+
 } // namespace
 } // namespace zelvane::test

@@ -5,6 +5,7 @@
 #include "shell_test_support.h"
 
 #include "shell/action_list_view.h"
+#include "shell/settings_file.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QSpinBox>
 #include <QtTest>
 
 #include <future>
@@ -150,6 +152,58 @@ private slots:
         QCOMPARE(run.settings.apiBaseUrl, std::string("http://127.0.0.1:1234"));
         QCOMPARE(run.settings.paths.programDir.string(), f.dir.path().toStdString());
         COMPARE_BUTTONS(w, false, true);
+    }
+
+    void profilesAtOnceBox_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("no key") << "[api]\nprofile=0\n" << 1;
+        QTest::newRow("kept value") << "[api]\nprofile=0\n[run]\nparallel=4\n" << 4;
+        QTest::newRow("too many") << "[api]\nprofile=0\n[run]\nparallel=40\n" << 32;
+        QTest::newRow("too few") << "[api]\nprofile=0\n[run]\nparallel=0\n" << 1;
+    }
+    void profilesAtOnceBox() {
+        QFETCH(QString, file);
+        QFETCH(int, shown);
+        WindowFixture f;
+        writeFile(f.file("config.ini"), file.toStdString());
+        auto w = f.makeWindow();
+        QCOMPARE(w->ParallelSpinBox1->value(), shown);
+        QCOMPARE(w->ParallelSpinBox1->minimum(), 1);
+        QCOMPARE(w->ParallelSpinBox1->maximum(), 32);
+        // The window opens in Simplified Chinese here (the fixture's system language).
+        QCOMPARE(w->ParallelLabel1->text(), QString::fromUtf8("同时运行数"));
+        // Showing the file writes nothing.
+        QCOMPARE(readFile(f.file("config.ini")), file.toStdString());
+        w->ParallelSpinBox1->setValue(3);
+        SettingsFile settings(f.file("config.ini"));
+        QVERIFY(settings.reload());
+        QCOMPARE(settings.readInt("run", "parallel", -1), 3);
+        QCOMPARE(settings.readInt("api", "profile", -1), 0);
+    }
+
+    void parallelRunShowsTheProfilesInFlight() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        fillRows(*w, {"x"});
+        w->ParallelSpinBox1->setValue(2);
+        w->StartButton1Click();
+        auto run = f.runners.runs.at(0);
+        QCOMPARE(run->settings.parallel, 2);
+        std::thread t([run] { run->observer->inFlight({{"a", 1, 2}, {"b", 0, 0}}); });
+        QTRY_COMPARE(w->ProgressLabel1->text(), QString::fromUtf8("运行中：a（步骤 1/2）, b"));
+        t.join();
+        std::thread end([run] {
+            run->observer->inFlight({{"b", 2, 2}});
+            for (const char* line : {"b", "profileid=b"})
+                run->observer->log(line);
+            run->observer->inFlight({});
+            run->finish();
+        });
+        QTRY_COMPARE(buttons(*w).start, true);
+        end.join();
+        QCOMPARE(logLines(*w), (QStringList{QStringLiteral("b"), QStringLiteral("profileid=b")}));
+        QCOMPARE(w->ProgressLabel1->text(), QString());
     }
 
     void endOfRunResetsButtonsAndReleasesTheRunner() {

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Profiles at once: 12 profiles running the demo script through profilehost and real headless Chromium,
+# one by one, then 4 at once, then 8 at once, in one invocation. Run from the repository root:
+#   bench/parallel_runs.sh
+# Environment: BUILD_DIR (default build, configured with the default preset), PROFILES (default 12).
+# Last line: the 4-at-once wall time against one by one, whether every step of every profile was ok in
+# every run, and the runner's peak resident memory over the runs at once.
+set -euo pipefail
+
+BUILD_DIR=${BUILD_DIR:-build}
+PROFILES=${PROFILES:-12}
+if [ ! -f bench/parallel_runs.sh ]; then
+  echo "run this from the repository root" >&2
+  exit 2
+fi
+cmake --build "$BUILD_DIR" --target zelvanetool-run profilehost -j2 >/dev/null
+bin="$BUILD_DIR/bin"
+work=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-parallel-bench.XXXXXX")
+
+ids=""
+for i in $(seq "$PROFILES"); do ids="$ids${ids:+,}bench-$i"; done
+
+"$bin/profilehost" --listen 127.0.0.1:0 --data-dir "$work/profiles" --profiles "$ids" >"$work/host.log" 2>&1 &
+host_pid=$!
+stop_host() {
+  if kill -0 "$host_pid" 2>/dev/null; then
+    kill -TERM "$host_pid" 2>/dev/null || true
+    wait "$host_pid" 2>/dev/null || true
+  fi
+}
+trap stop_host EXIT
+address=""
+for _ in $(seq 150); do
+  address=$(sed -n 's/^profilehost listening on \(http:\/\/.*\)$/\1/p' "$work/host.log" | head -n 1)
+  if [ -n "$address" ] || ! kill -0 "$host_pid" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+[ -n "$address" ] || { echo "profilehost did not start" >&2; cat "$work/host.log" >&2; exit 1; }
+port=${address##*:}
+sed "s/127\.0\.0\.1:35000/127.0.0.1:$port/g" resources/examples/local-demo.json >"$work/demo.json"
+
+# One run: wall seconds, then the runner's peak RSS in kB (GNU time), then whether every step was ok.
+run() {
+  local name=$1 parallel=$2
+  mkdir -p "$work/$name"
+  local start end
+  start=$(date +%s.%N)
+  /usr/bin/time -f "%M" -o "$work/$name/rss" "$bin/zelvanetool-run" run --script "$work/demo.json" \
+    --profiles "${ids//,/;}" --port "$port" --program-dir "$work/$name" --parallel "$parallel" \
+    --report "$work/$name/report.json" >"$work/$name/log" 2>&1 || true
+  end=$(date +%s.%N)
+  local ok
+  ok=$(python3 - "$work/$name/report.json" "$PROFILES" <<'PY'
+import json, sys
+try:
+    t = json.load(open(sys.argv[1]))["totals"]
+    good = t["profiles"] == int(sys.argv[2]) and t["started"] == t["profiles"] and t["steps"] > 0 and t["ok"] == t["steps"]
+except Exception:
+    good = False
+print("yes" if good else "no")
+PY
+)
+  echo "$(echo "$end - $start" | bc -l) $(cat "$work/$name/rss") $ok"
+}
+
+read -r serial_s serial_rss serial_ok < <(run one-by-one 1)
+echo "one by one: ${serial_s}s, every step ok: $serial_ok"
+read -r four_s four_rss four_ok < <(run four 4)
+echo "4 at once: ${four_s}s, every step ok: $four_ok, runner peak RSS ${four_rss} kB"
+read -r eight_s eight_rss eight_ok < <(run eight 8)
+echo "8 at once: ${eight_s}s, every step ok: $eight_ok, runner peak RSS ${eight_rss} kB"
+stop_host
+
+# Nothing the runs started may be left: every driver and browser names the bench folder in its command
+# line or environment.
+left=0
+for p in /proc/[0-9]*; do
+  if grep -qs -- "$work" "$p/cmdline" "$p/environ" 2>/dev/null; then left=$((left + 1)); fi
+done
+echo "processes left: $left"
+echo "8 at once against 4 at once: $(printf '%.2f' "$(echo "$eight_s / $four_s" | bc -l)")x the wall time"
+
+all_ok=no
+[ "$serial_ok/$four_ok/$eight_ok" = yes/yes/yes ] && [ "$left" = 0 ] && all_ok=yes
+peak=$(( (four_rss > eight_rss ? four_rss : eight_rss) / 1024 ))
+printf 'parallel runs: %s profiles, 4 at once: %.2fx the one-by-one wall time, every step ok: %s, runner peak RSS %s MB\n' \
+  "$PROFILES" "$(echo "$four_s / $serial_s" | bc -l)" "$all_ok" "$peak"
+rm -rf "$work"

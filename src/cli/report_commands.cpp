@@ -1,0 +1,92 @@
+// zelvanetool-run report merge: one JSON report (and optionally one JUnit file) from the reports of
+// several runs, e.g. the shards of one profile list run on several machines.
+#include "cli/commands.h"
+
+#include "platform/atomic_file.h"
+#include "runner/report_merge.h"
+#include "runner/run_report.h"
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zelvane::cli {
+
+namespace {
+
+constexpr const char* kMergeUsage = "zelvanetool-run report merge FILE... [-o FILE] [--junit FILE]";
+
+int usageError(const std::string& why) {
+    std::fprintf(stderr, "zelvanetool-run report: %s (usage: %s)\n", why.c_str(), kMergeUsage);
+    return 2;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return text.str();
+}
+
+bool writeOut(const std::string& path, const std::string& text) {
+    std::string error;
+    if (platform::writeFileAtomically(path, text, &error))
+        return true;
+    std::fprintf(stderr, "zelvanetool-run report: cannot write %s: %s\n", path.c_str(), error.c_str());
+    return false;
+}
+
+} // namespace
+
+int reportCommand(int argc, char** argv) {
+    if (argc < 1 || std::string(argv[0]) != "merge")
+        return usageError("the only report command is merge");
+    std::vector<std::string> inputs;
+    std::optional<std::string> output, junit;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-o" || arg == "--output" || arg == "--junit") {
+            if (i + 1 >= argc)
+                return usageError(arg + " needs a value");
+            (arg == "--junit" ? junit : output) = argv[++i];
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return usageError("unknown option " + arg);
+        } else {
+            inputs.push_back(arg);
+        }
+    }
+    if (inputs.empty())
+        return usageError("give at least one report");
+
+    std::vector<runner::RunReport> reports;
+    bool allRead = true;
+    for (const auto& path : inputs) {
+        const auto text = readFile(path);
+        const auto report = text ? runner::reportFromJson(*text) : std::nullopt;
+        if (!report) {
+            std::fprintf(stderr, "zelvanetool-run report: cannot read %s as a report\n", path.c_str());
+            allRead = false;
+            continue;
+        }
+        reports.push_back(*report);
+    }
+    const runner::RunReport merged = runner::mergeReports(reports);
+    const std::string json = runner::reportJson(merged);
+    bool written = true;
+    if (output)
+        written = writeOut(*output, json);
+    else
+        std::fwrite(json.data(), 1, json.size(), stdout);
+    if (junit)
+        written = writeOut(*junit, runner::junitXml(merged)) && written;
+    return allRead && written ? 0 : 1;
+}
+
+} // namespace zelvane::cli

@@ -1,0 +1,74 @@
+#include "runner/report_merge.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zelvane::runner {
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::optional<StepOutcome> outcomeFromName(const std::string& name) {
+    for (auto outcome : {StepOutcome::Ok, StepOutcome::NotFound, StepOutcome::Failed, StepOutcome::Skipped})
+        if (name == stepOutcomeName(outcome))
+            return outcome;
+    return std::nullopt;
+}
+
+StepResult stepFromJson(const Json& json) {
+    StepResult step;
+    step.index = json.at("index").get<std::size_t>();
+    step.type = json.at("type").get<int>();
+    step.name = json.at("name").get<std::string>();
+    step.content = json.at("content").get<std::string>();
+    const auto outcome = outcomeFromName(json.at("outcome").get<std::string>());
+    if (!outcome)
+        throw std::invalid_argument("unknown outcome");
+    step.outcome = *outcome;
+    step.error = json.at("error").get<std::string>();
+    step.milliseconds = json.at("milliseconds").get<long long>();
+    step.screenshotFile = json.at("screenshotFile").get<std::string>();
+    return step;
+}
+
+} // namespace
+
+std::optional<RunReport> reportFromJson(const std::string& text) {
+    try {
+        const Json json = Json::parse(text);
+        RunReport report;
+        report.profileListFailed = json.at("profileListFailed").get<bool>();
+        report.interrupted = json.at("interrupted").get<bool>();
+        std::size_t position = 0;
+        for (const auto& item : json.at("profiles")) {
+            ProfileResult profile;
+            profile.profileId = item.at("id").get<std::string>();
+            profile.listIndex = position++;
+            profile.started = item.at("started").get<bool>();
+            profile.driverPath = item.at("driverPath").get<std::string>();
+            profile.sessionOpened = item.at("sessionOpened").get<bool>();
+            profile.error = item.at("error").get<std::string>();
+            for (const auto& step : item.at("steps"))
+                profile.steps.push_back(stepFromJson(step));
+            report.profiles.push_back(std::move(profile));
+        }
+        return report;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+RunReport mergeReports(const std::vector<RunReport>& reports) {
+    RunReport merged;
+    for (const auto& report : reports) {
+        merged.profileListFailed = merged.profileListFailed || report.profileListFailed;
+        merged.interrupted = merged.interrupted || report.interrupted;
+        for (const auto& profile : report.profiles) {
+            merged.profiles.push_back(profile);
+            merged.profiles.back().listIndex = merged.profiles.size() - 1;
+        }
+    }
+    return merged;
+}
+
+} // namespace zelvane::runner

@@ -1,0 +1,279 @@
+// Several profiles at once: each profile's log lines reach the observer as one uninterrupted block in the
+// order profiles finish, results carry their list positions, drivers and Stop behave as one by one.
+#include "platform/curl_global.h"
+#include "platform/text_util.h"
+#include "runner/runner.h"
+#include "support/fake_http_server.h"
+#include "support/fake_webdriver.h"
+#include "support/recording_sleeper.h"
+#include "support/temp_dir.h"
+
+#include "recording_observer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+
+using namespace zelvane;
+using namespace zelvane::runner;
+using test::FakeHttpServer;
+using test::FakeResponse;
+using test::RecordedRequest;
+using Lines = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string profileOf(const RecordedRequest& r) {
+    auto pos = r.target.find("profileId=");
+    return r.target.substr(pos + 10, r.target.find('&', pos) - pos - 10);
+}
+
+// Counts the start requests in progress at once.
+struct Concurrency {
+    std::mutex mutex;
+    int now = 0;
+    int peak = 0;
+    void enter() {
+        std::lock_guard lock(mutex);
+        peak = std::max(peak, ++now);
+    }
+    void leave() {
+        std::lock_guard lock(mutex);
+        --now;
+    }
+};
+
+struct ParallelRun {
+    ParallelRun(const std::string& profiles, int parallel) {
+        settings.FBrennixPort = static_cast<std::uint16_t>(localApi.port());
+        settings.FProfileList = profiles;
+        settings.FactionList = "[]";
+        settings.parallel = parallel;
+    }
+    void run(const std::function<void(TBxZelrunThread&)>& before = {}) {
+        TBxZelrunThread runner(settings, observer, strings, sleeper);
+        runner.setRandom([](int bound) {
+            static std::mutex mutex;
+            static std::mt19937 engine{std::random_device{}()};
+            std::lock_guard lock(mutex);
+            return bound == 9515 ? static_cast<int>(engine() % 9515) : 0;
+        });
+        if (before)
+            before(runner);
+        runner.Execute();
+        EXPECT_TRUE(runner.Finished());
+    }
+
+    FakeHttpServer localApi;
+    RunSettings settings;
+    test::RecordingObserver observer;
+    test::RecordingSleeper sleeper;
+    StringTable strings{Language::English};
+};
+
+// The profile blocks between the list line and the end line, each starting at its profile's ID line.
+std::vector<Lines> blocksOf(const Lines& lines, const std::set<std::string>& ids) {
+    std::vector<Lines> blocks;
+    for (auto it = lines.begin() + 2; it != lines.end() - 1; ++it) {
+        if (ids.count(*it) && (blocks.empty() || blocks.back().size() > 1))
+            blocks.emplace_back();
+        if (blocks.empty())
+            blocks.emplace_back();
+        blocks.back().push_back(*it);
+    }
+    return blocks;
+}
+
+bool processGone(pid_t pid) {
+    return ::kill(pid, 0) == -1 && errno == ESRCH;
+}
+
+} // namespace
+
+TEST(ParallelRun, EachProfilesLinesFormOneBlockInTheOrderProfilesFinish) {
+    Concurrency concurrency;
+    // p1 answers last, so blocks come out of list order; the rest answer quickly.
+    ParallelRun run("p1;p2;;p3;p4;p5;p6", 3);
+    run.localApi.setHandler([&](const RecordedRequest& r) {
+        concurrency.enter();
+        const std::string id = profileOf(r);
+        std::this_thread::sleep_for(id == "p1" ? 600ms : 150ms);
+        concurrency.leave();
+        return FakeResponse{200, R"({"status":"busy )" + id + "\"}"};
+    });
+    run.run();
+
+    const Lines& lines = run.observer.lines;
+    ASSERT_EQ(lines.size(), 2u + 6 * 3 + 1);
+    EXPECT_TRUE(test::isStampedLine(lines[0], "Start automated test task..."));
+    EXPECT_EQ(lines[1], "p1\np2\n\np3\np4\np5\np6\n");
+    EXPECT_TRUE(test::isStampedLine(lines.back(), "Automated testing has been completed."));
+    const auto blocks = blocksOf(lines, {"p1", "p2", "p3", "p4", "p5", "p6"});
+    ASSERT_EQ(blocks.size(), 6u);
+    std::set<std::string> seen;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const std::string id = blocks[b].at(0);
+        EXPECT_EQ(blocks[b], (Lines{id, "profileid=" + id, R"({"status":"busy )" + id + "\"}"})) << b;
+        seen.insert(id);
+        // Results come in the order of the blocks, with their list positions.
+        ASSERT_LT(b, run.observer.profiles.size());
+        EXPECT_EQ(run.observer.profiles[b].profileId, id);
+    }
+    EXPECT_EQ(seen.size(), 6u);
+    EXPECT_NE(blocks[0][0], "p1");
+    const std::map<std::string, std::size_t> positions{{"p1", 0}, {"p2", 1}, {"p3", 3},
+                                                       {"p4", 4}, {"p5", 5}, {"p6", 6}};
+    for (const auto& profile : run.observer.profiles)
+        EXPECT_EQ(profile.listIndex, positions.at(profile.profileId)) << profile.profileId;
+    EXPECT_GE(concurrency.peak, 2);
+    EXPECT_LE(concurrency.peak, 3);
+    EXPECT_EQ(run.observer.started.size(), 6u);
+    EXPECT_EQ(run.observer.finishedCalls, 1);
+    // The final pause is the run's, once.
+    const auto pauses = run.sleeper.pauses();
+    EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 1000), 1);
+}
+
+TEST(ParallelRun, ProfilesWithDriversAndStepsRunCompleteAndLeaveNoDriver) {
+    test::TempDir programFolder{"zelvane-parallel"};
+    test::FakeWebDriver webDriver{test::browserAnswer};
+    FakeHttpServer browser{[](const RecordedRequest& r) {
+        return r.path == "/json/version" ? FakeResponse{200, R"({"Browser":"Chrome/104.0.5112.81"})"}
+                                         : FakeResponse{200, "[]"};
+    }};
+    const auto driver = programFolder.path() / "chromedriver104";
+    std::filesystem::copy_file(ZELVANE_FAKE_CHROMEDRIVER, driver);
+    ::setenv("ZELVANE_FAKE_DRIVER_UPSTREAM", ("127.0.0.1:" + std::to_string(webDriver.port())).c_str(), 1);
+    ::setenv("ZELVANE_FAKE_DRIVER_ARGS", (programFolder.path() / "driver-args.txt").c_str(), 1);
+
+    ParallelRun run("a;b;c;d", 2);
+    run.settings.paths.programDir = programFolder.path();
+    run.settings.FactionList = R"([{"content":"kw","type":4},{"content":"kw2","type":4}])";
+    const std::string answer = R"({"status":"OK","value":")" + browser.baseUrl() + "\"}";
+    run.localApi.setHandler([&](const RecordedRequest&) { return FakeResponse{200, answer}; });
+    run.run();
+
+    const auto blocks = blocksOf(run.observer.lines, {"a", "b", "c", "d"});
+    ASSERT_EQ(blocks.size(), 4u);
+    for (const auto& block : blocks) {
+        SCOPED_TRACE(block.at(0));
+        ASSERT_GE(block.size(), 6u);
+        EXPECT_EQ(block[1], "profileid=" + block[0]);
+        EXPECT_EQ(block[2], answer);
+        EXPECT_TRUE(block[3].starts_with("port:"));
+        EXPECT_EQ(block[4], driver.string());
+        EXPECT_EQ(std::count(block.begin(), block.end(), "FindElementByID :kw"), 1);
+    }
+    ASSERT_EQ(run.observer.profiles.size(), 4u);
+    for (const auto& profile : run.observer.profiles) {
+        SCOPED_TRACE(profile.profileId);
+        EXPECT_TRUE(profile.sessionOpened);
+        EXPECT_EQ(profile.steps.size(), 2u);
+    }
+    std::ifstream in(programFolder.path() / "driver-args.txt");
+    int drivers = 0;
+    for (std::string line; std::getline(in, line); ++drivers)
+        EXPECT_TRUE(processGone(static_cast<pid_t>(std::stol(line))));
+    EXPECT_EQ(drivers, 4);
+}
+
+TEST(ParallelRun, StopEndsEveryProfileInFlightAndStartsNoOther) {
+    ParallelRun run("a;b;c;d;e", 2);
+    TBxZelrunThread* self = nullptr;
+    std::mutex mutex;
+    std::set<std::string> asked;
+    // Stop once both first profiles have asked for their start: neither has logged a line to the host yet.
+    run.localApi.setHandler([&](const RecordedRequest& r) {
+        {
+            std::lock_guard lock(mutex);
+            asked.insert(profileOf(r));
+            if (asked.size() == 2)
+                self->Terminate();
+        }
+        std::this_thread::sleep_for(100ms);
+        return FakeResponse{200, R"({"status":"x"})"};
+    });
+    run.run([&](TBxZelrunThread& runner) { self = &runner; });
+
+    EXPECT_EQ(asked, (std::set<std::string>{"a", "b"}));
+    EXPECT_EQ(run.localApi.requests().size(), 2u);
+    ASSERT_EQ(run.observer.profiles.size(), 5u);
+    int stoppedBefore = 0;
+    for (const auto& profile : run.observer.profiles)
+        if (profile.error == "the run was stopped before this profile") {
+            ++stoppedBefore;
+            EXPECT_FALSE(asked.count(profile.profileId)) << profile.profileId;
+        }
+    EXPECT_EQ(stoppedBefore, 3);
+    // Both blocks of the profiles in flight are complete; no pause after a stopped run.
+    EXPECT_EQ(blocksOf(run.observer.lines, {"a", "b"}).size(), 2u);
+    EXPECT_EQ(run.observer.lines.size(), 2u + 2 * 3 + 1);
+    EXPECT_TRUE(run.sleeper.pauses().empty());
+    EXPECT_EQ(run.observer.finishedCalls, 1);
+}
+
+TEST(Shards, ShardsPartitionTheListByPositionAmongNonEmptyIds) {
+    const std::vector<std::string> entries{" a", "", "b", " ", "c", "d", "e", "f", "g"};
+    for (std::size_t n : {1u, 2u, 3u, 4u, 7u, 10u}) {
+        SCOPED_TRACE(n);
+        std::map<std::string, int> seen;
+        std::vector<std::size_t> sizes;
+        for (std::size_t k = 1; k <= n; ++k) {
+            const auto plan = planProfiles(entries, Shard{k, n});
+            sizes.push_back(plan.size());
+            for (const auto& planned : plan) {
+                ++seen[planned.profileId];
+                EXPECT_EQ(platform::trimBlanks(entries.at(planned.listIndex)), planned.profileId);
+            }
+            // List order within a shard.
+            EXPECT_TRUE(std::is_sorted(plan.begin(), plan.end(),
+                                       [](const auto& x, const auto& y) { return x.listIndex < y.listIndex; }));
+        }
+        EXPECT_EQ(seen,
+                  (std::map<std::string, int>{{"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}, {"e", 1}, {"f", 1}, {"g", 1}}));
+        // Empty entries take no position, so shards differ in size by one at most.
+        const auto [smallest, largest] = std::minmax_element(sizes.begin(), sizes.end());
+        EXPECT_LE(*largest - *smallest, 1u);
+    }
+    const auto second = planProfiles(entries, Shard{2, 3});
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0].profileId, "b");
+    EXPECT_EQ(second[0].listIndex, 2u);
+    EXPECT_EQ(second[1].profileId, "e");
+}
+
+TEST(Shards, ShardTextIsKOverNWithKFromOneToN) {
+    const std::vector<std::pair<std::string, std::optional<std::pair<std::size_t, std::size_t>>>> cases{
+        {"1/1", {{1, 1}}}, {"3/4", {{3, 4}}}, {"4/4", {{4, 4}}}, {"0/4", {}},       {"5/4", {}},
+        {"1/0", {}},       {"1", {}},         {"/2", {}},        {"1/", {}},        {"-1/2", {}},
+        {" 1/2", {}},      {"1/2/3", {}},     {"a/b", {}},       {"1/99999999", {}}};
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        const auto shard = shardFromText(text);
+        ASSERT_EQ(shard.has_value(), expected.has_value());
+        if (shard) {
+            EXPECT_EQ(shard->index, expected->first);
+            EXPECT_EQ(shard->count, expected->second);
+        }
+    }
+}
+
+TEST(Shards, ARunTakesOnlyItsShardAndLogsTheWholeList) {
+    ParallelRun run("a;b;;c;d", 1);
+    run.settings.shard = Shard{2, 2};
+    run.localApi.setHandler([](const RecordedRequest&) { return FakeResponse{200, R"({"status":"x"})"}; });
+    run.run();
+    EXPECT_EQ(run.observer.lines[1], "a\nb\n\nc\nd\n");
+    EXPECT_EQ(Lines(run.observer.lines.begin() + 2, run.observer.lines.end() - 1),
+              (Lines{"b", "profileid=b", R"({"status":"x"})", "d", "profileid=d", R"({"status":"x"})"}));
+    EXPECT_EQ(run.observer.started, (Lines{"1/5 b", "4/5 d"}));
+}
