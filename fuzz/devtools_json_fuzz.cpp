@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const nlohmann::json::exception&) {
         // documented: an answer that is not JSON (or holds a number past double's range) throws; the
         // profile loop catches it and reports the profile as failed
+    } catch (const std::invalid_argument&) {
+        // documented likewise: nested too deeply, or not JSON
     }
     devtools::PageWebSocketUrlFromList(answer);
     return 0;

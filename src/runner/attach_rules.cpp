@@ -40,12 +40,14 @@ int debuggerPortFromAddress(std::string_view debuggerAddress) {
 
 std::string majorVersionFromVersionAnswer(std::string_view answer) {
     // Read leniently, as every other answer: text after the JSON value does not matter.
-    const auto json = platform::readJsonLenient(answer);
+    // Blanks and control characters around the answer were always allowed; keep that.
+    const std::string trimmed = platform::trimBlanks(answer);
+    const auto json = platform::readJsonLenient(trimmed);
     if (!json) {
-        if (!platform::jsonNestingWithin(answer))
+        if (!platform::jsonNestingWithin(trimmed))
             throw std::invalid_argument("version answer nested too deeply");
         // Not JSON: the parser's own account of the fault is the error.
-        [[maybe_unused]] const auto parsed = nlohmann::ordered_json::parse(platform::trimBlanks(answer));
+        [[maybe_unused]] const auto parsed = nlohmann::ordered_json::parse(trimmed);
         throw std::invalid_argument("version answer is not JSON");
     }
     if (!json->is_object() || !json->contains("Browser"))

@@ -189,6 +189,9 @@ TEST(AttachRules, MajorVersionFromVersionAnswer) {
     // Read leniently, like every other answer.
     EXPECT_EQ(majorVersionFromVersionAnswer("{\"Browser\":\"Chrome/104.0.5112.81\"}\r\n<end>"), "104");
     EXPECT_EQ(majorVersionFromVersionAnswer(R"({"Browser":"Chrome/105.0"} {"Browser":"Chrome/1.0"})"), "105");
+    // Control characters around the answer are trimmed, as they always were (found by fuzzing).
+    EXPECT_EQ(majorVersionFromVersionAnswer("\x01{\"Browser\":\"Chrome/106.0\"}\t"), "106");
+    EXPECT_EQ(majorVersionFromVersionAnswer("\x01null\t"), "");
     const std::string deep = std::string(600, '[') + std::string(600, ']');
     EXPECT_THROW(majorVersionFromVersionAnswer(R"({"Browser":"Chrome/104.0","x":)" + deep + "}"),
                  std::invalid_argument);
