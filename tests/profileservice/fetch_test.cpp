@@ -3,7 +3,7 @@
 #include "platform/port_probe.h"
 #include "profileservice/local_api.h"
 #include "profileservice/online_api.h"
-#include "socket_helpers.h"
+#include "support/loopback_socket.h"
 #include "support/fake_http_server.h"
 #include "support/recording_sleeper.h"
 
