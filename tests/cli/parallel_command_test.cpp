@@ -4,6 +4,7 @@
 #include "platform/process.h"
 #include "support/fake_http_server.h"
 #include "support/temp_dir.h"
+#include "tool_process.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -26,37 +27,13 @@ using zelvane::test::RecordedRequest;
 using Lines = std::vector<std::string>;
 using namespace std::chrono_literals;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-    Lines lines() const {
-        Lines result;
-        std::size_t start = 0;
-        for (std::size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
-            result.push_back(out.substr(start, nl - start));
-        return result;
-    }
-};
+using Outcome = zelvane::test::ToolOutcome;
 
 class ParallelCommandTest : public ::testing::Test {
 protected:
     Outcome tool(const std::vector<std::string>& args) {
-        std::vector<std::string> shArgs = {"-c", "exec \"$0\" \"$@\" </dev/null >\"$ZOUT\" 2>\"$ZERR\""};
-        shArgs.push_back(ZELVANE_TEST_BIN_DIR "/zelvanetool-run");
-        shArgs.insert(shArgs.end(), args.begin(), args.end());
-        ::setenv("ZOUT", (dir_ / "stdout").c_str(), 1);
-        ::setenv("ZERR", (dir_ / "stderr").c_str(), 1);
-        std::string error;
-        Process p = Process::spawn("/bin/sh", shArgs, {}, &error);
-        EXPECT_TRUE(p.valid()) << error;
-        Outcome o;
-        auto status = p.waitFor(std::chrono::seconds(60));
-        EXPECT_TRUE(status) << "the tool did not finish";
-        o.status = status.value_or(-1);
-        zelvane::platform::readWholeFile(dir_ / "stdout", o.out);
-        zelvane::platform::readWholeFile(dir_ / "stderr", o.err);
-        return o;
+        zelvane::platform::Process p = zelvane::test::startTool(dir_, args);
+        return zelvane::test::finishTool(p, dir_);
     }
     std::string scriptFile() {
         const fs::path p = dir_ / "script.json";

@@ -2,6 +2,7 @@
 #include "platform/atomic_file.h"
 #include "platform/process.h"
 #include "support/fake_http_server.h"
+#include "tool_process.h"
 
 #include "support/temp_dir.h"
 
@@ -25,18 +26,7 @@ using zelvane::test::FakeResponse;
 using zelvane::test::RecordedRequest;
 using Lines = std::vector<std::string>;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-    Lines lines() const {
-        Lines result;
-        std::size_t start = 0;
-        for (std::size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
-            result.push_back(out.substr(start, nl - start));
-        return result;
-    }
-};
+using Outcome = zelvane::test::ToolOutcome;
 
 bool stamped(const std::string& line, const std::string& text) {
     static const std::regex stamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d )");
@@ -53,28 +43,12 @@ protected:
     }
 
     Process start(const std::vector<std::string>& args, const fs::path& stdinFile = "/dev/null") {
-        std::vector<std::string> shArgs = {"-c", "exec \"$0\" \"$@\" <\"$ZIN\" >\"$ZOUT\" 2>\"$ZERR\""};
-        shArgs.push_back(ZELVANE_TEST_BIN_DIR "/zelvanetool-run");
-        shArgs.push_back("run");
-        shArgs.insert(shArgs.end(), args.begin(), args.end());
-        ::setenv("ZIN", stdinFile.c_str(), 1);
-        ::setenv("ZOUT", (dir_ / "stdout").c_str(), 1);
-        ::setenv("ZERR", (dir_ / "stderr").c_str(), 1);
-        std::string error;
-        Process p = Process::spawn("/bin/sh", shArgs, {}, &error);
-        EXPECT_TRUE(p.valid()) << error;
-        return p;
+        std::vector<std::string> withCommand{"run"};
+        withCommand.insert(withCommand.end(), args.begin(), args.end());
+        return zelvane::test::startTool(dir_, withCommand, stdinFile);
     }
 
-    Outcome finish(Process& p) {
-        Outcome o;
-        auto status = p.waitFor(std::chrono::seconds(60));
-        EXPECT_TRUE(status) << "the tool did not finish";
-        o.status = status.value_or(-1);
-        zelvane::platform::readWholeFile(dir_ / "stdout", o.out);
-        zelvane::platform::readWholeFile(dir_ / "stderr", o.err);
-        return o;
-    }
+    Outcome finish(Process& p) { return zelvane::test::finishTool(p, dir_); }
 
     Outcome run(const std::vector<std::string>& args, const fs::path& stdinFile = "/dev/null") {
         Process p = start(args, stdinFile);
