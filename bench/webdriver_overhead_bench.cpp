@@ -1,6 +1,7 @@
 // What our WebDriver client adds to a command's round trip. Against one ChromeDriver session attached to
 // a headless Chromium, it times `GET /url` and ExecuteScript("return 1") through three clients, in
-// interleaved rounds so that drift in the driver's speed hits all of them alike:
+// interleaved rounds so that drift in the driver's speed hits all of them alike (the two in-process
+// clients alternate call by call):
 //   A  TWebDriver (GetCurUrl, ExecuteScript: JSON bodies built and answers read),
 //   B  a bare libcurl keep-alive loop on the same session (no JSON at all): the floor,
 //   C  selenium-webdriver on node, attached to the same session through the same driver URL.
@@ -112,11 +113,25 @@ struct Samples {
     std::vector<double> url, script;
 };
 
-template <typename F> void timeCalls(int n, std::vector<double>& out, F&& call) {
+template <typename F> double timeOne(F&& call) {
+    const auto t = Clock::now();
+    call();
+    return micros(Clock::now() - t);
+}
+
+// Times n calls of each of the two in-process clients, alternating call by call and swapping which goes
+// first, so that a disturbance (the node process of the round before winding down, a busy driver) falls
+// on both alike instead of on whichever block happens to run first.
+template <typename F, typename G>
+void timePairs(int n, std::vector<double>& outA, F&& callA, std::vector<double>& outB, G&& callB) {
     for (int i = 0; i < n; ++i) {
-        const auto t = Clock::now();
-        call();
-        out.push_back(micros(Clock::now() - t));
+        if (i % 2 == 0) {
+            outA.push_back(timeOne(callA));
+            outB.push_back(timeOne(callB));
+        } else {
+            outB.push_back(timeOne(callB));
+            outA.push_back(timeOne(callA));
+        }
     }
 }
 
@@ -212,10 +227,10 @@ int run(const Options& o) {
     }
     const bool withSelenium = !o.seleniumScript.empty();
     for (int r = 0; r < o.rounds; ++r) {
-        timeCalls(perRound, a.url, [&] { driver.GetCurUrl(); });
-        timeCalls(perRound, a.script, [&] { driver.ExecuteScript("return 1", "[]"); });
-        timeCalls(perRound, b.url, [&] { bare.getUrl(); });
-        timeCalls(perRound, b.script, [&] { bare.returnOne(); });
+        timePairs(
+            perRound, a.url, [&] { driver.GetCurUrl(); }, b.url, [&] { bare.getUrl(); });
+        timePairs(
+            perRound, a.script, [&] { driver.ExecuteScript("return 1", "[]"); }, b.script, [&] { bare.returnOne(); });
         if (withSelenium && !seleniumRound(o, driver.Host(), session, perRound, tmp / "selenium.out", c))
             return 1;
     }
