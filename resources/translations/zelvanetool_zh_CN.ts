@@ -4,22 +4,6 @@
     <context>
         <name>zelvane::shell::TZelvaneFrm</name>
         <message>
-            <source>ZelvaneTool</source>
-            <translation>ZelvaneTool</translation>
-        </message>
-        <message>
-            <source>The action list could not be saved to last.json.</source>
-            <translation>动作列表无法保存到 last.json。</translation>
-        </message>
-        <message>
-            <source>Close anyway</source>
-            <translation>仍然关闭</translation>
-        </message>
-        <message>
-            <source>Keep the window open</source>
-            <translation>保持窗口打开</translation>
-        </message>
-        <message>
             <source>Brennix Browser automation test tool Ver 1.1.1.6</source>
             <translation>Brennix 浏览器自动化测试工具 Ver 1.1.1.6</translation>
         </message>
@@ -128,14 +112,6 @@
             <translation>删除选中</translation>
         </message>
         <message>
-            <source>last.json did not hold an action list; it was kept as %1</source>
-            <translation>last.json 不是动作列表，已保留为 %1</translation>
-        </message>
-        <message>
-            <source>last.json could not be read: %1</source>
-            <translation>无法读取 last.json：%1</translation>
-        </message>
-        <message>
             <source>Running</source>
             <translation>正在运行</translation>
         </message>
@@ -146,38 +122,6 @@
         <message>
             <source>Profile %1 of %2 (%3), step %4 of %5</source>
             <translation>配置文件 %1/%2（%3），步骤 %4/%5</translation>
-        </message>
-        <message>
-            <source>last.json could not be kept as last.json.bak. Saving the action list now replaces what last.json holds.</source>
-            <translation>last.json 无法保留为 last.json.bak。现在保存动作列表会覆盖 last.json 的内容。</translation>
-        </message>
-        <message>
-            <source>Replace last.json</source>
-            <translation>覆盖 last.json</translation>
-        </message>
-        <message>
-            <source>Close without saving</source>
-            <translation>不保存直接关闭</translation>
-        </message>
-        <message>
-            <source>last.json did not hold an action list and could not be copied to %1 (%2). It will be renamed to %1 when the window closes.</source>
-            <translation>last.json 不是动作列表，且无法复制为 %1（%2）。窗口关闭时会将其重命名为 %1。</translation>
-        </message>
-        <message>
-            <source>last.json could not be read: %1. It will be renamed to %2 when the window closes.</source>
-            <translation>无法读取 last.json：%1。窗口关闭时会将其重命名为 %2。</translation>
-        </message>
-        <message>
-            <source>last.json was loaded only in part: element %1 of %2 is not an action, so it and the rest were left out. The file will be renamed to %3 when the window closes.</source>
-            <translation>last.json 只加载了一部分：第 %1 个元素（共 %2 个）不是动作，它及其后的内容未加载。窗口关闭时会将该文件重命名为 %3。</translation>
-        </message>
-        <message>
-            <source>last.json was renamed to %1 before the action list was saved.</source>
-            <translation>保存动作列表之前，last.json 已重命名为 %1。</translation>
-        </message>
-        <message>
-            <source>last.json could not be renamed to %1: %2</source>
-            <translation>无法将 last.json 重命名为 %1：%2</translation>
         </message>
         <message>
             <source>Profiles at once</source>
@@ -213,6 +157,65 @@
         <message>
             <source>Cancel</source>
             <translation>取消</translation>
+        </message>
+    </context>
+    <context>
+        <name>zelvane::shell::LastJsonKeeper</name>
+        <message>
+            <source>ZelvaneTool</source>
+            <translation>ZelvaneTool</translation>
+        </message>
+        <message>
+            <source>The action list could not be saved to last.json.</source>
+            <translation>动作列表无法保存到 last.json。</translation>
+        </message>
+        <message>
+            <source>Close anyway</source>
+            <translation>仍然关闭</translation>
+        </message>
+        <message>
+            <source>Keep the window open</source>
+            <translation>保持窗口打开</translation>
+        </message>
+        <message>
+            <source>last.json did not hold an action list; it was kept as %1</source>
+            <translation>last.json 不是动作列表，已保留为 %1</translation>
+        </message>
+        <message>
+            <source>last.json could not be read: %1</source>
+            <translation>无法读取 last.json：%1</translation>
+        </message>
+        <message>
+            <source>last.json could not be kept as last.json.bak. Saving the action list now replaces what last.json holds.</source>
+            <translation>last.json 无法保留为 last.json.bak。现在保存动作列表会覆盖 last.json 的内容。</translation>
+        </message>
+        <message>
+            <source>Replace last.json</source>
+            <translation>覆盖 last.json</translation>
+        </message>
+        <message>
+            <source>Close without saving</source>
+            <translation>不保存直接关闭</translation>
+        </message>
+        <message>
+            <source>last.json did not hold an action list and could not be copied to %1 (%2). It will be renamed to %1 when the window closes.</source>
+            <translation>last.json 不是动作列表，且无法复制为 %1（%2）。窗口关闭时会将其重命名为 %1。</translation>
+        </message>
+        <message>
+            <source>last.json could not be read: %1. It will be renamed to %2 when the window closes.</source>
+            <translation>无法读取 last.json：%1。窗口关闭时会将其重命名为 %2。</translation>
+        </message>
+        <message>
+            <source>last.json was loaded only in part: element %1 of %2 is not an action, so it and the rest were left out. The file will be renamed to %3 when the window closes.</source>
+            <translation>last.json 只加载了一部分：第 %1 个元素（共 %2 个）不是动作，它及其后的内容未加载。窗口关闭时会将该文件重命名为 %3。</translation>
+        </message>
+        <message>
+            <source>last.json was renamed to %1 before the action list was saved.</source>
+            <translation>保存动作列表之前，last.json 已重命名为 %1。</translation>
+        </message>
+        <message>
+            <source>last.json could not be renamed to %1: %2</source>
+            <translation>无法将 last.json 重命名为 %1：%2</translation>
         </message>
     </context>
 </TS>

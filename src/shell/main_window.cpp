@@ -2,8 +2,6 @@
 
 #include "platform/text_util.h"
 #include "script/action_list.h"
-#include "script/last_json.h"
-#include "script/script_reader.h"
 #include "shell/action_dialog.h"
 #include "shell/action_list_editor.h"
 #include "shell/action_list_view.h"
@@ -18,7 +16,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,8 +24,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <unistd.h>
 
 namespace zelvane::shell {
@@ -64,47 +59,15 @@ script::Language languageOfIndex(int index) {
     return index == 1 ? script::Language::SimplifiedChinese : script::Language::English;
 }
 
-CloseChoice askSaveFailureBox(QWidget* parent, const QString& error) {
-    QMessageBox box(QMessageBox::Warning, TZelvaneFrm::tr("ZelvaneTool"), QString(), QMessageBox::NoButton, parent);
-    box.setText(TZelvaneFrm::tr("The action list could not be saved to last.json."));
-    box.setInformativeText(error);
-    QPushButton* retry = box.addButton(QMessageBox::Retry);
-    QPushButton* close = box.addButton(TZelvaneFrm::tr("Close anyway"), QMessageBox::DestructiveRole);
-    QPushButton* keep = box.addButton(TZelvaneFrm::tr("Keep the window open"), QMessageBox::RejectRole);
-    box.setDefaultButton(retry);
-    box.exec();
-    if (box.clickedButton() == close)
-        return CloseChoice::CloseAnyway;
-    if (box.clickedButton() == keep || box.clickedButton() == nullptr)
-        return CloseChoice::KeepOpen;
-    return CloseChoice::Retry;
-}
-
-BackupChoice askBackupFailureBox(QWidget* parent, const QString& error) {
-    QMessageBox box(QMessageBox::Warning, TZelvaneFrm::tr("ZelvaneTool"), QString(), QMessageBox::NoButton, parent);
-    box.setText(TZelvaneFrm::tr("last.json could not be kept as last.json.bak. Saving the action list now "
-                                "replaces what last.json holds."));
-    box.setInformativeText(error);
-    QPushButton* retry = box.addButton(QMessageBox::Retry);
-    QPushButton* replace = box.addButton(TZelvaneFrm::tr("Replace last.json"), QMessageBox::DestructiveRole);
-    QPushButton* skip = box.addButton(TZelvaneFrm::tr("Close without saving"), QMessageBox::AcceptRole);
-    QPushButton* keep = box.addButton(TZelvaneFrm::tr("Keep the window open"), QMessageBox::RejectRole);
-    box.setDefaultButton(retry);
-    box.exec();
-    if (box.clickedButton() == replace)
-        return BackupChoice::ReplaceAnyway;
-    if (box.clickedButton() == skip)
-        return BackupChoice::CloseWithoutSaving;
-    if (box.clickedButton() == keep || box.clickedButton() == nullptr)
-        return BackupChoice::KeepOpen;
-    return BackupChoice::Retry;
-}
-
 } // namespace
 
 TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidget* parent)
     : QMainWindow(parent), paths_(std::move(paths)), services_(std::move(services)), settings_(paths_.configIni()),
       strings_(script::Language::SimplifiedChinese), apiBaseUrl_(runner::kDefaultApiBaseUrl),
+      lastJson_(paths_.lastJson(),
+                LastJsonKeeper::Hooks{[this](const std::string& line) { AddLogLine(line); },
+                                      [this](const QString& error) { return services_.askSaveFailure(error); },
+                                      [this](const QString& error) { return services_.askBackupFailure(error); }}),
       runs_(services_.runnerFactory, strings_) {
     if (!services_.testPort)
         services_.testPort = [](const std::string& ip, const std::string& port) {
@@ -240,7 +203,7 @@ void TZelvaneFrm::FormCreate() {
     }
     strings_.setLanguage(languages_.language());
     loadSettings();
-    loadLastJson();
+    lastJson_.load(model_, language());
     StartButton1->setEnabled(true);
     StopButton1->setEnabled(true);
 }
@@ -281,107 +244,12 @@ void TZelvaneFrm::LangComboBox1Change() {
     settings_.writeInt(ini::kLanguage, ini::kIndex, index);
 }
 
-void TZelvaneFrm::loadLastJson() {
-    const std::filesystem::path path = paths_.lastJson();
-    const QString bak = qs(script::last_json::backupPath(path).string());
-    script::last_json::LoadResult loaded = script::last_json::load(path);
-    std::error_code ec;
-    const bool isFolder = std::filesystem::is_directory(path, ec);
-    if (loaded.backedUp) {
-        AddLogLine(str(tr("last.json did not hold an action list; it was kept as %1").arg(bak)));
-    } else if (!loaded.error.empty() && loaded.text) {
-        // The text is no script and the copy failed: the file itself is moved aside at close.
-        keepLastJsonAtClose_ = true;
-        AddLogLine(str(tr("last.json did not hold an action list and could not be copied to %1 (%2). It will be "
-                          "renamed to %1 when the window closes.")
-                           .arg(bak, qs(loaded.error))));
-    } else if (!loaded.error.empty()) {
-        // A file that cannot be read can still be renamed, so the close never writes over it.
-        keepLastJsonAtClose_ = !isFolder;
-        if (keepLastJsonAtClose_)
-            AddLogLine(str(tr("last.json could not be read: %1. It will be renamed to %2 when the window closes.")
-                               .arg(qs(loaded.error), bak)));
-        else
-            AddLogLine(str(tr("last.json could not be read: %1").arg(qs(loaded.error))));
-    }
-    if (!loaded.text)
-        return;
-    const std::size_t added = model_.importScript(*loaded.text, language());
-    if (loaded.backedUp || keepLastJsonAtClose_)
-        return;
-    const auto elements = script::ReadScriptElements(*loaded.text, script::ScriptReading::List);
-    if (elements && added < elements->size()) {
-        keepLastJsonAtClose_ = true;
-        AddLogLine(str(tr("last.json was loaded only in part: element %1 of %2 is not an action, so it and the "
-                          "rest were left out. The file will be renamed to %3 when the window closes.")
-                           .arg(added + 1)
-                           .arg(elements->size())
-                           .arg(bak)));
-    }
-}
-
-TZelvaneFrm::BackupOutcome TZelvaneFrm::keepLastJsonBeforeSave() {
-    const std::filesystem::path path = paths_.lastJson();
-    const std::filesystem::path bak = script::last_json::backupPath(path);
-    for (;;) {
-        std::error_code ec;
-        // Gone in the meantime: nothing left to keep.
-        if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
-            return BackupOutcome::Kept;
-        std::filesystem::rename(path, bak, ec);
-        if (!ec) {
-            AddLogLine(str(tr("last.json was renamed to %1 before the action list was saved.").arg(qs(bak.string()))));
-            return BackupOutcome::Kept;
-        }
-        const QString error = qs(ec.message());
-        AddLogLine(str(tr("last.json could not be renamed to %1: %2").arg(qs(bak.string()), error)));
-        switch (services_.askBackupFailure(error)) {
-        case BackupChoice::Retry:
-            continue;
-        case BackupChoice::ReplaceAnyway:
-            return BackupOutcome::Replace;
-        case BackupChoice::CloseWithoutSaving:
-            return BackupOutcome::SkipSave;
-        case BackupChoice::KeepOpen:
-            return BackupOutcome::KeepOpen;
-        }
-    }
-}
-
-bool TZelvaneFrm::saveLastJsonAtClose() {
-    if (keepLastJsonAtClose_) {
-        switch (keepLastJsonBeforeSave()) {
-        case BackupOutcome::Kept:
-        case BackupOutcome::Replace:
-            keepLastJsonAtClose_ = false;
-            break;
-        case BackupOutcome::SkipSave:
-            return true;
-        case BackupOutcome::KeepOpen:
-            return false;
-        }
-    }
-    for (;;) {
-        std::string error;
-        if (script::last_json::save(paths_.lastJson(), ReadListViewToJson(), &error))
-            return true;
-        switch (services_.askSaveFailure(qs(error))) {
-        case CloseChoice::Retry:
-            continue;
-        case CloseChoice::CloseAnyway:
-            return true;
-        case CloseChoice::KeepOpen:
-            return false;
-        }
-    }
-}
-
 void TZelvaneFrm::closeEvent(QCloseEvent* event) {
     if (closing_) {
         event->accept();
         return;
     }
-    if (!saveLastJsonAtClose()) {
+    if (!lastJson_.saveAtClose([this] { return ReadListViewToJson(); })) {
         event->ignore();
         return;
     }

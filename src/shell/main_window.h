@@ -12,6 +12,7 @@
 #include "runner/string_table.h"
 #include "shell/action_list_model.h"
 #include "shell/language_switcher.h"
+#include "shell/last_json_keeper.h"
 #include "shell/main_window_ui.h"
 #include "shell/run_controller.h"
 #include "shell/settings_controls.h"
@@ -78,10 +79,6 @@ private:
     void loadSettings();
     SettingControls settingControls() const;
     void applySavedLanguage(int index);
-    void loadLastJson();
-    bool saveLastJsonAtClose();
-    enum class BackupOutcome { Kept, Replace, SkipSave, KeepOpen };
-    BackupOutcome keepLastJsonBeforeSave();
     void connectHandlers();
     runner::RunSettings runSettings(const std::string& scriptText) const;
     void showProgress(const RunProgress& progress);
@@ -98,8 +95,8 @@ private:
     BackgroundChecks* checks_ = nullptr;
     bool centred_ = false;
     bool closing_ = false;
-    bool keepLastJsonAtClose_ = false; // last.json loaded partly or not at all: move it aside before saving
-    RunController runs_;               // last: its runners use strings_ until they are released
+    LastJsonKeeper lastJson_;
+    RunController runs_; // last: its runners use strings_ until they are released
 };
 
 } // namespace zelvane::shell
