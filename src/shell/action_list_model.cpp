@@ -1,16 +1,10 @@
 #include "shell/action_list_model.h"
 
+#include "shell/qt_text.h"
+
 #include <iterator>
 
 namespace zelvane::shell {
-
-namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 ActionListModel::ActionListModel(QObject* parent) : QAbstractTableModel(parent) {}
 

@@ -3,6 +3,7 @@
 #include "script/last_json.h"
 #include "script/script_reader.h"
 #include "shell/action_list_model.h"
+#include "shell/qt_text.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,18 +12,6 @@
 #include <utility>
 
 namespace zelvane::shell {
-
-namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string str(const QString& text) {
-    return text.toStdString();
-}
-
-} // namespace
 
 LastJsonKeeper::LastJsonKeeper(std::filesystem::path path, Hooks hooks)
     : path_(std::move(path)), hooks_(std::move(hooks)) {}

@@ -6,6 +6,7 @@
 #include "shell/action_list_editor.h"
 #include "shell/action_list_view.h"
 #include "shell/background_checks.h"
+#include "shell/qt_text.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,14 +30,6 @@
 namespace zelvane::shell {
 
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string str(const QString& text) {
-    return text.toStdString();
-}
 
 // Enables a control again however the handler ends, so a failure never leaves it disabled.
 class DisabledWhile {
