@@ -14,7 +14,7 @@ void usage() {
                "[--junit FILE] [--parallel N] [--shard K/N] [--html FILE] [--screenshot-on-failure]\n"
                "       zelvanetool-run script export|list FILE|- [--lang en|zh]\n"
                "       zelvanetool-run report merge FILE... [-o FILE] [--junit FILE]\n"
-               "       zelvanetool-run report html FILE [-o FILE]\n",
+               "       zelvanetool-run report html FILE [-o FILE] [--embed-limit BYTES]\n",
                stderr);
 }
 

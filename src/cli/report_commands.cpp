@@ -1,9 +1,12 @@
 // zelvanetool-run report merge: one JSON report (and optionally one JUnit file) from the reports of
 // several runs, e.g. the shards of one profile list run on several machines.
-// zelvanetool-run report html: the HTML report of a JSON report, to standard output or -o FILE.
+// zelvanetool-run report html: the HTML report of a JSON report, to standard output or -o FILE;
+// --embed-limit caps the bytes of pictures embedded (0: every picture linked).
 #include "cli/commands.h"
 
 #include "platform/atomic_file.h"
+#include "platform/text_util.h"
+#include "runner/html_report.h"
 #include "runner/report_merge.h"
 #include "runner/run_report.h"
 
@@ -19,7 +22,7 @@ namespace zelvane::cli {
 namespace {
 
 constexpr const char* kMergeUsage = "zelvanetool-run report merge FILE... [-o FILE] [--junit FILE]";
-constexpr const char* kHtmlUsage = "zelvanetool-run report html FILE [-o FILE]";
+constexpr const char* kHtmlUsage = "zelvanetool-run report html FILE [-o FILE] [--embed-limit BYTES]";
 
 int usageError(const std::string& why, const char* usage = kMergeUsage) {
     std::fprintf(stderr, "zelvanetool-run report: %s (usage: %s)\n", why.c_str(), usage);
@@ -47,12 +50,20 @@ bool writeOut(const std::string& path, const std::string& text) {
 
 int htmlCommand(int argc, char** argv) {
     std::optional<std::string> input, output;
+    std::optional<long long> embedLimit;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "-o" || arg == "--output") {
+        if (arg == "-o" || arg == "--output" || arg == "--embed-limit") {
             if (i + 1 >= argc)
                 return usageError(arg + " needs a value", kHtmlUsage);
-            output = argv[++i];
+            const std::string value = argv[++i];
+            if (arg != "--embed-limit") {
+                output = value;
+                continue;
+            }
+            embedLimit = platform::parseWholeNumber(value);
+            if (!embedLimit || *embedLimit < 0)
+                return usageError("--embed-limit takes a number of bytes", kHtmlUsage);
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usageError("unknown option " + arg, kHtmlUsage);
         } else if (input) {
@@ -69,7 +80,9 @@ int htmlCommand(int argc, char** argv) {
         std::fprintf(stderr, "zelvanetool-run report: cannot read %s as a report\n", input->c_str());
         return 1;
     }
-    const std::string html = htmlReportFor(*report, output.value_or(""));
+    const std::string html =
+        htmlReportFor(*report, output.value_or(""),
+                      embedLimit ? static_cast<std::size_t>(*embedLimit) : runner::kDefaultEmbedTotalLimit);
     if (!output) {
         std::fwrite(html.data(), 1, html.size(), stdout);
         return 0;

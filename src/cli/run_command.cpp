@@ -211,7 +211,7 @@ bool writeReport(const std::string& path, const std::string& text) {
 
 } // namespace
 
-std::string htmlReportFor(const runner::RunReport& report, const std::string& htmlPath) {
+std::string htmlReportFor(const runner::RunReport& report, const std::string& htmlPath, std::size_t embedLimit) {
     runner::HtmlReportOptions options;
     options.scriptName = report.scriptName;
     options.startedAt = report.startedAt;
@@ -220,6 +220,7 @@ std::string htmlReportFor(const runner::RunReport& report, const std::string& ht
     if (options.reportFolder.empty())
         options.reportFolder = ".";
     options.readPicture = runner::readPictureFile;
+    options.embedTotalLimit = embedLimit;
     return runner::htmlReport(report, options);
 }
 
@@ -314,7 +315,9 @@ int runCommand(int argc, char** argv) {
     if (options.junit)
         written = writeReport(*options.junit, runner::junitXml(observer.report)) && written;
     if (options.html)
-        written = writeReport(*options.html, htmlReportFor(observer.report, *options.html)) && written;
+        written = writeReport(*options.html,
+                              htmlReportFor(observer.report, *options.html, runner::kDefaultEmbedTotalLimit)) &&
+                  written;
 
     if (observer.report.interrupted)
         return 130;

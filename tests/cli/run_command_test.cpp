@@ -189,6 +189,7 @@ TEST_F(RunCommandTest, ReportHtmlRefusesBadUsageAndUnreadableReports) {
                  {{"html", notAReport, notAReport}, 2, "give one report"},
                  {{"html", notAReport, "--colour"}, 2, "unknown option --colour"},
                  {{"html", notAReport, "-o"}, 2, "-o needs a value"},
+                 {{"html", notAReport, "--embed-limit", "-1"}, 2, "--embed-limit takes a number of bytes"},
                  {{"html", notAReport}, 1, "cannot read"},
                  {{"html", (dir_ / "missing.json").string()}, 1, "cannot read"}};
     for (const auto& c : cases) {
