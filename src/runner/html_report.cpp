@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/text_util.h"
 
+#include <cstdio>
 #include <filesystem>
 
 namespace zelvane::runner {
