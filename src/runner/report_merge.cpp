@@ -28,6 +28,10 @@ StepResult stepFromJson(const Json& json) {
     step.error = json.at("error").get<std::string>();
     step.milliseconds = json.at("milliseconds").get<long long>();
     step.screenshotFile = json.at("screenshotFile").get<std::string>();
+    if (json.contains("failureScreenshotFile")) {
+        step.failureScreenshotFile = json.at("failureScreenshotFile").get<std::string>();
+        step.failureScreenshotError = json.value("failureScreenshotError", std::string());
+    }
     return step;
 }
 
@@ -39,6 +43,11 @@ std::optional<RunReport> reportFromJson(const std::string& text) {
         RunReport report;
         report.profileListFailed = json.at("profileListFailed").get<bool>();
         report.interrupted = json.at("interrupted").get<bool>();
+        if (const auto run = json.find("run"); run != json.end()) {
+            report.scriptName = run->at("script").get<std::string>();
+            report.startedAt = run->at("startedAt").get<std::string>();
+            report.wallMilliseconds = run->at("wallMilliseconds").get<long long>();
+        }
         std::size_t position = 0;
         for (const auto& item : json.at("profiles")) {
             ProfileResult profile;

@@ -26,6 +26,10 @@ struct StepResult {
     std::string error;
     long long milliseconds = 0;
     std::string screenshotFile;
+    // With screenshots on failure: the picture taken after the step failed or found nothing; when taking
+    // it failed, why (and no file).
+    std::string failureScreenshotFile;
+    std::string failureScreenshotError;
 };
 
 struct ProfileResult {

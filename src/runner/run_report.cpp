@@ -79,14 +79,20 @@ std::string reportJson(const RunReport& report) {
     for (const auto& profile : report.profiles) {
         Json stepList = Json::array();
         for (const auto& step : profile.steps) {
-            stepList.push_back(Json{{"index", step.index},
-                                    {"type", step.type},
-                                    {"name", step.name},
-                                    {"content", step.content},
-                                    {"outcome", stepOutcomeName(step.outcome)},
-                                    {"error", step.error},
-                                    {"milliseconds", step.milliseconds},
-                                    {"screenshotFile", step.screenshotFile}});
+            Json item{{"index", step.index},
+                      {"type", step.type},
+                      {"name", step.name},
+                      {"content", step.content},
+                      {"outcome", stepOutcomeName(step.outcome)},
+                      {"error", step.error},
+                      {"milliseconds", step.milliseconds},
+                      {"screenshotFile", step.screenshotFile}};
+            // Only where a failure screenshot was tried: a run without the option writes what it always did.
+            if (!step.failureScreenshotFile.empty() || !step.failureScreenshotError.empty()) {
+                item["failureScreenshotFile"] = step.failureScreenshotFile;
+                item["failureScreenshotError"] = step.failureScreenshotError;
+            }
+            stepList.push_back(std::move(item));
             ++steps;
             switch (step.outcome) {
             case StepOutcome::Ok:
@@ -124,6 +130,10 @@ std::string reportJson(const RunReport& report) {
                                   {"notFound", notFound},
                                   {"failed", failed},
                                   {"skipped", skipped}}}};
+    if (!report.startedAt.empty())
+        document["run"] = Json{{"script", report.scriptName},
+                               {"startedAt", report.startedAt},
+                               {"wallMilliseconds", report.wallMilliseconds}};
     return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
@@ -188,6 +198,17 @@ std::string junitXml(const RunReport& report) {
             ++failures;
             cases += "    <failure message=\"" + xmlEscape(failureText(profile)) + "\"/>\n";
         }
+        // Failure screenshots as attachments in the form CI servers pick up; none without the option.
+        std::string attachments;
+        for (const auto& step : profile.steps) {
+            if (!step.failureScreenshotFile.empty())
+                attachments += "[[ATTACHMENT|" + xmlEscape(step.failureScreenshotFile) + "]]&#10;";
+            if (!step.failureScreenshotError.empty())
+                attachments += "step " + std::to_string(step.index + 1) +
+                               ": no failure screenshot: " + xmlEscape(step.failureScreenshotError) + "&#10;";
+        }
+        if (!attachments.empty())
+            cases += "    <system-out>" + attachments + "</system-out>\n";
         cases += "  </testcase>\n";
     }
     const std::size_t tests = report.profiles.size() + (report.profileListFailed ? 1 : 0);

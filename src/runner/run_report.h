@@ -14,6 +14,11 @@ struct RunReport {
     std::vector<ProfileResult> profiles;
     bool profileListFailed = false;
     bool interrupted = false;
+    // What the run was, for the HTML report's summary; written to the JSON report only when startedAt is
+    // set (a host sets it when it writes an HTML report), so a JSON report is otherwise as it always was.
+    std::string scriptName;
+    std::string startedAt;
+    long long wallMilliseconds = -1;
 };
 
 // A profile counts as failed when it did not start, its work ended early, or a step failed or found

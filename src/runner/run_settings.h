@@ -25,6 +25,8 @@ struct RunSettings {
     platform::AppPaths paths;                    // the program folder
     int parallel = 1; // profiles in flight at once, 1 to kMaxParallel; 1 runs them one by one
     Shard shard;      // the part of the list this run takes; 1/1 is all of it
+    // A page screenshot after every step that fails or finds nothing: ScreenShot/<profile>-step<N>-failed.png.
+    bool screenshotOnFailure = false;
 };
 
 // The port field's rule, shared by the window and the command line: a text that is not a whole number

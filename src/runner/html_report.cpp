@@ -1,0 +1,288 @@
+#include "runner/html_report.h"
+
+#include "platform/atomic_file.h"
+#include "platform/text_util.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace zelvane::runner {
+
+namespace {
+
+// Markup-safe text: the XML escape covers HTML character data and quoted attribute values alike.
+std::string esc(const std::string& text) {
+    return xmlEscape(text);
+}
+
+bool stepFailed(const StepResult& step) {
+    return step.outcome == StepOutcome::Failed || step.outcome == StepOutcome::NotFound;
+}
+
+std::string seconds(long long milliseconds) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f s", static_cast<double>(milliseconds) / 1000.0);
+    return buffer;
+}
+
+// The picture's type from its first bytes; nothing for a format a browser may not show. The screenshot
+// step writes PNG whatever the file name says, so the name is not trusted.
+const char* pictureType(const std::string& bytes) {
+    auto starts = [&](std::string_view magic) { return bytes.compare(0, magic.size(), magic) == 0; };
+    if (starts("\x89PNG\r\n\x1a\n"))
+        return "image/png";
+    if (starts("\xff\xd8\xff"))
+        return "image/jpeg";
+    if (starts("GIF87a") || starts("GIF89a"))
+        return "image/gif";
+    if (starts("BM"))
+        return "image/bmp";
+    return nullptr;
+}
+
+// A link to a file relative to the report's folder, percent-encoded by path segment so no name can end
+// the attribute or turn into a scheme ("javascript:" in a name becomes "javascript%3A").
+std::string relativeLink(const std::string& path, const std::string& reportFolder) {
+    namespace fs = std::filesystem;
+    fs::path target(path);
+    if (!reportFolder.empty()) {
+        std::error_code error;
+        const fs::path base = fs::absolute(fs::path(reportFolder), error);
+        const fs::path absoluteTarget = error ? target : fs::absolute(target, error);
+        if (!error) {
+            const fs::path relative = absoluteTarget.lexically_normal().lexically_relative(base.lexically_normal());
+            if (!relative.empty())
+                target = relative;
+        }
+    }
+    std::string link;
+    bool first = true;
+    for (const auto& part : target) {
+        const std::string text = part.generic_string();
+        if (text == "/") {
+            link += "/";
+            continue;
+        }
+        if (text.empty())
+            continue;
+        if (!first && (link.empty() || link.back() != '/'))
+            link += "/";
+        link += platform::percentEncode(text);
+        first = false;
+    }
+    return link;
+}
+
+class PictureCatalog {
+public:
+    explicit PictureCatalog(const HtmlReportOptions& options) : o_(options) {}
+
+    // A thumbnail that opens full size, or a note that the picture is missing.
+    std::string thumbnail(const std::string& path, const std::string& caption) {
+        std::string source;
+        bool embedded = false;
+        if (o_.readPicture) {
+            const auto bytes = o_.readPicture(path);
+            if (!bytes)
+                return "<figure class=\"shot missing\"><figcaption>" + esc(caption) + ": " + esc(path) +
+                       " (not found)</figcaption></figure>";
+            const char* type = pictureType(*bytes);
+            if (type && bytes->size() <= o_.embedPictureLimit && embedded_ + bytes->size() <= o_.embedTotalLimit) {
+                embedded_ += bytes->size();
+                source = std::string("data:") + type + ";base64," +
+                         platform::base64Encode(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+                embedded = true;
+            }
+        }
+        if (!embedded)
+            source = relativeLink(path, o_.reportFolder);
+        const std::string src = esc(source);
+        // An embedded picture is not repeated in the link: the viewer takes it from the thumbnail.
+        const std::string link = embedded ? "<a class=\"open\" href=\"#\">" : "<a class=\"open\" href=\"" + src + "\">";
+        return "<figure class=\"shot\">" + link + "<img class=\"thumb\" src=\"" + src + "\" alt=\"" + esc(caption) +
+               "\" data-embedded=\"" + (embedded ? "1" : "0") + "\"></a><figcaption>" + esc(caption) + ": " +
+               esc(path) + "</figcaption></figure>";
+    }
+
+private:
+    const HtmlReportOptions& o_;
+    std::size_t embedded_ = 0;
+};
+
+constexpr const char* kStyle = R"(
+body{font:14px/1.4 system-ui,sans-serif;margin:0;background:#f4f5f7;color:#1d2330}
+header{background:#1d2330;color:#fff;padding:16px 24px}
+header h1{margin:0 0 6px;font-size:20px}
+.meta span{margin-right:18px}
+.counts{display:flex;gap:12px;padding:16px 24px;flex-wrap:wrap}
+.count{background:#fff;border-radius:6px;padding:8px 14px;box-shadow:0 1px 2px #0002}
+.count b{font-size:20px;display:block}
+.banner{margin:0 24px 12px;padding:8px 14px;border-radius:6px;background:#fde2e1;color:#8a1c14}
+.filter{padding:0 24px 12px}
+main{padding:0 24px 24px}
+.card{background:#fff;border-radius:6px;margin:0 0 12px;padding:12px 16px;box-shadow:0 1px 2px #0002;
+border-left:6px solid #2e9e4f}
+.card.failed{border-left-color:#c9372c}.card.not-started{border-left-color:#8590a2}
+.card h2{margin:0;font-size:16px;display:flex;gap:10px;align-items:baseline;word-break:break-all}
+.badge{font-size:12px;padding:2px 8px;border-radius:10px;background:#dcfff1;color:#216e4e}
+.failed .badge{background:#ffeceb;color:#ae2e24}.not-started .badge{background:#f1f2f4;color:#44546f}
+.why{margin:8px 0;color:#ae2e24;white-space:pre-wrap;word-break:break-word}
+table{border-collapse:collapse;width:100%;margin-top:8px;font-size:13px}
+td,th{border-bottom:1px solid #e4e6ea;padding:3px 6px;text-align:left;vertical-align:top}
+td.content{max-width:480px;overflow-wrap:anywhere;white-space:pre-wrap}
+tr.failed td,tr.not-found td{background:#fff1f0}
+td.ms{text-align:right;font-variant-numeric:tabular-nums}
+.shots{display:flex;gap:10px;flex-wrap:wrap;margin-top:8px}
+.shot{margin:0;font-size:12px;max-width:240px;overflow-wrap:anywhere}
+.thumb{max-width:240px;max-height:150px;border:1px solid #ccd;display:block}
+.missing{color:#ae2e24}
+body.failures-only .card.ok{display:none}
+#viewer{position:fixed;inset:0;background:#000c;display:none;align-items:center;justify-content:center;
+cursor:zoom-out;overflow:auto}
+#viewer.shown{display:flex}#viewer img{max-width:none;background:#fff}
+)";
+
+// Thumbnails open in an overlay: a top-level navigation to a data URI is blocked by browsers.
+constexpr const char* kScript = R"(
+(function(){
+var box=document.getElementById('only-failures');
+function apply(){document.body.classList.toggle('failures-only',box.checked);}
+box.addEventListener('change',apply);apply();
+var viewer=document.getElementById('viewer'),big=document.getElementById('viewer-img');
+document.addEventListener('click',function(e){
+var a=e.target.closest&&e.target.closest('a.open');
+if(a){e.preventDefault();big.src=a.querySelector('img').src;viewer.classList.add('shown');return;}
+if(viewer.contains(e.target)){viewer.classList.remove('shown');big.removeAttribute('src');}
+});
+document.addEventListener('keydown',function(e){if(e.key==='Escape'){viewer.classList.remove('shown');}});
+})();
+)";
+
+std::string count(const char* id, const char* label, std::size_t value) {
+    return std::string("<div class=\"count\"><b id=\"") + id + "\">" + std::to_string(value) + "</b>" + label +
+           "</div>";
+}
+
+std::string stepLabel(const StepResult& step) {
+    return "step " + std::to_string(step.index + 1) + " (" +
+           (step.name.empty() ? "type " + std::to_string(step.type) : step.name) + ")";
+}
+
+std::string profileCard(const ProfileResult& profile, PictureCatalog& pictures) {
+    const bool failed = profileFailed(profile);
+    const char* status = !profile.started ? "not-started" : failed ? "failed" : "ok";
+    const char* statusText = !profile.started ? "not started" : failed ? "failed" : "ok";
+    long long total = 0;
+    for (const auto& step : profile.steps)
+        total += step.milliseconds;
+
+    std::string card = std::string("<section class=\"card ") + status + "\" data-status=\"" + status +
+                       "\"><h2><span class=\"badge\">" + statusText + "</span><span class=\"id\">" +
+                       esc(profile.profileId) + "</span><small>" + seconds(total) + "</small></h2>\n";
+    if (!profile.error.empty())
+        card += "<div class=\"why profile-error\">" + esc(profile.error) + "</div>\n";
+    for (const auto& step : profile.steps) {
+        if (!stepFailed(step))
+            continue;
+        card += "<div class=\"why failing-step\"><b>" + esc(stepLabel(step)) + " " + stepOutcomeName(step.outcome) +
+                "</b>" + (step.error.empty() ? std::string() : ": " + esc(step.error)) + "</div>\n";
+        break; // the first failure is the one that matters; the table shows the others
+    }
+
+    std::string shots;
+    if (!profile.steps.empty()) {
+        card += "<table><thead><tr><th>#</th><th>action</th><th>content</th><th>outcome</th><th>error</th>"
+                "<th>ms</th></tr></thead><tbody>\n";
+        for (const auto& step : profile.steps) {
+            const char* outcome = stepOutcomeName(step.outcome);
+            card += std::string("<tr class=\"") + outcome + "\"><td>" + std::to_string(step.index + 1) + "</td><td>" +
+                    esc(step.name.empty() ? "type " + std::to_string(step.type) : step.name) +
+                    "</td><td class=\"content\">" + esc(step.content) + "</td><td>" + outcome + "</td><td>" +
+                    esc(step.error) + "</td><td class=\"ms\">" + std::to_string(step.milliseconds) + "</td></tr>\n";
+            if (!step.screenshotFile.empty())
+                shots += pictures.thumbnail(step.screenshotFile, "step " + std::to_string(step.index + 1));
+            if (!step.failureScreenshotFile.empty())
+                shots += pictures.thumbnail(step.failureScreenshotFile,
+                                            "step " + std::to_string(step.index + 1) + " failed");
+            if (!step.failureScreenshotError.empty())
+                shots += "<figure class=\"shot missing\"><figcaption>step " + std::to_string(step.index + 1) +
+                         " failed: no screenshot taken (" + esc(step.failureScreenshotError) +
+                         ")</figcaption></figure>";
+        }
+        card += "</tbody></table>\n";
+    }
+    if (!shots.empty())
+        card += "<div class=\"shots\">" + shots + "</div>\n";
+    return card + "</section>\n";
+}
+
+} // namespace
+
+std::optional<std::string> readPictureFile(const std::string& path) {
+    std::string bytes;
+    if (!platform::readWholeFile(path, bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+std::string htmlReport(const RunReport& report, const HtmlReportOptions& options) {
+    std::size_t ok = 0, failed = 0, notStarted = 0, steps = 0, stepsOk = 0, stepsFailed = 0, stepsSkipped = 0;
+    long long stepMilliseconds = 0;
+    for (const auto& profile : report.profiles) {
+        if (!profile.started)
+            ++notStarted;
+        else if (profileFailed(profile))
+            ++failed;
+        else
+            ++ok;
+        for (const auto& step : profile.steps) {
+            ++steps;
+            stepMilliseconds += step.milliseconds;
+            if (step.outcome == StepOutcome::Ok)
+                ++stepsOk;
+            else if (stepFailed(step))
+                ++stepsFailed;
+            else
+                ++stepsSkipped;
+        }
+    }
+
+    std::string meta;
+    if (!options.scriptName.empty())
+        meta += "<span>script <b id=\"script\">" + esc(options.scriptName) + "</b></span>";
+    if (!options.startedAt.empty())
+        meta += "<span>started <b id=\"started\">" + esc(options.startedAt) + "</b></span>";
+    if (options.wallMilliseconds >= 0)
+        meta += "<span>wall time <b id=\"wall\">" + seconds(options.wallMilliseconds) + "</b></span>";
+    else
+        meta += "<span>steps took <b id=\"wall\">" + seconds(stepMilliseconds) + "</b></span>";
+
+    std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+                       // Nothing but the page itself, its pictures and its own inline style and script.
+                       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                       "img-src data: file: 'self'; style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
+                       "<meta name=\"viewport\" content=\"width=device-width\">\n<title>zelvanetool-run report";
+    if (!options.scriptName.empty())
+        html += " - " + esc(options.scriptName);
+    html += "</title>\n<style>" + std::string(kStyle) + "</style></head>\n<body>\n";
+    html += "<header><h1>zelvanetool-run report</h1><div class=\"meta\">" + meta + "</div></header>\n";
+    html += "<div class=\"counts\">" + count("count-profiles", "profiles", report.profiles.size()) +
+            count("count-ok", "ok", ok) + count("count-failed", "failed", failed) +
+            count("count-not-started", "not started", notStarted) + count("count-steps", "steps", steps) +
+            count("count-steps-ok", "steps ok", stepsOk) + count("count-steps-failed", "steps failed", stepsFailed) +
+            count("count-steps-skipped", "steps skipped", stepsSkipped) + "</div>\n";
+    if (report.profileListFailed)
+        html += "<div class=\"banner\" id=\"list-failed\">The online profile list could not be read.</div>\n";
+    if (report.interrupted)
+        html += "<div class=\"banner\" id=\"interrupted\">The run was interrupted.</div>\n";
+    html += "<div class=\"filter\"><label><input type=\"checkbox\" id=\"only-failures\"> failures only</label></div>\n"
+            "<main>\n";
+    PictureCatalog pictures(options);
+    for (const auto& profile : report.profiles)
+        html += profileCard(profile, pictures);
+    html += "</main>\n<div id=\"viewer\"><img id=\"viewer-img\" alt=\"full size\"></div>\n<script>" +
+            std::string(kScript) + "</script>\n</body></html>\n";
+    return html;
+}
+
+} // namespace zelvane::runner
