@@ -4,7 +4,7 @@
 
 namespace zelvane::cli {
 
-int scriptCommand(int argc, char** argv); // script export|list FILE|- [--lang en|zh]
+int scriptCommand(int argc, char** argv); // script export|list FILE|- [--lang en|zh] | import FILE|- ...
 int runCommand(int argc, char** argv);    // run --script FILE|- ...
 int reportCommand(int argc, char** argv); // report merge FILE... [-o FILE] [--junit FILE]
 
