@@ -242,6 +242,12 @@ std::string stringMember(const Json& object, const char* name) {
     return it->get<std::string>();
 }
 
+// True only for a JSON true: the file is outside text, so a member of another type is not an error.
+bool isTrue(const Json& object, const char* name) {
+    auto it = object.find(name);
+    return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
 std::optional<double> numberMember(const Json& object, const char* name) {
     auto it = object.find(name);
     if (it == object.end() || !it->is_number())
@@ -415,7 +421,7 @@ private:
                                 "' is not checked)");
                     break;
                 }
-        if (kind == "setViewport" && (step.value("isMobile", false) || step.value("hasTouch", false)))
+        if (kind == "setViewport" && (isTrue(step, "isMobile") || isTrue(step, "hasTouch")))
             sink.partly("mobile and touch emulation are not kept");
     }
 
