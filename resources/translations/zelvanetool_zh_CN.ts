@@ -112,6 +112,18 @@
             <translation>删除选中</translation>
         </message>
         <message>
+            <source>Import from file…</source>
+            <translation>从文件导入…</translation>
+        </message>
+        <message>
+            <source>Import from file</source>
+            <translation>从文件导入</translation>
+        </message>
+        <message>
+            <source>Scripts and recordings (*.json *.side);;All files (*)</source>
+            <translation>脚本和录制文件 (*.json *.side);;所有文件 (*)</translation>
+        </message>
+        <message>
             <source>Running</source>
             <translation>正在运行</translation>
         </message>

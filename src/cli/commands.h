@@ -11,7 +11,7 @@ struct RunReport;
 
 namespace zelvane::cli {
 
-int scriptCommand(int argc, char** argv); // script export|list FILE|- [--lang en|zh]
+int scriptCommand(int argc, char** argv); // script export|list FILE|- [--lang en|zh] | import FILE|- ...
 int runCommand(int argc, char** argv);    // run --script FILE|- ...
 int reportCommand(
     int argc,

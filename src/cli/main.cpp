@@ -13,6 +13,7 @@ void usage() {
                "[--host H] [--port N] [--api-base URL] [--lang en|zh] [--program-dir DIR] [--report FILE] "
                "[--junit FILE] [--parallel N] [--shard K/N] [--html FILE] [--screenshot-on-failure]\n"
                "       zelvanetool-run script export|list FILE|- [--lang en|zh]\n"
+               "       zelvanetool-run script import FILE|- [--format auto|devtools|side] [--test NAME]\n"
                "       zelvanetool-run report merge FILE... [-o FILE] [--junit FILE]\n"
                "       zelvanetool-run report html FILE [-o FILE] [--embed-limit BYTES]\n",
                stderr);

@@ -1,11 +1,15 @@
 // zelvanetool-run script export|list FILE|- [--lang en|zh]: reads a script text the way the window's Import
 // button does and prints what the action list then holds, as script text or as one line per row.
+// zelvanetool-run script import FILE|- [--format auto|devtools|side] [--test NAME]: reads a DevTools Recorder
+// recording or a Selenium IDE project (or a script file) and prints it as script text, as export does; what
+// was left out goes to standard error, one line a source step, and makes the exit status 1.
 #include "cli/commands.h"
 #include "cli/script_input.h"
 
 #include "platform/text_util.h"
 #include "script/action_catalogue.h"
 #include "script/action_list.h"
+#include "script/foreign_import.h"
 
 #include <cstdio>
 #include <string>
@@ -18,7 +22,8 @@ namespace {
 // Bad usage: one line on standard error, exit status 2.
 int usageError(const std::string& why) {
     std::fprintf(stderr,
-                 "zelvanetool-run script: %s (usage: zelvanetool-run script export|list FILE|- [--lang en|zh])\n",
+                 "zelvanetool-run script: %s (usage: zelvanetool-run script export|list FILE|- [--lang en|zh] | "
+                 "script import FILE|- [--format auto|devtools|side] [--test NAME])\n",
                  why.c_str());
     return 2;
 }
@@ -48,21 +53,59 @@ std::string oneLine(std::string_view text) {
     return out;
 }
 
+int importCommand(const std::string& source, script::ImportFormat format, const std::string& testName) {
+    std::string text, error;
+    if (!readScriptInput(source, text, error)) {
+        std::fprintf(stderr, "zelvanetool-run script import: %s\n", error.c_str());
+        return 2;
+    }
+    const script::ImportResult result = script::importForeign(text, format, testName);
+    if (!result.error.empty()) {
+        std::fprintf(stderr, "zelvanetool-run script import: %s: %s\n",
+                     source == "-" ? "standard input" : source.c_str(), result.error.c_str());
+        return 2;
+    }
+    const std::string out = result.scriptText + '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (std::fflush(stdout) != 0) {
+        std::fputs("zelvanetool-run script: cannot write the output\n", stderr);
+        return 2;
+    }
+    for (const script::ImportWarning& warning : result.warnings)
+        std::fprintf(stderr, "left out: %s\n", warning.text().c_str());
+    return result.warnings.empty() ? 0 : 1;
+}
+
 } // namespace
 
 int scriptCommand(int argc, char** argv) {
     if (argc < 1)
         return usageError("missing export or list");
     const std::string_view mode = argv[0];
-    if (mode != "export" && mode != "list")
+    if (mode != "export" && mode != "list" && mode != "import")
         return usageError("unknown script command '" + std::string(mode) + "'");
+    const bool importing = mode == "import";
 
     std::string source;
     bool haveSource = false;
     script::Language language = script::Language::English;
+    script::ImportFormat format = script::ImportFormat::Auto;
+    std::string testName;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--lang") {
+        if (importing && arg == "--format") {
+            if (i + 1 >= argc)
+                return usageError("--format needs auto, devtools or side");
+            const std::string_view value = argv[++i];
+            auto chosen = script::importFormatFromName(value);
+            if (!chosen || *chosen == script::ImportFormat::Script)
+                return usageError("--format needs auto, devtools or side, not '" + std::string(value) + "'");
+            format = *chosen;
+        } else if (importing && arg == "--test") {
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).empty())
+                return usageError("--test needs a test name");
+            testName = argv[++i];
+        } else if (!importing && arg == "--lang") {
             if (i + 1 >= argc)
                 return usageError("--lang needs en or zh");
             const std::string_view value = argv[++i];
@@ -81,6 +124,8 @@ int scriptCommand(int argc, char** argv) {
     }
     if (!haveSource)
         return usageError("missing FILE or -");
+    if (importing)
+        return importCommand(source, format, testName);
 
     std::string text, error;
     if (!readScriptInput(source, text, error)) {

@@ -1,7 +1,10 @@
 #include "shell/action_list_editor.h"
 
+#include "platform/atomic_file.h"
 #include "platform/text_util.h"
 #include "script/action_catalogue.h"
+#include "script/foreign_import.h"
+#include "script/last_json.h"
 #include "shell/action_dialog.h"
 #include "shell/action_list_view.h"
 #include "shell/demo_script.h"
@@ -102,6 +105,24 @@ void ActionListEditor::exportToClipboard() {
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(QString::fromStdString(text));
     hooks_.log(text);
+}
+
+void ActionListEditor::importFromFile(const std::string& path) {
+    std::string bytes;
+    if (!platform::readWholeFile(path, bytes)) {
+        hooks_.log("Import from file " + path + ": cannot read it");
+        return;
+    }
+    const script::ImportResult result = script::importForeign(script::skipUtf8Bom(bytes), script::ImportFormat::Auto);
+    if (!result.error.empty()) {
+        hooks_.log("Import from file " + path + ": " + result.error);
+        return;
+    }
+    const std::size_t added = model_.importScript(result.scriptText, hooks_.language());
+    hooks_.log("Import from file " + path + ": " + std::to_string(added) + " rows, " +
+               std::to_string(result.warnings.size()) + " steps left out");
+    for (const script::ImportWarning& warning : result.warnings)
+        hooks_.log("left out: " + warning.text());
 }
 
 } // namespace zelvane::shell

@@ -1,7 +1,8 @@
 #pragma once
 // Editing the action list as the window's buttons, menu and drops ask: add and edit through the action
 // dialog, delete, clear, move a row by drag and drop, load the demo, import from and export to the
-// clipboard. The rows live in the model; the view gives the selection. Main thread only.
+// clipboard, import a file (a script file, a DevTools recording or a Selenium IDE project). The rows live in the model;
+// the view gives the selection. Main thread only.
 
 #include "shell/action_list_model.h"
 
@@ -21,7 +22,7 @@ class ActionListEditor {
 public:
     struct Hooks {
         std::function<bool(TactionFrm&)> execDialog; // true when the dialog was confirmed
-        std::function<script::Language()> language; // the language the rows are named in
+        std::function<script::Language()> language;  // the language the rows are named in
         std::function<void(const std::string&)> log; // one line into the window's log
     };
     // dialogParent parents the action dialogs.
@@ -35,6 +36,9 @@ public:
     void loadDemo(bool chinese);
     void importFromClipboard();
     void exportToClipboard();
+    // Appends the file's steps as the clipboard import does and logs what was left out; a file that
+    // cannot be read or is of no known format adds nothing and logs why.
+    void importFromFile(const std::string& path);
 
 private:
     std::vector<int> selectedRows() const; // ascending

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QUrl>
 
 namespace zelvane::shell {
 
@@ -44,9 +45,34 @@ void ActionListView::startDrag(Qt::DropActions supportedActions) {
     drag->exec(supportedActions & Qt::MoveAction ? Qt::MoveAction : supportedActions, Qt::MoveAction);
 }
 
-// Only the list's own rows are moved here. Anything else dragged in (a line of the log, text from
-// another program) is refused, so its source never takes the drop for a completed move and deletes it.
+namespace {
+
+// The local files a drag from outside carries; empty when it carries anything else as well (a remote
+// address, text), so such a drag stays refused as a whole.
+QStringList localFiles(const QDropEvent* event, const QObject* self) {
+    QStringList paths;
+    const QMimeData* data = event->mimeData();
+    if (event->source() == self || !data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile() || url.toLocalFile().isEmpty())
+            return {};
+        paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+} // namespace
+
+// Only the list's own rows are moved here, and files are taken as a copy. Anything else dragged in (a
+// line of the log, text from another program) is refused, so its source never takes the drop for a
+// completed move and deletes it.
 void ActionListView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!localFiles(event, this).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
     if (event->source() != this) {
         event->ignore();
         return;
@@ -56,6 +82,11 @@ void ActionListView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void ActionListView::dragMoveEvent(QDragMoveEvent* event) {
+    if (!localFiles(event, this).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
     if (event->source() != this) {
         event->ignore();
         return;
@@ -68,6 +99,13 @@ void ActionListView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void ActionListView::dropEvent(QDropEvent* event) {
+    const QStringList files = localFiles(event, this);
+    if (!files.isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        emit filesDropped(files);
+        return;
+    }
     if (event->source() != this) {
         event->setDropAction(Qt::IgnoreAction);
         event->ignore();

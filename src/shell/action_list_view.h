@@ -1,8 +1,9 @@
 #pragma once
 // The report-style view of the action list (ListView1): grid lines, whole-row and multi-row selection,
-// no in-place editing, rows dragged onto other rows; drags from anywhere else are refused. A drop is
-// reported with the row under the drop point (-1 below the last row); what it does is the window's
-// business. Delete and Enter are reported as requests. Main thread only.
+// no in-place editing, rows dragged onto other rows; local files dragged in from a file manager are
+// reported for import; any other drag from elsewhere is refused. A drop is reported with the row under
+// the drop point (-1 below the last row); what it does is the window's business. Delete and Enter are reported as
+// requests. Main thread only.
 
 #include <QTableView>
 
@@ -18,6 +19,7 @@ public:
 
 signals:
     void rowDropped(QObject* source, int targetRow);
+    void filesDropped(const QStringList& paths);
     void deleteRequested();
     void editRequested();
 

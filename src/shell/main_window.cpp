@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +73,12 @@ TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidg
         };
     if (!services_.execDialog)
         services_.execDialog = [](TactionFrm& dialog) { return dialog.exec() == QDialog::Accepted; };
+    if (!services_.chooseImportFile)
+        services_.chooseImportFile = [](QWidget* parent) {
+            return QFileDialog::getOpenFileName(
+                parent, TZelvaneFrm::tr("Import from file"), QString(),
+                TZelvaneFrm::tr("Scripts and recordings (*.json *.side);;All files (*)"));
+        };
     if (!services_.askSaveFailure)
         services_.askSaveFailure = [this](const QString& error) { return askSaveFailureBox(this, error); };
     if (!services_.askBackupFailure)
@@ -132,6 +139,7 @@ void TZelvaneFrm::retranslateUi() {
     Label4->setText(tr("Language:"));
     N3->setText(tr("Edit action"));
     N1->setText(tr("Delete Select"));
+    ImportFileItem->setText(tr("Import from file…"));
     showProgress(runs_.progress());
 }
 
@@ -165,6 +173,8 @@ void TZelvaneFrm::connectHandlers() {
     connect(Label5, &QLabel::linkActivated, this, &TZelvaneFrm::Label5Click);
     connect(N1, &QAction::triggered, this, &TZelvaneFrm::N1Click);
     connect(N3, &QAction::triggered, this, &TZelvaneFrm::N3Click);
+    connect(ImportFileItem, &QAction::triggered, this, &TZelvaneFrm::ImportFileItemClick);
+    connect(ListView1, &ActionListView::filesDropped, this, &TZelvaneFrm::ListView1FilesDropped);
     connect(ListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(pos)); });
     connect(ListView1, &ActionListView::rowDropped, this, &TZelvaneFrm::ListView1DragDrop);
@@ -390,6 +400,17 @@ void TZelvaneFrm::N1Click() {
 
 void TZelvaneFrm::ListView1DragDrop(QObject* source, int targetRow) {
     editor_->dropped(source, targetRow);
+}
+
+void TZelvaneFrm::ImportFileItemClick() {
+    const QString path = services_.chooseImportFile(this);
+    if (!path.isEmpty())
+        editor_->importFromFile(path.toStdString());
+}
+
+void TZelvaneFrm::ListView1FilesDropped(const QStringList& paths) {
+    for (const QString& path : paths)
+        editor_->importFromFile(path.toStdString());
 }
 
 void TZelvaneFrm::Button6Click() {

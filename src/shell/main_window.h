@@ -40,15 +40,18 @@ public:
     // Handlers (public so tests drive them as a click would).
     void StartButton1Click();
     void StopButton1Click();
-    void Button1Click(); // token check
-    void Button5Click(); // port check
-    void Button2Click(); // add
-    void Button3Click(); // import from the clipboard
-    void Button4Click(); // export to the clipboard
-    void Button6Click(); // clear
-    void Label5Click();  // demo
-    void N1Click();      // delete the selected rows
-    void N3Click();      // edit the selected rows
+    void Button1Click();        // token check
+    void Button5Click();        // port check
+    void Button2Click();        // add
+    void Button3Click();        // import from the clipboard
+    void Button4Click();        // export to the clipboard
+    void Button6Click();        // clear
+    void Label5Click();         // demo
+    void N1Click();             // delete the selected rows
+    void N3Click();             // edit the selected rows
+    void ImportFileItemClick(); // import a script file, DevTools recording or Selenium IDE project
+    // Local files dropped on the list from outside: each imported as ImportFileItemClick does.
+    void ListView1FilesDropped(const QStringList& paths);
     // A drop on the list: source is the drag's source, targetRow the row under the drop point (-1: none).
     void ListView1DragDrop(QObject* source, int targetRow);
     void LangComboBox1Change();

@@ -149,6 +149,8 @@ QGroupBox* ZelvaneFrmUi::buildActionListBox(QWidget* parent, QAbstractItemModel*
     N3 = named(PopupMenu1->addAction(QString()), "N3");
     PopupMenu1->addSeparator();
     N1 = named(PopupMenu1->addAction(QString()), "N1");
+    PopupMenu1->addSeparator();
+    ImportFileItem = named(PopupMenu1->addAction(QString()), "ImportFileItem");
     return GroupBox3;
 }
 

@@ -60,6 +60,7 @@ public:
     QMenu* PopupMenu1;
     QAction* N3;
     QAction* N1;
+    QAction* ImportFileItem;
 
     // Creates the controls in window; the action list shows actionList.
     void setupUi(QMainWindow* window, QAbstractItemModel* actionList);

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <functional>
 #include <string>
 
@@ -26,8 +28,9 @@ struct ShellServices {
     // profileservice::OnlineApi(baseUrl).TestToken); both run off the main thread.
     std::function<profileservice::PortTestResult(const std::string& ip, const std::string& port)> testPort;
     std::function<profileservice::TokenTestResult(const std::string& baseUrl, const std::string& token)> testToken;
-    std::function<bool(TactionFrm&)> execDialog;                        // default: exec(), true when confirmed
-    std::function<CloseChoice(const QString& error)> askSaveFailure;    // default: a question box
+    std::function<bool(TactionFrm&)> execDialog;                     // default: exec(), true when confirmed
+    std::function<QString(QWidget* parent)> chooseImportFile;        // default: an open-file dialog; empty: cancelled
+    std::function<CloseChoice(const QString& error)> askSaveFailure; // default: a question box
     std::function<BackupChoice(const QString& error)> askBackupFailure; // default: a question box
     std::function<void()> endProcess;                                   // default: flush and _exit(0)
     int systemLanguageIndex = -1; // -1: 1 when the system locale is Simplified Chinese (zh_CN), else 0

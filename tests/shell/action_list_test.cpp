@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -253,6 +254,105 @@ private slots:
         QVERIFY(drop.dropAction() != Qt::MoveAction);
         QCOMPARE(dropped.count(), 0);
         QCOMPARE(QString::fromStdString(contents(*w)), QStringLiteral("AB"));
+    }
+
+    // "Import from file…" takes a DevTools recording or a Selenium IDE project, appends its rows after the
+    // list's own (named in the window's language) and logs what was left out; a cancelled dialog does nothing.
+    void importFromFileMenu() {
+        WindowFixture f;
+        const std::string recording = f.file("flow.json");
+        writeFile(recording, "{\"title\":\"t\",\"steps\":[{\"type\":\"navigate\",\"url\":\"http://h/\"},"
+                             "{\"type\":\"hover\",\"selectors\":[ [\"#a\"] ]},"
+                             "{\"type\":\"change\",\"value\":\"v\",\"selectors\":[ [\"#q\"] ]}]}");
+        auto w = f.makeWindow();
+        fillRows(*w, {"A"});
+        QVERIFY(w->PopupMenu1->actions().contains(w->ImportFileItem));
+        w->ImportFileItem->trigger();
+        QCOMPARE(f.importFileAsked, 1);
+        QCOMPARE(rowTexts(*w), (std::vector<std::string>{"1|Click|A"}));
+        QVERIFY(w->Memo1->toPlainText().isEmpty());
+
+        f.importFile = QString::fromStdString(recording);
+        w->ImportFileItem->trigger();
+        QCOMPARE(rowTexts(*w),
+                 (std::vector<std::string>{"1|Click|A", "2|打开网址|http://h/", "3|FindElementByID|q", "4|SendKey|v"}));
+        QCOMPARE(logLines(*w),
+                 (QStringList{QString::fromStdString("Import from file " + recording + ": 3 rows, 1 steps left out"),
+                              "left out: step 2 (hover): no action moves the mouse"}));
+    }
+
+    void importFromFileThatIsNoRecording_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("not JSON") << QByteArray("hello") << ": not JSON";
+        QTest::newRow("other JSON") << QByteArray("{\"a\":1}") << ": not a script file, a DevTools Recorder recording";
+        QTest::newRow("no file") << QByteArray() << ": cannot read it";
+    }
+    void importFromFileThatIsNoRecording() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, why);
+        WindowFixture f;
+        const std::string path = f.file("in.json");
+        if (!bytes.isEmpty())
+            writeFile(path, bytes.toStdString());
+        f.importFile = QString::fromStdString(path);
+        auto w = f.makeWindow();
+        w->ImportFileItem->trigger();
+        QVERIFY(w->actionList().rows().empty());
+        const QStringList log = logLines(*w);
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log[0].startsWith(QString::fromStdString("Import from file " + path)) && log[0].contains(why),
+                 qPrintable(log[0]));
+    }
+
+    // Files dropped from a file manager (local file addresses only) are imported in order, as the menu
+    // does; a drop that also carries anything else is refused whole and imports nothing.
+    void dropOfFiles_data() {
+        QTest::addColumn<bool>("withRemote");
+        QTest::newRow("local files") << false;
+        QTest::newRow("with a remote address") << true;
+    }
+    void dropOfFiles() {
+        QFETCH(bool, withRemote);
+        WindowFixture f;
+        const std::string flow = f.file("flow.json");
+        const std::string side = f.file("p.side");
+        writeFile(flow, "{\"title\":\"t\",\"steps\":[{\"type\":\"navigate\",\"url\":\"http://h/a\"}]}");
+        writeFile(side, "{\"url\":\"http://h\",\"tests\":[{\"name\":\"t\",\"commands\":["
+                        "{\"command\":\"click\",\"target\":\"linkText=Next\",\"value\":\"\"}]}]}");
+        f.systemLanguageIndex = 0;
+        auto w = f.makeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QSignalSpy moved(w->ListView1, &ActionListView::rowDropped);
+        QMimeData mime;
+        QList<QUrl> urls{QUrl::fromLocalFile(QString::fromStdString(flow)),
+                         QUrl::fromLocalFile(QString::fromStdString(side))};
+        if (withRemote)
+            urls << QUrl("https://example.test/flow.json");
+        mime.setUrls(urls);
+        QWidget* viewport = w->ListView1->viewport();
+        const QPoint at = viewport->rect().center();
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QCOMPARE(enter.isAccepted(), !withRemote);
+        QDragMoveEvent move(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        QCOMPARE(move.isAccepted(), !withRemote);
+        QDropEvent drop(QPointF(at), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drop);
+        QCOMPARE(drop.isAccepted(), !withRemote);
+        QVERIFY(drop.dropAction() != Qt::MoveAction);
+        QCOMPARE(moved.count(), 0);
+        if (withRemote) {
+            QVERIFY(w->actionList().rows().empty());
+            QVERIFY(w->Memo1->toPlainText().isEmpty());
+            return;
+        }
+        QCOMPARE(rowTexts(*w), (std::vector<std::string>{"1|Open web address|http://h/a",
+                                                         "2|FindElementByLinkText|Next", "3|Click|"}));
+        QCOMPARE(logLines(*w).size(), 2);
     }
 
     // Confirm without an edit gives back the content as it was, whatever the editor shows for it.

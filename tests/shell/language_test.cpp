@@ -72,6 +72,7 @@ private slots:
             {w->Label4->text(), "Language:"},
             {w->N3->text(), "Edit action"},
             {w->N1->text(), "Delete Select"},
+            {w->ImportFileItem->text(), QString::fromUtf8("Import from file…")},
         };
         for (const auto& [shown, expected] : english)
             QVERIFY2(shown.contains(expected), qPrintable(shown + " / " + expected));
@@ -102,6 +103,7 @@ private slots:
             {w->Label4->text(), "Language:"},
             {w->N3->text(), "编辑动作"},
             {w->N1->text(), "删除选中"},
+            {w->ImportFileItem->text(), "从文件导入…"},
         };
         for (const auto& [shown, expected] : chinese)
             QVERIFY2(shown.contains(expected), qPrintable(shown + " / " + expected));

@@ -71,6 +71,8 @@ struct WindowFixture {
     std::vector<BackupChoice> backupChoices; // answers when last.json cannot be kept as .bak, in order
     std::function<void()> onBackupFailure;   // runs when that question is asked
     std::function<bool(TactionFrm&)> dialog = [](TactionFrm&) { return false; };
+    QString importFile; // what the file dialog of "Import from file…" answers; empty: cancelled
+    int importFileAsked = 0;
     int systemLanguageIndex = 1;
     std::function<profileservice::PortTestResult(const std::string&, const std::string&)> testPort;
     std::function<profileservice::TokenTestResult(const std::string&, const std::string&)> testToken;
@@ -82,6 +84,10 @@ struct WindowFixture {
         ShellServices services;
         services.runnerFactory = runners.factory();
         services.execDialog = [this](TactionFrm& d) { return dialog(d); };
+        services.chooseImportFile = [this](QWidget*) {
+            ++importFileAsked;
+            return importFile;
+        };
         services.askSaveFailure = [this](const QString& error) {
             saveFailures.push_back(error);
             if (onSaveFailure)

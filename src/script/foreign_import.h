@@ -1,0 +1,59 @@
+#pragma once
+// Imports from other tools: Chrome DevTools Recorder user flows (JSON with "title" and "steps") and
+// Selenium IDE projects (.side JSON with "tests[].commands[]"), turned into this tool's action steps.
+// The mapping lives in data tables (step kind and command name to action, locator kind to find step,
+// key name to typed text); a source step that maps only partly or not at all gives one warning naming
+// its number (counted from 1), its kind and why, so nothing is dropped silently.
+// A text that is not readable as the asked format is an error (`error` set, no steps). Never throws
+// apart from allocation failure. Pure functions, any thread.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvane::script {
+
+enum class ImportFormat { Auto, Script, DevTools, SeleniumIde };
+
+// "auto", "script", "devtools", "side"; nothing for any other name.
+std::optional<ImportFormat> importFormatFromName(std::string_view name);
+std::string_view importFormatName(ImportFormat format);
+
+// The format of text judged by its content: a JSON array is this tool's script text, an object with a
+// "steps" array a DevTools recording, an object with a "tests" array a Selenium IDE project. Auto when
+// none fits.
+ImportFormat detectImportFormat(std::string_view text);
+
+struct ImportStep {
+    int type = 0; // an action code, 0 to 17
+    std::string content;
+
+    bool operator==(const ImportStep&) const = default;
+};
+
+struct ImportWarning {
+    size_t index = 0; // the source step's number, from 1 (for .side: within the chosen test)
+    std::string kind; // the step type or command name as the source names it
+    std::string why;
+
+    std::string text() const; // "step 3 (hover): ..."
+    bool operator==(const ImportWarning&) const = default;
+};
+
+struct ImportResult {
+    ImportFormat format = ImportFormat::Auto; // the format read; Auto when none
+    std::string error;                        // not empty: nothing was imported
+    std::vector<ImportStep> steps;            // for Script: empty, see scriptText
+    std::vector<ImportWarning> warnings;
+    std::string scriptText; // the imported steps as script text, as the action list's Export writes it
+};
+
+// Reads text as `format` (Auto: detected). testName picks a Selenium IDE test by name (empty: the first);
+// naming a test for any other format is an error.
+ImportResult importForeign(std::string_view text, ImportFormat format, std::string_view testName = {});
+
+// The steps as compact script text (English action names do not matter: the text carries codes).
+std::string scriptTextOf(const std::vector<ImportStep>& steps);
+
+} // namespace zelvane::script
