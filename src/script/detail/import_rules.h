@@ -1,0 +1,187 @@
+#pragma once
+// Internal to the foreign importers: what the DevTools Recorder and Selenium IDE readers share (locator
+// reading and find steps, typed keys, the shape of a step rule, lenient JSON members, the output of one
+// source step) and the readers' entry points.
+
+#include "script/action_catalogue.h"
+#include "script/foreign_import.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zelvane::script::detail {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kNone = -1;                           // no action for this part of a rule
+constexpr std::string_view kDefaultWaitMs = "5000"; // the DevTools Recorder's own default timeout
+
+// ---- locators --------------------------------------------------------------------------------------
+
+enum class LocatorKind { Id, XPath, LinkText, PartialLinkText, Css, Name, Text, Aria, Pierce, Unknown };
+
+struct LocatorPrefix {
+    std::string_view prefix;
+    LocatorKind kind;
+};
+
+// Selenium IDE locators: "kind=value".
+inline constexpr std::array<LocatorPrefix, 7> kSideLocators{{
+    {"id=", LocatorKind::Id},
+    {"xpath=", LocatorKind::XPath},
+    {"linkText=", LocatorKind::LinkText},
+    {"link=", LocatorKind::LinkText},
+    {"partialLinkText=", LocatorKind::PartialLinkText},
+    {"css=", LocatorKind::Css},
+    {"name=", LocatorKind::Name},
+}};
+
+// DevTools Recorder selectors: a prefix names the kind, no prefix is CSS.
+inline constexpr std::array<LocatorPrefix, 4> kDevToolsSelectors{{
+    {"xpath/", LocatorKind::XPath},
+    {"text/", LocatorKind::Text},
+    {"aria/", LocatorKind::Aria},
+    {"pierce/", LocatorKind::Pierce},
+}};
+
+struct Locator {
+    LocatorKind kind = LocatorKind::Unknown;
+    std::string value;
+};
+
+Locator readLocator(std::string_view text, std::span<const LocatorPrefix> prefixes, LocatorKind otherwise);
+
+// How a find step is made of a locator; rank orders the alternatives of one DevTools step (lower wins).
+struct FindAttempt {
+    std::optional<ImportStep> step;
+    std::string refused; // why no find step, when step is empty
+    int rank = 99;
+};
+
+FindAttempt findStep(const Locator& locator, bool onLink);
+
+// ---- keys ------------------------------------------------------------------------------------------
+
+// A key as typed text: Enter as a line break (the runner sends it as Enter), the others as the WebDriver
+// key code points (U+E0xx), which the runner's SendKey passes through unchanged.
+std::optional<std::string_view> keyText(std::string_view name, bool side);
+
+// ---- step rules ------------------------------------------------------------------------------------
+
+// Where an action's content comes from.
+enum class Content {
+    Empty,
+    Url,         // DevTools "url"; Selenium target resolved against the project URL
+    Value,       // DevTools "value"; Selenium value with ${KEY_...} replaced
+    Viewport,    // DevTools width and height as "w,h"
+    WindowSize,  // Selenium "WxH" as "w,h"
+    KeyDown,     // DevTools "key"
+    Scroll,      // DevTools y: PAGE_DOWN times, or END
+    WaitTimeout, // DevTools "timeout" / Selenium value, in ms
+    PauseMs,     // Selenium target (or value) in ms
+    Script,      // Selenium target
+    FrameId,     // Selenium frame locator by id
+};
+
+struct StepRule {
+    std::string_view kind;
+    int before = kNone; // an action before the find step
+    Content beforeContent = Content::Empty;
+    bool find = false; // a find step from the step's locator
+    int action = kNone;
+    Content content = Content::Empty;
+    std::string_view partly;  // not empty: mapped, but with this difference
+    std::string_view leftOut; // not empty: not mapped, for this reason
+};
+
+// The four shapes a rule takes.
+constexpr StepRule mapped(std::string_view kind, int action, Content content, std::string_view partly = {}) {
+    return {kind, kNone, Content::Empty, false, action, content, partly, {}};
+}
+constexpr StepRule onElement(std::string_view kind, int action, Content content, std::string_view partly = {}) {
+    return {kind, kNone, Content::Empty, true, action, content, partly, {}};
+}
+constexpr StepRule waitFor(std::string_view kind, std::string_view partly = {}) {
+    return {kind, atImplicitWaiting, Content::WaitTimeout, true, kNone, Content::Empty, partly, {}};
+}
+constexpr StepRule leftOut(std::string_view kind, std::string_view why) {
+    return {kind, kNone, Content::Empty, false, kNone, Content::Empty, {}, why};
+}
+
+template <size_t N> const StepRule* ruleFor(const std::array<StepRule, N>& rules, std::string_view kind) {
+    for (const StepRule& rule : rules)
+        if (rule.kind == kind)
+            return &rule;
+    return nullptr;
+}
+
+// ---- JSON members ----------------------------------------------------------------------------------
+
+// The member's text; empty when it is missing or not a string (or object is not an object).
+std::string stringMember(const Json& object, const char* name);
+
+// True only for a JSON true: the file is outside text, so a member of another type is not an error.
+bool isTrue(const Json& object, const char* name);
+
+// The member's number when it is finite and within +-1e9, so it converts to a whole number safely.
+std::optional<double> numberMember(const Json& object, const char* name);
+
+// The value rounded to a whole number, in decimal.
+std::string wholeText(double value);
+
+// ---- output ----------------------------------------------------------------------------------------
+
+// The output of one source step: its steps, and at most one warning.
+class StepSink {
+public:
+    StepSink(ImportResult& result, size_t index, std::string kind)
+        : result_(result), index_(index), kind_(std::move(kind)) {}
+
+    void add(int type, std::string content) { steps_.push_back({type, std::move(content)}); }
+
+    // The step is left out whole: nothing it produced so far is kept, and the reason replaces any notes.
+    void leaveOut(std::string why) {
+        steps_.clear();
+        why_ = std::move(why);
+        left_ = true;
+    }
+    void partly(const std::string& why) {
+        if (!left_)
+            why_ += (why_.empty() ? "" : "; ") + why;
+    }
+    bool leftOut() const { return left_; }
+
+    ~StepSink() {
+        for (ImportStep& step : steps_)
+            result_.steps.push_back(std::move(step));
+        if (!why_.empty())
+            result_.warnings.push_back({index_, kind_, why_});
+    }
+
+private:
+    ImportResult& result_;
+    size_t index_;
+    std::string kind_;
+    std::vector<ImportStep> steps_;
+    std::string why_;
+    bool left_ = false;
+};
+
+// ---- readers ---------------------------------------------------------------------------------------
+
+// Appends the recording's steps and warnings to result (root has a "steps" array).
+void readDevTools(const Json& root, ImportResult& result);
+
+// Appends the steps and warnings of the test named testName (empty: the first) to result, or sets
+// result.error when there is no such test (root has a "tests" array).
+void readSide(const Json& root, std::string_view testName, ImportResult& result);
+
+} // namespace zelvane::script::detail
