@@ -62,35 +62,36 @@ QStringList localFiles(const QDropEvent* event, const QObject* self) {
     return paths;
 }
 
+// A drag from outside the list: files are taken as a copy, anything else is refused. False for the
+// list's own rows, which the caller handles.
+bool settleOutsideDrag(QDragMoveEvent* event, const QObject* self) {
+    if (!localFiles(event, self).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return true;
+    }
+    if (event->source() != self) {
+        event->ignore();
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // Only the list's own rows are moved here, and files are taken as a copy. Anything else dragged in (a
 // line of the log, text from another program) is refused, so its source never takes the drop for a
 // completed move and deletes it.
 void ActionListView::dragEnterEvent(QDragEnterEvent* event) {
-    if (!localFiles(event, this).isEmpty()) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
+    if (settleOutsideDrag(event, this))
         return;
-    }
-    if (event->source() != this) {
-        event->ignore();
-        return;
-    }
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }
 
 void ActionListView::dragMoveEvent(QDragMoveEvent* event) {
-    if (!localFiles(event, this).isEmpty()) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
+    if (settleOutsideDrag(event, this))
         return;
-    }
-    if (event->source() != this) {
-        event->ignore();
-        return;
-    }
     // The drop decides whether anything happens. The base class scrolls near the edges and draws the
     // drop indicator.
     QTableView::dragMoveEvent(event);
