@@ -2,10 +2,24 @@
 // The subcommands of zelvanetool-run. Each takes the arguments after its own name and returns the
 // process exit status.
 
+#include <cstddef>
+#include <string>
+
+namespace zelvane::runner {
+struct RunReport;
+}
+
 namespace zelvane::cli {
 
 int scriptCommand(int argc, char** argv); // script export|list FILE|- [--lang en|zh]
 int runCommand(int argc, char** argv);    // run --script FILE|- ...
-int reportCommand(int argc, char** argv); // report merge FILE... [-o FILE] [--junit FILE]
+int reportCommand(
+    int argc,
+    char** argv); // report merge FILE... [-o FILE] [--junit FILE] | report html FILE [-o FILE] [--embed-limit BYTES]
+
+// The HTML report of a run to be written at htmlPath ("" for standard output: linked from the current
+// folder), its pictures read from disk.
+// embedLimit caps the pictures embedded, all together (each one is capped by the default as well).
+std::string htmlReportFor(const runner::RunReport& report, const std::string& htmlPath, std::size_t embedLimit);
 
 } // namespace zelvane::cli

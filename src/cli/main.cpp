@@ -11,9 +11,10 @@ namespace {
 void usage() {
     std::fputs("usage: zelvanetool-run run --script FILE|- (--profiles \"ID;ID\" | --all-profiles --token TOKEN) "
                "[--host H] [--port N] [--api-base URL] [--lang en|zh] [--program-dir DIR] [--report FILE] "
-               "[--junit FILE] [--parallel N] [--shard K/N]\n"
+               "[--junit FILE] [--parallel N] [--shard K/N] [--html FILE] [--screenshot-on-failure]\n"
                "       zelvanetool-run script export|list FILE|- [--lang en|zh]\n"
-               "       zelvanetool-run report merge FILE... [-o FILE] [--junit FILE]\n",
+               "       zelvanetool-run report merge FILE... [-o FILE] [--junit FILE]\n"
+               "       zelvanetool-run report html FILE [-o FILE] [--embed-limit BYTES]\n",
                stderr);
 }
 

@@ -2,14 +2,18 @@
 // with every log line on standard output, optional JSON and JUnit reports, and an exit status for scripts
 // and CI: 0 all profiles started and nothing failed, 1 a failure or no profile to run, 2 bad usage or an unreadable
 // script, 130 after Ctrl-C (the current step finishes and the run ends with its end line).
+// --html writes the HTML report too (its pictures linked relative to its folder past the embed limit), and
+// then the JSON report also carries the run's script name, start and wall time.
 #include "cli/commands.h"
 #include "cli/script_input.h"
 
 #include "platform/app_paths.h"
 #include "platform/atomic_file.h"
 #include "platform/text_util.h"
+#include "runner/html_report.h"
 #include "runner/run_report.h"
 #include "runner/run_settings.h"
+#include "runner/run_text.h"
 #include "runner/runner.h"
 #include "runner/string_table.h"
 #include "script/action_catalogue.h"
@@ -21,6 +25,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -34,7 +39,7 @@ constexpr const char* kRunUsage =
     "zelvanetool-run run --script FILE|- (--profiles \"ID;ID\" | --all-profiles [--token TOKEN | --token-file FILE]) "
     "[--host H] "
     "[--port N] [--api-base URL] [--lang en|zh] [--program-dir DIR] [--report FILE] [--junit FILE] "
-    "[--parallel N] [--shard K/N]";
+    "[--parallel N] [--shard K/N] [--html FILE] [--screenshot-on-failure]";
 
 // Set by the SIGINT handler; a handler may only store to a lock-free atomic.
 std::atomic<bool> interrupted{false};
@@ -51,8 +56,9 @@ int usageError(const std::string& why) {
 
 struct Options {
     std::optional<std::string> script, profiles, token, tokenFile, host, port, apiBase, lang, programDir, report, junit;
-    std::optional<std::string> parallel, shard;
+    std::optional<std::string> parallel, shard, html;
     bool allProfiles = false;
+    bool screenshotOnFailure = false;
 };
 
 std::optional<int> parallelFromText(const std::string& text) {
@@ -72,6 +78,10 @@ std::string parseOptions(int argc, char** argv, Options& options) {
             options.allProfiles = true;
             continue;
         }
+        if (arg == "--screenshot-on-failure") {
+            options.screenshotOnFailure = true;
+            continue;
+        }
         std::optional<std::string>* target = arg == "--script"        ? &options.script
                                              : arg == "--profiles"    ? &options.profiles
                                              : arg == "--token"       ? &options.token
@@ -85,6 +95,7 @@ std::string parseOptions(int argc, char** argv, Options& options) {
                                              : arg == "--junit"       ? &options.junit
                                              : arg == "--parallel"    ? &options.parallel
                                              : arg == "--shard"       ? &options.shard
+                                             : arg == "--html"        ? &options.html
                                                                       : nullptr;
         if (!target) {
             // Only option names are repeated: a stray value could be the token.
@@ -200,6 +211,19 @@ bool writeReport(const std::string& path, const std::string& text) {
 
 } // namespace
 
+std::string htmlReportFor(const runner::RunReport& report, const std::string& htmlPath, std::size_t embedLimit) {
+    runner::HtmlReportOptions options;
+    options.scriptName = report.scriptName;
+    options.startedAt = report.startedAt;
+    options.wallMilliseconds = report.wallMilliseconds;
+    options.reportFolder = std::filesystem::path(htmlPath).parent_path().string();
+    if (options.reportFolder.empty())
+        options.reportFolder = ".";
+    options.readPicture = runner::readPictureFile;
+    options.embedTotalLimit = embedLimit;
+    return runner::htmlReport(report, options);
+}
+
 int runCommand(int argc, char** argv) {
     Options options;
     if (std::string why = parseOptions(argc, argv, options); !why.empty())
@@ -242,6 +266,7 @@ int runCommand(int argc, char** argv) {
         settings.parallel = *parallelFromText(*options.parallel);
     if (options.shard)
         settings.shard = *runner::shardFromText(*options.shard);
+    settings.screenshotOnFailure = options.screenshotOnFailure;
     if (options.programDir) {
         settings.paths = platform::AppPaths{*options.programDir};
     } else if (auto paths = platform::AppPaths::fromExecutable()) {
@@ -262,6 +287,8 @@ int runCommand(int argc, char** argv) {
     action.sa_flags = SA_RESETHAND; // a second Ctrl-C ends the program at once
     struct sigaction previous {};
     sigaction(SIGINT, &action, &previous);
+    const auto startedAt = std::chrono::system_clock::now();
+    const auto begin = std::chrono::steady_clock::now();
     {
         runner::TBxZelrunThread runner(settings, observer, strings);
         runner.Start();
@@ -273,12 +300,24 @@ int runCommand(int argc, char** argv) {
     }
     sigaction(SIGINT, &previous, nullptr);
     observer.report.interrupted = interrupted.load();
+    if (options.html) {
+        auto& report = observer.report;
+        report.scriptName =
+            *options.script == "-" ? "standard input" : std::filesystem::path(*options.script).filename().string();
+        report.startedAt = runner::timeStamp(startedAt);
+        report.wallMilliseconds =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    }
 
     bool written = true;
     if (options.report)
         written = writeReport(*options.report, runner::reportJson(observer.report)) && written;
     if (options.junit)
         written = writeReport(*options.junit, runner::junitXml(observer.report)) && written;
+    if (options.html)
+        written = writeReport(*options.html,
+                              htmlReportFor(observer.report, *options.html, runner::kDefaultEmbedTotalLimit)) &&
+                  written;
 
     if (observer.report.interrupted)
         return 130;

@@ -218,6 +218,37 @@ private:
         checkDriver(step);
     }
 
+public:
+    // The failure screenshot of step `index` (0-based). Never throws: a failure here is only reported.
+    void takeFailureScreenshot(std::size_t index, StepResult& step) {
+        std::string folder = c_.programFolder + "ScreenShot";
+        folder += std::filesystem::path::preferred_separator;
+        const std::string file =
+            folder + safeFileName(c_.profileId) + "-step" + std::to_string(index + 1) + "-failed.png";
+        c_.log("Failure ScreenShot :" + file);
+        std::string why;
+        try {
+            std::error_code error;
+            std::filesystem::create_directories(folder, error);
+            if (error)
+                why = "cannot create the folder " + folder + ": " + error.message();
+            else {
+                driver_.ScreenShot(file);
+                if (driver_.HasError())
+                    why = driver_.ErrorMessage();
+            }
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+        if (why.empty()) {
+            step.failureScreenshotFile = file;
+        } else {
+            step.failureScreenshotError = why;
+            c_.log("Failure ScreenShot not taken :" + why);
+        }
+    }
+
+private:
     void pageDown(const std::string& content, StepRun& step) {
         driver_.ExecuteScript(kScrollScript, "[]");
         checkDriver(step);
@@ -323,6 +354,10 @@ void RunScript(const std::optional<std::vector<ScriptEntry>>& script, ScriptCont
                 step.milliseconds =
                     std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
                         .count();
+                // After the step's time is taken: the picture is not part of the step.
+                if (context.screenshotOnFailure &&
+                    (run.outcome == StepOutcome::Failed || run.outcome == StepOutcome::NotFound))
+                    interpreter.takeFailureScreenshot(i, step);
                 context.observer.stepFinished(step);
                 result.steps.push_back(step);
             };

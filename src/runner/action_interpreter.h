@@ -3,6 +3,9 @@
 // browser. Writes the steps' log lines, pauses through the Sleeper (100 ms after each step, 500 ms after
 // the script, the typing, scrolling and End-key delays), keeps the current element between the steps of
 // one profile, and reports each step's outcome to the observer and the profile's result.
+// With screenshotOnFailure, a step that fails or finds nothing is followed by a page screenshot,
+// ScreenShot/<profile>-step<N>-failed.png; when that picture cannot be taken, the step says why
+// (failureScreenshotError) and the script goes on as it would have: the picture never changes an outcome.
 // A failure in a guarded step is dropped; a failure in an unguarded step ends the script by an exception
 // (std::exception) that the profile loop catches, and so does an entry that cannot run (ScriptEnded).
 // Runner thread only.
@@ -44,6 +47,8 @@ struct ScriptContext {
     const RandomSource& random;
     const std::atomic<bool>& terminated;
     RunObserver& observer;
+    // Take a page screenshot after a step that fails or finds nothing (see takeFailureScreenshot).
+    bool screenshotOnFailure = false;
 };
 
 // Runs the entries (none when script is nothing) and appends a StepResult per entry to result.steps;

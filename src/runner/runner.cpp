@@ -129,7 +129,8 @@ ProfileResult TBxZelrunThread::runProfile(const std::string& profileId,
                                       sleeper_,
                                       random,
                                       terminated_,
-                                      observer};
+                                      observer,
+                                      settings_.screenshotOnFailure};
                 RunScript(script, context, result);
                 if (terminated_.load() && result.error.empty())
                     result.error = "the run was stopped during this profile";

@@ -143,6 +143,67 @@ TEST_F(RunCommandTest, RefusedProfilesPrintTheLogAndFailWithReports) {
         << text;
 }
 
+TEST_F(RunCommandTest, HtmlReportIsWrittenWithTheRunAndAgainFromItsJsonReport) {
+    FakeHttpServer localApi([](const RecordedRequest&) { return FakeResponse{200, R"({"status":"busy"})"}; });
+    const auto report = dir_ / "report.json", html = dir_ / "report.html";
+    Outcome o = run({"--script", scriptFile(), "--profiles", "<script>x</script>;b", "--port", portOf(localApi),
+                     "--report", report.string(), "--html", html.string()});
+    EXPECT_EQ(o.status, 1) << o.err;
+    std::string page, text;
+    ASSERT_TRUE(zelvane::platform::readWholeFile(html, page));
+    EXPECT_NE(page.find("id=\"count-not-started\">2<"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;x&lt;/script&gt;"), std::string::npos);
+    EXPECT_EQ(page.find("<script>x"), std::string::npos);
+    EXPECT_NE(page.find("<b id=\"script\">script.json</b>"), std::string::npos);
+    ASSERT_TRUE(zelvane::platform::readWholeFile(report, text));
+    const auto json = nlohmann::json::parse(text);
+    EXPECT_EQ(json["run"]["script"], "script.json");
+    EXPECT_TRUE(stamped(json["run"]["startedAt"].get<std::string>() + " x", "x"));
+
+    // The JSON report alone gives the same page.
+    Outcome again = [&] {
+        auto p =
+            zelvane::test::startTool(dir_, {"report", "html", report.string(), "-o", (dir_ / "again.html").string()});
+        return finish(p);
+    }();
+    EXPECT_EQ(again.status, 0) << again.err;
+    std::string regenerated;
+    ASSERT_TRUE(zelvane::platform::readWholeFile(dir_ / "again.html", regenerated));
+    EXPECT_EQ(regenerated, page);
+
+    // Without --html the JSON report is as it always was.
+    Outcome plain =
+        run({"--script", scriptFile(), "--profiles", "b", "--port", portOf(localApi), "--report", report.string()});
+    EXPECT_EQ(plain.status, 1);
+    ASSERT_TRUE(zelvane::platform::readWholeFile(report, text));
+    EXPECT_FALSE(nlohmann::json::parse(text).contains("run"));
+}
+
+TEST_F(RunCommandTest, ReportHtmlRefusesBadUsageAndUnreadableReports) {
+    const std::string notAReport = file("x.json", "{}").string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* error;
+    } cases[] = {{{"html"}, 2, "give one report"},
+                 {{"html", notAReport, notAReport}, 2, "give one report"},
+                 {{"html", notAReport, "--colour"}, 2, "unknown option --colour"},
+                 {{"html", notAReport, "-o"}, 2, "-o needs a value"},
+                 {{"html", notAReport, "--embed-limit", "-1"}, 2, "--embed-limit takes a number of bytes"},
+                 {{"html", notAReport}, 1, "cannot read"},
+                 {{"html", (dir_ / "missing.json").string()}, 1, "cannot read"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::vector<std::string> args{"report"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto p = zelvane::test::startTool(dir_, args);
+        Outcome o = finish(p);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.out, "");
+        EXPECT_NE(o.err.find(c.error), std::string::npos) << o.err;
+    }
+}
+
 TEST_F(RunCommandTest, NoProfileLeftAfterTrimmingFails) {
     for (const char* profiles : {"", " ; ;\t", ";"}) {
         SCOPED_TRACE(profiles);

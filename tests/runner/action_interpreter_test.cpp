@@ -404,3 +404,104 @@ TEST(ActionInterpreter, WithoutASessionStepsLogAndFail) {
     EXPECT_EQ(h.outcomes(), "failed,failed,not-found");
     EXPECT_EQ(h.result.steps[0].error, "http request error");
 }
+
+TEST(ActionInterpreter, ScreenshotOnFailureFollowsEveryFailedOrMissedStepAndNothingElse) {
+    const std::string shot = R"J({"value":")J" + std::string(test::kOnePixelPng) + R"J("})J";
+    const std::string refused = R"J({"value":{"error":"unknown error","message":"no page"}})J";
+    struct Case {
+        const char* name;
+        bool option;
+        std::string profileId;
+        std::string script;
+        std::string screenshotAnswer;
+        const char* outcomes;
+        std::vector<std::string> files; // expected failure screenshots, by file name; "" for a step without one
+        bool refusedShot = false;       // the picture could not be taken
+        bool threw = false;
+    } cases[] = {
+        {"off_takes_no_picture",
+         false,
+         "p1",
+         R"J([{"content":"missing","type":4},{"content":"fail()","type":10},{"content":"1","type":3}])J",
+         shot,
+         "not-found,failed,ok",
+         {"", "", ""}},
+        {"not_found_and_failed",
+         true,
+         "p1",
+         R"J([{"content":"missing","type":4},{"content":"fail()","type":10},{"content":"1","type":3}])J",
+         shot,
+         "not-found,failed,ok",
+         {"p1-step1-failed.png", "p1-step2-failed.png", ""}},
+        {"unsafe_profile_id",
+         true,
+         "../x",
+         R"J([{"content":"1","type":3},{"content":"missing","type":4}])J",
+         shot,
+         "ok,not-found",
+         {"", "%2E%2E%2Fx-step2-failed.png"}},
+        {"step_ending_the_script",
+         true,
+         "p1",
+         R"J([{"content":"12a,800","type":1},{"content":"1","type":3}])J",
+         shot,
+         "failed,skipped",
+         {"p1-step1-failed.png", ""},
+         false,
+         true},
+        {"picture_refused_changes_no_outcome",
+         true,
+         "p1",
+         R"J([{"content":"missing","type":4},{"content":"1","type":3}])J",
+         refused,
+         "not-found,ok",
+         {"", ""},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptHarness h;
+        h.screenshotOnFailure = c.option;
+        h.webDriver.on("GET", kS + "/screenshot", c.screenshotAnswer);
+        h.run(c.script, c.profileId);
+        EXPECT_EQ(h.outcomes(), c.outcomes);
+        EXPECT_EQ(h.threw, c.threw);
+        ASSERT_EQ(h.result.steps.size(), c.files.size());
+        std::size_t pictures = 0;
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i + 1));
+            const auto& step = h.result.steps[i];
+            if (c.files[i].empty()) {
+                EXPECT_EQ(step.failureScreenshotFile, "");
+                continue;
+            }
+            ++pictures;
+            const auto expected = (h.programDir / "ScreenShot" / c.files[i]).string();
+            EXPECT_EQ(step.failureScreenshotFile, expected);
+            EXPECT_EQ(step.failureScreenshotError, "");
+            std::string bytes;
+            ASSERT_TRUE(platform::readWholeFile(expected, bytes));
+            EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+            EXPECT_NE(std::find(h.observer.lines.begin(), h.observer.lines.end(), "Failure ScreenShot :" + expected),
+                      h.observer.lines.end());
+        }
+        std::size_t requested = 0;
+        for (const auto& request : h.driverRequests())
+            requested += request == "GET " + kS + "/screenshot" ? 1 : 0;
+        if (c.refusedShot) {
+            EXPECT_EQ(requested, 1u);
+            EXPECT_EQ(h.result.steps[0].failureScreenshotFile, "");
+            EXPECT_NE(h.result.steps[0].failureScreenshotError.find("no page"), std::string::npos)
+                << h.result.steps[0].failureScreenshotError;
+            EXPECT_EQ(h.observer.lines.back(), "Sleep (ms) :1"); // the script went on
+            EXPECT_FALSE(std::filesystem::exists(h.programDir / "ScreenShot" / "p1-step1-failed.png"));
+        } else {
+            EXPECT_EQ(requested, pictures);
+        }
+        if (!c.option) {
+            EXPECT_FALSE(std::filesystem::exists(h.programDir / "ScreenShot"));
+            EXPECT_EQ(h.observer.lines, (Lines{"FindElementByID :missing", "Can't find :missing",
+                                               "ExecuteScript :fail()", "Sleep (ms) :1"}));
+        }
+    }
+}

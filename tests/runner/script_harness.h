@@ -30,6 +30,7 @@ struct ScriptHarness {
     const std::filesystem::path& programDir = programFolder.path();
     runner::ProfileResult result;
     bool threw = false;
+    bool screenshotOnFailure = false;
 
     ScriptHarness() {
         driver.SetPort(webDriver.port());
@@ -50,7 +51,8 @@ struct ScriptHarness {
                                       sleeper,
                                       random,
                                       terminated,
-                                      observer};
+                                      observer,
+                                      screenshotOnFailure};
         try {
             runner::RunScript(runner::ReadScript(scriptText), context, result);
         } catch (const std::exception&) {
