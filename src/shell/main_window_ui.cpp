@@ -183,8 +183,6 @@ void ZelvaneFrmUi::buildStatusBar(QMainWindow* window, const QMargins& sides) {
     window->statusBar()->addWidget(Label4);
     window->statusBar()->addWidget(LangComboBox1);
     ResultsButton1 = named(new QPushButton(window), "ResultsButton1");
-    ResultsButton1->setFlat(true);
-    ResultsButton1->setCursor(Qt::PointingHandCursor);
     window->statusBar()->addPermanentWidget(ProgressLabel1);
     window->statusBar()->addPermanentWidget(ResultsButton1);
     // Its contents line up with the group boxes above, inset by the central layout's side margins; the

@@ -84,11 +84,12 @@ void ResultsWindow::setupUi() {
     ResultsView1->verticalHeader()->setDefaultSectionSize(ResultsModel::kThumbnailHeight + 6);
     ResultsView1->setIconSize(QSize(ResultsModel::kThumbnailHeight * 4, ResultsModel::kThumbnailHeight));
     QHeaderView* header = ResultsView1->horizontalHeader();
+    // The failing step takes what the other columns leave; a thumbnail is at most four times as wide as high.
     header->resizeSection(ResultsModel::ProfileColumn, 140);
     header->resizeSection(ResultsModel::StatusColumn, 90);
-    header->resizeSection(ResultsModel::FailureColumn, 300);
     header->resizeSection(ResultsModel::DurationColumn, 80);
-    header->setStretchLastSection(true);
+    header->resizeSection(ResultsModel::ScreenshotColumn, ResultsModel::kThumbnailHeight * 4 + 12);
+    header->setSectionResizeMode(ResultsModel::FailureColumn, QHeaderView::Stretch);
     PreviewLabel1 = new QLabel(this);
     PreviewLabel1->setObjectName(QStringLiteral("PreviewLabel1"));
     PreviewLabel1->setFixedSize(kPreviewSize);
@@ -178,6 +179,27 @@ void ResultsWindow::showAndRaise() {
     show();
     raise();
     activateWindow();
+}
+
+void ResultsWindow::showReport(const runner::RunReport& report) {
+    running_ = false;
+    stopped_ = report.interrupted;
+    status_ = nullptr;
+    StatusLabel1->clear();
+    model_.clear();
+    for (const auto& profile : report.profiles)
+        model_.add(profile);
+    if (report.profileListFailed)
+        model_.setProfileListFailed();
+    model_.setInterrupted(report.interrupted);
+    model_.setRunTimes(report.startedAt, report.wallMilliseconds);
+    updateSummary();
+    for (int row = 0; row < model_.rowCount(); ++row)
+        if (ResultsModel::status(model_.report().profiles[static_cast<std::size_t>(row)]) != ResultsModel::Status::Ok) {
+            ResultsView1->setCurrentIndex(model_.index(row, ResultsModel::ProfileColumn));
+            break;
+        }
+    showAndRaise();
 }
 
 void ResultsWindow::updateSummary() {

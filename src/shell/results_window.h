@@ -42,6 +42,9 @@ public:
     void follow(RunController& runs);
     // Shows the window and brings it to the front.
     void showAndRaise();
+    // Shows a finished run's report (a JSON report read back) in place of the latest run's results,
+    // with the first failed profile selected.
+    void showReport(const runner::RunReport& report);
 
     ResultsModel& model() { return model_; }
 
