@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/text_util.h"
 
+#include <cstdio>
 #include <filesystem>
 
 namespace zelvane::runner {
@@ -96,9 +97,11 @@ public:
         if (!embedded)
             source = relativeLink(path, o_.reportFolder);
         const std::string src = esc(source);
-        return "<figure class=\"shot\"><a href=\"" + src + "\" class=\"open\"><img class=\"thumb\" src=\"" + src +
-               "\" alt=\"" + esc(caption) + "\" data-embedded=\"" + (embedded ? "1" : "0") + "\"></a><figcaption>" +
-               esc(caption) + ": " + esc(path) + "</figcaption></figure>";
+        // An embedded picture is not repeated in the link: the viewer takes it from the thumbnail.
+        const std::string link = embedded ? "<a class=\"open\" href=\"#\">" : "<a class=\"open\" href=\"" + src + "\">";
+        return "<figure class=\"shot\">" + link + "<img class=\"thumb\" src=\"" + src + "\" alt=\"" + esc(caption) +
+               "\" data-embedded=\"" + (embedded ? "1" : "0") + "\"></a><figcaption>" + esc(caption) + ": " +
+               esc(path) + "</figcaption></figure>";
     }
 
 private:
@@ -148,7 +151,7 @@ box.addEventListener('change',apply);apply();
 var viewer=document.getElementById('viewer'),big=document.getElementById('viewer-img');
 document.addEventListener('click',function(e){
 var a=e.target.closest&&e.target.closest('a.open');
-if(a){e.preventDefault();big.src=a.getAttribute('href');viewer.classList.add('shown');return;}
+if(a){e.preventDefault();big.src=a.querySelector('img').src;viewer.classList.add('shown');return;}
 if(viewer.contains(e.target)){viewer.classList.remove('shown');big.removeAttribute('src');}
 });
 document.addEventListener('keydown',function(e){if(e.key==='Escape'){viewer.classList.remove('shown');}});

@@ -158,6 +158,18 @@ TEST(HtmlReportEndToEnd, FailureScreenshotsReachEveryReportAndThePageShowsThemIn
         }
         EXPECT_TRUE(ok["shown"].get<bool>());
 
+        // A thumbnail opens its picture full size over the page; a click on it closes it again.
+        auto thumb = driver.FindElementByXPath("(//img[@class='thumb'])[1]");
+        ASSERT_FALSE(thumb.IsEmpty());
+        thumb.Click();
+        const char* viewerState = "var v=document.getElementById('viewer'),i=document.getElementById('viewer-img');"
+                                  "return v.classList.contains('shown')&&i.complete&&i.naturalWidth>0?'open':'closed'";
+        EXPECT_TRUE(e2e::waitUntil([&] { return driver.ExecuteScript(viewerState) == "open"; }, 5s));
+        auto viewer = driver.FindElementByID("viewer");
+        ASSERT_FALSE(viewer.IsEmpty());
+        viewer.Click();
+        EXPECT_TRUE(e2e::waitUntil([&] { return driver.ExecuteScript(viewerState) == "closed"; }, 5s));
+
         // The filter hides the passing card and keeps the failed one.
         auto box = driver.FindElementByID("only-failures");
         ASSERT_FALSE(box.IsEmpty());
