@@ -29,8 +29,8 @@ long long profileMilliseconds(const runner::ProfileResult& profile) {
     return total;
 }
 
-// A screenshot is read only up to this size: a table of small pictures must not hold whole pages.
-constexpr int kMaxThumbnailSourcePixels = 8000 * 8000;
+// A picture is read only up to this size: a broken or hostile file must not allocate without bound.
+constexpr long long kMaxPictureSourcePixels = 8000LL * 8000LL;
 
 } // namespace
 
@@ -190,19 +190,21 @@ QString ResultsModel::screenshotPath(int row) const {
     return {};
 }
 
+QImage ResultsModel::readPicture(const QString& path, QSize box) {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true); // screenshots named .bmp hold whatever the driver wrote
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() ||
+        static_cast<long long>(size.width()) * size.height() > kMaxPictureSourcePixels)
+        return {};
+    reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    return reader.read();
+}
+
 const QPixmap* ResultsModel::thumbnail(int row) const {
     std::optional<QPixmap>& slot = thumbnails_[static_cast<std::size_t>(row)];
     if (!slot) {
-        QImageReader reader(screenshotPath(row));
-        reader.setDecideFormatFromContent(true); // screenshots named .bmp hold whatever the driver wrote
-        const QSize size = reader.size();
-        QImage image;
-        if (size.isValid() && size.width() > 0 && size.height() > 0 &&
-            static_cast<long long>(size.width()) * size.height() <= kMaxThumbnailSourcePixels) {
-            reader.setScaledSize(size.scaled(QSize(kThumbnailHeight * 4, kThumbnailHeight), Qt::KeepAspectRatio)
-                                     .expandedTo(QSize(1, 1)));
-            image = reader.read();
-        }
+        const QImage image = readPicture(screenshotPath(row), QSize(kThumbnailHeight * 4, kThumbnailHeight));
         slot = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
     }
     return slot->isNull() ? nullptr : &*slot;

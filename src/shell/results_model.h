@@ -10,6 +10,7 @@
 #include "script/language.h"
 
 #include <QAbstractTableModel>
+#include <QImage>
 #include <QPixmap>
 
 #include <functional>
@@ -49,6 +50,9 @@ public:
     // The last screenshot a row's steps wrote (a picture taken on failure included), as an absolute path; empty when
     // there is none.
     QString screenshotPath(int row) const;
+
+    // A picture file scaled to fit box; a null image when it cannot be read or is implausibly large.
+    static QImage readPicture(const QString& path, QSize box);
 
     // Captions and action names are read again (the language has changed).
     void retranslate();

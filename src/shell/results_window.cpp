@@ -14,7 +14,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
@@ -27,19 +26,6 @@ namespace zelvane::shell {
 namespace {
 
 constexpr QSize kPreviewSize(360, 270);
-// A preview is read only up to this size, as the thumbnails are.
-constexpr long long kMaxPreviewSourcePixels = 8000LL * 8000LL;
-
-QImage readPreview(const QString& path) {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() ||
-        static_cast<long long>(size.width()) * size.height() > kMaxPreviewSourcePixels)
-        return {};
-    reader.setScaledSize(size.scaled(kPreviewSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    return reader.read();
-}
 
 } // namespace
 
@@ -224,7 +210,7 @@ void ResultsWindow::updatePreview() {
     const QString path = current.isValid() ? model_.screenshotPath(current.row()) : QString();
     QImage image;
     if (!path.isEmpty())
-        image = readPreview(path);
+        image = ResultsModel::readPicture(path, kPreviewSize);
     if (!image.isNull()) {
         PreviewLabel1->setPixmap(QPixmap::fromImage(image));
         PreviewLabel1->setToolTip(QDir::toNativeSeparators(path));
