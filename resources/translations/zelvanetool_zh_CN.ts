@@ -147,6 +147,14 @@
             <source>%1 (step %2 of %3)</source>
             <translation>%1（步骤 %2/%3）</translation>
         </message>
+        <message>
+            <source>Screenshot on failure</source>
+            <translation>失败时截图</translation>
+        </message>
+        <message>
+            <source>Results</source>
+            <translation>结果</translation>
+        </message>
     </context>
     <context>
         <name>zelvane::shell::TactionFrm</name>
@@ -228,6 +236,128 @@
         <message>
             <source>last.json could not be renamed to %1: %2</source>
             <translation>无法将 last.json 重命名为 %1：%2</translation>
+        </message>
+    </context>
+    <context>
+        <name>zelvane::shell::ResultsModel</name>
+        <message>
+            <source>type %1</source>
+            <translation>类型 %1</translation>
+        </message>
+        <message>
+            <source>not found</source>
+            <translation>未找到</translation>
+        </message>
+        <message>
+            <source>failed</source>
+            <translation>失败</translation>
+        </message>
+        <message>
+            <source>Step %1 (%2): %3</source>
+            <translation>第 %1 步（%2）：%3</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>成功</translation>
+        </message>
+        <message>
+            <source>Failed</source>
+            <translation>失败</translation>
+        </message>
+        <message>
+            <source>Not started</source>
+            <translation>未启动</translation>
+        </message>
+        <message>
+            <source>%1 s</source>
+            <translation>%1 秒</translation>
+        </message>
+        <message>
+            <source>Profile ID</source>
+            <translation>配置ID</translation>
+        </message>
+        <message>
+            <source>Status</source>
+            <translation>状态</translation>
+        </message>
+        <message>
+            <source>Failing step</source>
+            <translation>失败步骤</translation>
+        </message>
+        <message>
+            <source>Duration</source>
+            <translation>用时</translation>
+        </message>
+        <message>
+            <source>Last screenshot</source>
+            <translation>最后截图</translation>
+        </message>
+    </context>
+    <context>
+        <name>zelvane::shell::ResultsWindow</name>
+        <message>
+            <source>Save HTML report</source>
+            <translation>保存 HTML 报告</translation>
+        </message>
+        <message>
+            <source>HTML files (*.html)</source>
+            <translation>HTML 文件 (*.html)</translation>
+        </message>
+        <message>
+            <source>Results</source>
+            <translation>结果</translation>
+        </message>
+        <message>
+            <source>Save HTML report…</source>
+            <translation>保存 HTML 报告…</translation>
+        </message>
+        <message>
+            <source>Copy failed IDs</source>
+            <translation>复制失败的ID</translation>
+        </message>
+        <message>
+            <source>%1 profiles: %2 OK, %3 failed, %4 not started</source>
+            <translation>共 %1 个配置：成功 %2 个，失败 %3 个，未启动 %4 个</translation>
+        </message>
+        <message>
+            <source>the profile list could not be read</source>
+            <translation>无法读取配置列表</translation>
+        </message>
+        <message>
+            <source>running</source>
+            <translation>运行中</translation>
+        </message>
+        <message>
+            <source>stopped</source>
+            <translation>已停止</translation>
+        </message>
+        <message>
+            <source>Select a profile to see its last screenshot.</source>
+            <translation>选择一个配置以查看其最后截图。</translation>
+        </message>
+        <message>
+            <source>No screenshot.</source>
+            <translation>没有截图。</translation>
+        </message>
+        <message>
+            <source>Cannot read %1</source>
+            <translation>无法读取 %1</translation>
+        </message>
+        <message>
+            <source>Cannot open %1</source>
+            <translation>无法打开 %1</translation>
+        </message>
+        <message>
+            <source>Failed profile IDs copied: %1</source>
+            <translation>已复制失败的配置ID：%1 个</translation>
+        </message>
+        <message>
+            <source>Report saved to %1</source>
+            <translation>报告已保存到 %1</translation>
+        </message>
+        <message>
+            <source>Cannot save the report to %1: %2</source>
+            <translation>无法将报告保存到 %1：%2</translation>
         </message>
     </context>
 </TS>

@@ -5,8 +5,12 @@
 //   --demo              load the demo script before the grab
 //   --start-run         press Start once the window is shown
 //   --close-after-ms N  close the window N ms after it is shown (as the user would)
+//   --results FILE      show a JSON report (zelvanetool-run --report) in the results window; with
+//                       --screenshot the results window is grabbed instead of the main window
 #include "platform/app_paths.h"
+#include "platform/atomic_file.h"
 #include "platform/curl_global.h"
+#include "runner/report_merge.h"
 #include "shell/main_window.h"
 
 #include <QApplication>
@@ -28,7 +32,8 @@ int main(int argc, char** argv) {
     QCommandLineOption demo(QStringLiteral("demo"));
     QCommandLineOption startRun(QStringLiteral("start-run"));
     QCommandLineOption closeAfter(QStringLiteral("close-after-ms"), QString(), QStringLiteral("ms"));
-    for (QCommandLineOption* option : {&programDir, &screenshot, &lang, &demo, &startRun, &closeAfter}) {
+    QCommandLineOption results(QStringLiteral("results"), QString(), QStringLiteral("file"));
+    for (QCommandLineOption* option : {&programDir, &screenshot, &lang, &demo, &startRun, &closeAfter, &results}) {
         option->setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(*option);
     }
@@ -48,15 +53,27 @@ int main(int argc, char** argv) {
     zelvane::shell::TZelvaneFrm window(paths, std::move(services));
     window.show();
 
+    if (parser.isSet(results)) {
+        std::string text;
+        std::optional<zelvane::runner::RunReport> report;
+        if (zelvane::platform::readWholeFile(parser.value(results).toStdString(), text))
+            report = zelvane::runner::reportFromJson(text);
+        if (!report) {
+            std::fprintf(stderr, "zelvanetool: %s is not a readable JSON report\n", qPrintable(parser.value(results)));
+            return 1;
+        }
+        window.results().showReport(*report);
+    }
     if (parser.isSet(screenshot)) {
         if (parser.isSet(lang))
             window.LangComboBox1->setCurrentIndex(parser.value(lang) == QStringLiteral("zh") ? 1 : 0);
         if (parser.isSet(demo))
             window.Label5Click();
         const QString file = parser.value(screenshot);
+        QWidget* shown = parser.isSet(results) ? static_cast<QWidget*>(&window.results()) : &window;
         // Language changes are posted: grab after they and the first paint have been handled.
-        QTimer::singleShot(500, &window, [&window, file] {
-            const bool saved = window.grab().save(file, "PNG");
+        QTimer::singleShot(500, &window, [shown, file] {
+            const bool saved = shown->grab().save(file, "PNG");
             QApplication::exit(saved ? 0 : 1);
         });
     }

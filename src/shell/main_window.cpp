@@ -93,6 +93,9 @@ TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidg
 
     checks_ = new BackgroundChecks(this);
     setupUi(this, &model_);
+    results_ = new ResultsWindow([this] { return language(); }, QString::fromStdString(paths_.programDir.string()),
+                                 ResultsWindow::Services{}, this);
+    results_->follow(runs_);
     editor_ = std::make_unique<ActionListEditor>(
         model_, ListView1, this,
         ActionListEditor::Hooks{[this](TactionFrm& dialog) { return services_.execDialog(dialog); },
@@ -125,6 +128,7 @@ void TZelvaneFrm::retranslateUi() {
     ApiProfileButton1->setText(tr("Cycle all profile browsers"));
     ProfilelistButton1->setText(tr("Specify the Profile ID (multiple IDS can be separated by ;)"));
     ParallelLabel1->setText(tr("Profiles at once"));
+    FailShotCheckBox1->setText(tr("Screenshot on failure"));
     StartButton1->setText(tr("Start automated testing"));
     StopButton1->setText(tr("Stop automated testing"));
     GroupBox3->setTitle(tr("Browser Test Action List"));
@@ -140,6 +144,7 @@ void TZelvaneFrm::retranslateUi() {
     N3->setText(tr("Edit action"));
     N1->setText(tr("Delete Select"));
     ImportFileItem->setText(tr("Import from file…"));
+    ResultsButton1->setText(tr("Results"));
     showProgress(runs_.progress());
 }
 
@@ -181,6 +186,7 @@ void TZelvaneFrm::connectHandlers() {
     connect(ListView1, &ActionListView::deleteRequested, this, &TZelvaneFrm::N1Click);
     connect(ListView1, &ActionListView::editRequested, this, &TZelvaneFrm::N3Click);
     connect(ListView1, &QAbstractItemView::doubleClicked, this, &TZelvaneFrm::N3Click);
+    connect(ResultsButton1, &QPushButton::clicked, results_, &ResultsWindow::showAndRaise);
     connect(ShowTokenCheckBox1, &QCheckBox::toggled, this,
             [this](bool show) { ApitokenEdit1->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password); });
 
@@ -221,8 +227,8 @@ void TZelvaneFrm::loadSettings() {
 }
 
 SettingControls TZelvaneFrm::settingControls() const {
-    return {ApitokenEdit1,      BXIPEdit1,          BXPortEdit1,     ApiProfileButton1,
-            ProfilelistButton1, ProfileidListEdit1, ParallelSpinBox1};
+    return {ApitokenEdit1,      BXIPEdit1,          BXPortEdit1,      ApiProfileButton1,
+            ProfilelistButton1, ProfileidListEdit1, ParallelSpinBox1, FailShotCheckBox1};
 }
 
 void TZelvaneFrm::applySavedLanguage(int index) {
@@ -294,6 +300,7 @@ runner::RunSettings TZelvaneFrm::runSettings(const std::string& scriptText) cons
     settings.apiBaseUrl = apiBaseUrl_;
     settings.paths = paths_;
     settings.parallel = ParallelSpinBox1->value();
+    settings.screenshotOnFailure = FailShotCheckBox1->isChecked();
     return settings;
 }
 

@@ -3,7 +3,8 @@
 // the log, Start and Stop of a run, the two check buttons and the language box. It owns config.ini,
 // the language switch, the log string table and the action list; Start reads the controls into
 // RunSettings and hands them to the run controller, whose signals bring back log lines, the end of
-// the current run and its progress. Nothing here waits for a runner. Failures of handlers are silent
+// the current run and its progress. The results window follows the runs on its own; the status bar
+// opens it. Nothing here waits for a runner. Failures of handlers are silent
 // or, for the checks, one log line; there are no message boxes except when last.json cannot be saved
 // (or kept as last.json.bak) at close. Main thread only (the runners and the checks call back through
 // queued calls).
@@ -14,6 +15,7 @@
 #include "shell/language_switcher.h"
 #include "shell/last_json_keeper.h"
 #include "shell/main_window_ui.h"
+#include "shell/results_window.h"
 #include "shell/run_controller.h"
 #include "shell/settings_controls.h"
 #include "shell/settings_file.h"
@@ -68,6 +70,8 @@ public:
 
     // The runs this window started.
     RunController& runController() { return runs_; }
+    // The profiles of the latest run; it shows itself when a run ends.
+    ResultsWindow& results() { return *results_; }
     // Checks whose request has not come back yet.
     int pendingChecks() const;
 
@@ -96,6 +100,7 @@ private:
     std::string apiBaseUrl_;
     QTimer* logPaintTimer_ = nullptr; // holds the log's repaints back while lines stream in
     BackgroundChecks* checks_ = nullptr;
+    ResultsWindow* results_ = nullptr;
     bool centred_ = false;
     bool closing_ = false;
     LastJsonKeeper lastJson_;

@@ -90,7 +90,7 @@ QGroupBox* ZelvaneFrmUi::buildAutomationBox(QWidget* parent) {
     return GroupBox5;
 }
 
-// The run: profile source, Start and Stop.
+// The run: profile source, Start and Stop, profiles at once and screenshots on failure.
 QGroupBox* ZelvaneFrmUi::buildRunBox(QWidget* parent) {
     GroupBox2 = named(new QGroupBox(parent), "GroupBox2");
     ApiProfileButton1 = named(new QRadioButton(GroupBox2), "ApiProfileButton1");
@@ -103,8 +103,13 @@ QGroupBox* ZelvaneFrmUi::buildRunBox(QWidget* parent) {
     ParallelSpinBox1 = named(new QSpinBox(GroupBox2), "ParallelSpinBox1");
     ParallelSpinBox1->setRange(1, runner::kMaxParallel);
     ParallelSpinBox1->setValue(1);
+    FailShotCheckBox1 = named(new QCheckBox(GroupBox2), "FailShotCheckBox1");
+    auto* firstRow = new QHBoxLayout;
+    firstRow->addWidget(ApiProfileButton1);
+    firstRow->addStretch(1);
+    firstRow->addWidget(FailShotCheckBox1);
     auto* layout = new QGridLayout(GroupBox2);
-    layout->addWidget(ApiProfileButton1, 0, 0);
+    layout->addLayout(firstRow, 0, 0);
     layout->addWidget(StartButton1, 0, 1);
     layout->addWidget(StopButton1, 0, 2);
     layout->addWidget(ProfilelistButton1, 1, 0);
@@ -170,7 +175,7 @@ QGroupBox* ZelvaneFrmUi::buildLogBox(QWidget* parent) {
     return GroupBox4;
 }
 
-// The language box sits at the bottom left, the run's progress at the bottom right.
+// The language box sits at the bottom left, the run's progress and the way to the results at the bottom right.
 void ZelvaneFrmUi::buildStatusBar(QMainWindow* window, const QMargins& sides) {
     Label4 = named(new QLabel(window), "Label4");
     LangComboBox1 = named(new QComboBox(window), "LangComboBox1");
@@ -179,7 +184,9 @@ void ZelvaneFrmUi::buildStatusBar(QMainWindow* window, const QMargins& sides) {
     window->statusBar()->setSizeGripEnabled(false);
     window->statusBar()->addWidget(Label4);
     window->statusBar()->addWidget(LangComboBox1);
+    ResultsButton1 = named(new QPushButton(window), "ResultsButton1");
     window->statusBar()->addPermanentWidget(ProgressLabel1);
+    window->statusBar()->addPermanentWidget(ResultsButton1);
     // Its contents line up with the group boxes above, inset by the central layout's side margins; the
     // status bar itself puts 2 px before its first item.
     constexpr int kStatusBarLead = 2;

@@ -41,7 +41,8 @@ public:
     QRadioButton* ProfilelistButton1;
     QLineEdit* ProfileidListEdit1;
     QLabel* ParallelLabel1;
-    QSpinBox* ParallelSpinBox1; // profiles run at once
+    QSpinBox* ParallelSpinBox1;   // profiles run at once
+    QCheckBox* FailShotCheckBox1; // a page screenshot after each failed step
     QPushButton* StartButton1;
     QPushButton* StopButton1;
     QGroupBox* GroupBox3;
@@ -57,6 +58,7 @@ public:
     QLabel* Label4;
     QComboBox* LangComboBox1;
     QLabel* ProgressLabel1;
+    QPushButton* ResultsButton1; // opens the results window
     QMenu* PopupMenu1;
     QAction* N3;
     QAction* N1;

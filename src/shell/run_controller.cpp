@@ -32,6 +32,13 @@ public:
     void inFlight(const std::vector<runner::InFlightProfile>& profiles) override {
         postToMain(controller_, gate_, [c = controller_, id = runId_, profiles] { c->runInFlight(id, profiles); });
     }
+    // Posted like progress; they reach the main thread before finished(), which is queued after them.
+    void profileFinished(const runner::ProfileResult& result) override {
+        postToMain(controller_, gate_, [c = controller_, id = runId_, result] { c->runProfileFinished(id, result); });
+    }
+    void profileListFailed() override {
+        postToMain(controller_, gate_, [c = controller_, id = runId_] { c->runProfileListFailed(id); });
+    }
 
 private:
     RunController* controller_;
@@ -74,13 +81,18 @@ bool RunController::start(const runner::RunSettings& settings) {
         setRunning(false);
         return false;
     }
+    latestRunId_ = currentRunId_;
+    emit resultsStarted();
     return true;
 }
 
 void RunController::stop() {
     for (auto& slot : runs_)
-        if (slot->id == currentRunId_ && !slot->runner->Terminated())
-            slot->runner->Terminate();
+        if (slot->id == currentRunId_) {
+            slot->stopped = true;
+            if (!slot->runner->Terminated())
+                slot->runner->Terminate();
+        }
     // The stopped run finishes its step in the background; it is no longer the current one.
     currentRunId_ = 0;
     setRunning(false);
@@ -110,14 +122,19 @@ void RunController::runLog(const std::string& line) {
 }
 
 void RunController::runFinished(int runId) {
+    bool stopped = false;
     for (auto& slot : runs_)
-        if (slot->id == runId)
+        if (slot->id == runId) {
             slot->finishedSeen = true;
+            stopped = slot->stopped;
+        }
     if (runId == currentRunId_) {
         currentRunId_ = 0;
         emit currentRunEnded();
         setRunning(false);
     }
+    if (runId == latestRunId_)
+        emit resultsEnded(stopped);
     // The runner returns from its last call after this; release it once its thread has ended.
     QTimer::singleShot(0, this, &RunController::reapFinishedRuns);
 }
@@ -156,6 +173,16 @@ void RunController::runStepStarted(int runId, std::size_t index, std::size_t cou
     progress_.stepCount = count;
     progress_.inStep = true;
     emit progressChanged(progress_);
+}
+
+void RunController::runProfileFinished(int runId, const runner::ProfileResult& result) {
+    if (runId == latestRunId_)
+        emit profileFinished(result);
+}
+
+void RunController::runProfileListFailed(int runId) {
+    if (runId == latestRunId_)
+        emit profileListFailed();
 }
 
 void RunController::runInFlight(int runId, const std::vector<runner::InFlightProfile>& profiles) {

@@ -3,7 +3,9 @@
 // hands its log lines over to the main thread (blocking, cut at close), follows the current run's
 // progress and releases a runner once its thread has left the run. Only the current run (the last one
 // started and not stopped) ends the run as the window sees it; a stopped run finishes its step in the
-// background and is released then. No widgets: the window listens to the signals.
+// background and is released then. The latest run started, stopped or not, also reports its profiles'
+// results until its own end, so a results view can show every profile of it. No widgets: the window
+// listens to the signals.
 // Main thread only; the runners' observers call back through the hand-over.
 
 #include "runner/run_observer.h"
@@ -57,6 +59,13 @@ signals:
     // The current run has ended by itself.
     void currentRunEnded();
     void progressChanged(const zelvane::shell::RunProgress& progress);
+    // The latest run: a new one has started (earlier results are void), one of its profiles has ended
+    // (in the order they end), its profile list could not be read, and its last call (stopped: Stop was
+    // pressed while it was current). A stopped run keeps reporting the profiles it skips.
+    void resultsStarted();
+    void profileFinished(const zelvane::runner::ProfileResult& result);
+    void profileListFailed();
+    void resultsEnded(bool stopped);
 
 private:
     class Observer;
@@ -65,6 +74,7 @@ private:
         std::unique_ptr<runner::RunObserver> observer;
         std::unique_ptr<RunHandle> runner; // destroyed before its observer
         bool finishedSeen = false;         // the run's last call has been handled
+        bool stopped = false;              // Stop was pressed while it was the current run
     };
 
     void runLog(const std::string& line);
@@ -72,6 +82,8 @@ private:
     void runProfileStarted(int runId, std::size_t index, std::size_t count, const std::string& profileId);
     void runStepStarted(int runId, std::size_t index, std::size_t count);
     void runInFlight(int runId, const std::vector<runner::InFlightProfile>& profiles);
+    void runProfileFinished(int runId, const runner::ProfileResult& result);
+    void runProfileListFailed(int runId);
     void reapFinishedRuns();
     void setRunning(bool running);
 
@@ -80,6 +92,7 @@ private:
     std::shared_ptr<HandOverGate> gate_;
     std::vector<std::unique_ptr<RunSlot>> runs_;
     int currentRunId_ = 0;
+    int latestRunId_ = 0; // the last run started, current or stopped, until the next one starts
     int nextRunId_ = 1;
     RunProgress progress_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/text_util.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -66,6 +67,8 @@ void writeSettingsOnChange(SettingsFile& file, const SettingControls& controls, 
                      [f](const QString& text) { f->writeText(ini::kApi, ini::kProfileList, text.toStdString()); });
     QObject::connect(controls.parallel, &QSpinBox::valueChanged, context,
                      [f](int value) { f->writeInt(ini::kRun, ini::kParallel, value); });
+    QObject::connect(controls.failShot, &QCheckBox::toggled, context,
+                     [f](bool checked) { f->writeBool(ini::kRun, ini::kFailShot, checked); });
     QObject::connect(controls.allProfiles, &QRadioButton::toggled, context, [f](bool checked) {
         if (checked)
             f->writeBool(ini::kApi, ini::kProfile, true);
@@ -83,9 +86,11 @@ void showSettings(const SettingsFile& file, const SettingControls& controls) {
     if (!file.readBool(ini::kApi, ini::kProfile, false))
         controls.profileList->setChecked(true);
     controls.profileIds->setText(QString::fromStdString(file.readText(ini::kApi, ini::kProfileList, "")));
-    // Shown without writing: a file without the key stays as it is. Out of range values are clamped.
-    QSignalBlocker block(controls.parallel);
+    // Shown without writing: a file without the keys stays as it is. Out of range values are clamped.
+    QSignalBlocker blockParallel(controls.parallel);
     controls.parallel->setValue(file.readInt(ini::kRun, ini::kParallel, 1));
+    QSignalBlocker blockFailShot(controls.failShot);
+    controls.failShot->setChecked(file.readBool(ini::kRun, ini::kFailShot, false));
 }
 
 } // namespace zelvane::shell

@@ -4,6 +4,7 @@
 
 #include "shell/settings_file.h"
 
+class QCheckBox;
 class QLineEdit;
 class QObject;
 class QRadioButton;
@@ -18,7 +19,8 @@ struct SettingControls {
     QRadioButton* allProfiles;
     QRadioButton* profileList;
     QLineEdit* profileIds;
-    QSpinBox* parallel; // [run] parallel: written only when the user changes it
+    QSpinBox* parallel;  // [run] parallel: written only when the user changes it
+    QCheckBox* failShot; // [run] failshot: likewise
 };
 
 // Every change of a setting's control writes its key at once (as long as context lives).

@@ -26,6 +26,7 @@ inline constexpr const char* kLanguage = "Language";
 inline constexpr const char* kIndex = "index";
 inline constexpr const char* kRun = "run";
 inline constexpr const char* kParallel = "parallel";
+inline constexpr const char* kFailShot = "failshot";
 } // namespace ini
 
 class SettingsFile {

@@ -1,13 +1,17 @@
 // A whole run through the window against profilehost (the local stand-in for the profile client
 // application) with the real runner, ChromeDriver and a headless Chromium: Start, the log as the run
-// writes it, the end of the run resetting the buttons, and the runner released afterwards.
+// writes it, the end of the run resetting the buttons, the runner released afterwards and the results
+// window showing the profiles; with "Screenshot on failure" ticked, a failing step's picture in it.
 #include "e2e/profilehost_fixture.h"
 #include "shell/main_window.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -104,6 +108,57 @@ private slots:
         // The typed list is logged one entry a line, the blank entry included.
         QVERIFY(window.Memo1->toPlainText().contains(QStringLiteral("\ndemo-1\n \ndemo-2\n")));
         QCOMPARE(endProcessCalls, 0);
+
+        // The run's end opened the results: both profiles ran every step, each with its screenshot.
+        ResultsWindow& results = window.results();
+        QTRY_VERIFY(results.isVisible());
+        ResultsModel& model = results.model();
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.failedIds(), QString());
+        for (int row = 0; row < 2; ++row) {
+            const QString id = QStringLiteral("demo-%1").arg(row + 1);
+            QCOMPARE(model.data(model.index(row, ResultsModel::ProfileColumn)).toString(), id);
+            QCOMPARE(model.data(model.index(row, ResultsModel::StatusColumn)).toString(), QStringLiteral("OK"));
+            QCOMPARE(model.screenshotPath(row), dir.filePath(QStringLiteral("ScreenShot/") + id + ".bmp"));
+            QVERIFY(model.data(model.index(row, ResultsModel::ScreenshotColumn), Qt::DecorationRole).isValid());
+        }
+    }
+
+    void aFailingStepLeavesItsPictureInTheResults() {
+        test::ProfileHost host;
+        QVERIFY2(host.ready(), "profilehost did not start");
+        QTemporaryDir dir;
+        {
+            std::ofstream ini(dir.filePath(QStringLiteral("config.ini")).toStdString());
+            ini << "[Language]\nindex=0\n[brennix]\nport=" << host.port() << "\n[api]\nprofile=0\nprofilelist=demo-1\n";
+        }
+        ShellServices services;
+        services.runnerFactory = coreRunnerFactory();
+        services.endProcess = [] {};
+        TZelvaneFrm window(platform::AppPaths{dir.path().toStdString()}, std::move(services));
+        window.show();
+        QTest::mouseClick(window.FailShotCheckBox1, Qt::LeftButton);
+        QVERIFY(window.FailShotCheckBox1->isChecked());
+        const std::string page = "127.0.0.1:" + std::to_string(host.port()) + "\\/demo\\/search";
+        window.ImportJsonConfig("[{\"content\":\"" + page +
+                                "\",\"type\":0},{\"content\":\"no_such_field\",\"type\":4},"
+                                "{\"content\":\"\",\"type\":17}]");
+
+        QTest::mouseClick(window.StartButton1, Qt::LeftButton);
+        ResultsWindow& results = window.results();
+        QTRY_VERIFY_WITH_TIMEOUT(results.isVisible(), 240000);
+        ResultsModel& model = results.model();
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.data(model.index(0, ResultsModel::StatusColumn)).toString(), QStringLiteral("Failed"));
+        QVERIFY(
+            model.data(model.index(0, ResultsModel::FailureColumn)).toString().startsWith(QStringLiteral("Step 2 (")));
+        QCOMPARE(model.failedIds(), QStringLiteral("demo-1"));
+        const QString picture = dir.filePath(QStringLiteral("ScreenShot/demo-1-step2-failed.png"));
+        QCOMPARE(model.screenshotPath(0), picture);
+        QVERIFY(!QImage(picture).isNull());
+        results.ResultsView1->setCurrentIndex(model.index(0, ResultsModel::ProfileColumn));
+        QVERIFY(!results.PreviewLabel1->pixmap().isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(window.runController().activeRunCount(), 0, 10000);
     }
 
     void closingDuringARunEndsTheProgramAndItsDrivers() {

@@ -168,6 +168,53 @@ private slots:
         QCOMPARE(f.endings, 0);
     }
 
+    // Results come from the latest run only, and keep coming after it was stopped, up to its end.
+    void resultsFollowTheLatestRunThroughAStop() {
+        ControllerFixture f;
+        QStringList seen;
+        std::vector<bool> ends;
+        int starts = 0, listFailures = 0;
+        QObject::connect(&f.controller, &RunController::resultsStarted, [&] { ++starts; });
+        QObject::connect(&f.controller, &RunController::profileFinished,
+                         [&](const runner::ProfileResult& r) { seen << QString::fromStdString(r.profileId); });
+        QObject::connect(&f.controller, &RunController::profileListFailed, [&] { ++listFailures; });
+        QObject::connect(&f.controller, &RunController::resultsEnded, [&](bool stopped) { ends.push_back(stopped); });
+        auto result = [](const char* id) {
+            runner::ProfileResult r;
+            r.profileId = id;
+            return r;
+        };
+
+        QVERIFY(f.controller.start(runner::RunSettings{}));
+        f.controller.stop();
+        auto old = f.runners.runs.at(0);
+        QVERIFY(f.controller.start(runner::RunSettings{}));
+        auto run = f.runners.runs.at(1);
+        QCOMPARE(starts, 2);
+        std::thread t([&] {
+            old->observer->profileFinished(result("stale"));
+            old->observer->profileListFailed();
+            old->finish();
+            run->observer->profileFinished(result("p1"));
+        });
+        QTRY_COMPARE(seen, QStringList{QStringLiteral("p1")});
+        t.join();
+        QVERIFY(ends.empty());
+        QCOMPARE(listFailures, 0);
+
+        f.controller.stop();
+        std::thread t2([&] {
+            run->observer->profileFinished(result("p2"));
+            run->observer->profileListFailed();
+            run->finish();
+        });
+        QTRY_COMPARE(ends, std::vector<bool>{true});
+        t2.join();
+        QCOMPARE(seen, (QStringList{QStringLiteral("p1"), QStringLiteral("p2")}));
+        QCOMPARE(listFailures, 1);
+        QCOMPARE(f.endings, 0); // the stopped run was no longer the current one
+    }
+
     void progressFollowsOnlyTheCurrentRun() {
         ControllerFixture f;
         QSignalSpy changes(&f.controller, &RunController::progressChanged);

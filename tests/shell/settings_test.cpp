@@ -5,6 +5,7 @@
 
 #include "shell/settings_file.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -174,6 +175,30 @@ private slots:
         w->BXPortEdit1->setText(QStringLiteral("70000"));
         QVERIFY(file.reload());
         QCOMPARE(file.readInt("brennix", "port", 0), 70000);
+    }
+
+    // Off and unwritten by default; written only when the user ticks or clears it, and handed to the run.
+    void screenshotOnFailureRoundTrips() {
+        WindowFixture f;
+        const std::string before = "[api]\nprofile=0\n\n[run]\nparallel=3\n";
+        writeFile(f.file("config.ini"), before);
+        auto w = f.makeWindow();
+        QVERIFY(!w->FailShotCheckBox1->isChecked());
+        QCOMPARE(readFile(f.file("config.ini")), before);
+        fillRows(*w, {"x"});
+        w->StartButton1Click();
+        QVERIFY(!f.runners.runs.at(0)->settings.screenshotOnFailure);
+
+        QTest::mouseClick(w->FailShotCheckBox1, Qt::LeftButton);
+        QCOMPARE(readFile(f.file("config.ini")), before + "failshot=1\n");
+        w->StopButton1Click();
+        w->StartButton1Click();
+        QVERIFY(f.runners.runs.at(1)->settings.screenshotOnFailure);
+
+        auto again = f.makeWindow();
+        QVERIFY(again->FailShotCheckBox1->isChecked());
+        QTest::mouseClick(again->FailShotCheckBox1, Qt::LeftButton);
+        QCOMPARE(readFile(f.file("config.ini")), before + "failshot=0\n");
     }
 
     void baseUrlSetting() {

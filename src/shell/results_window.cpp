@@ -1,0 +1,265 @@
+#include "shell/results_window.h"
+
+#include "platform/atomic_file.h"
+#include "runner/html_report.h"
+#include "shell/run_controller.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace zelvane::shell {
+
+namespace {
+
+constexpr QSize kPreviewSize(360, 270);
+
+} // namespace
+
+ResultsWindow::ResultsWindow(std::function<script::Language()> language, QString reportFolder, Services services,
+                             QWidget* parent)
+    : QWidget(parent, Qt::Window), model_(std::move(language)), reportFolder_(std::move(reportFolder)),
+      services_(std::move(services)) {
+    if (!services_.openFile)
+        services_.openFile = [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
+    if (!services_.askReportPath)
+        services_.askReportPath = [this](const QString& suggested) {
+            return QFileDialog::getSaveFileName(this, tr("Save HTML report"), suggested, tr("HTML files (*.html)"));
+        };
+    if (!services_.writeHtmlReport)
+        services_.writeHtmlReport = [](const runner::RunReport& report, const QString& file) {
+            runner::HtmlReportOptions options;
+            options.startedAt = report.startedAt;
+            options.wallMilliseconds = report.wallMilliseconds;
+            options.reportFolder = QFileInfo(file).absolutePath().toStdString();
+            options.readPicture = runner::readPictureFile;
+            std::string error;
+            if (platform::writeFileAtomically(file.toStdString(), runner::htmlReport(report, options), &error))
+                return std::string();
+            return error.empty() ? std::string("cannot write the file") : error;
+        };
+    setupUi();
+    retranslateUi();
+}
+
+void ResultsWindow::setupUi() {
+    setObjectName(QStringLiteral("ResultsFrm"));
+    SummaryLabel1 = new QLabel(this);
+    SummaryLabel1->setObjectName(QStringLiteral("SummaryLabel1"));
+    ResultsView1 = new QTableView(this);
+    ResultsView1->setObjectName(QStringLiteral("ResultsView1"));
+    ResultsView1->setModel(&model_);
+    ResultsView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ResultsView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ResultsView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ResultsView1->setWordWrap(false);
+    ResultsView1->verticalHeader()->hide();
+    ResultsView1->verticalHeader()->setDefaultSectionSize(ResultsModel::kThumbnailHeight + 6);
+    ResultsView1->setIconSize(QSize(ResultsModel::kThumbnailHeight * 4, ResultsModel::kThumbnailHeight));
+    QHeaderView* header = ResultsView1->horizontalHeader();
+    // The failing step takes what the other columns leave; a thumbnail is at most four times as wide as high.
+    header->resizeSection(ResultsModel::ProfileColumn, 140);
+    header->resizeSection(ResultsModel::StatusColumn, 90);
+    header->resizeSection(ResultsModel::DurationColumn, 80);
+    header->resizeSection(ResultsModel::ScreenshotColumn, ResultsModel::kThumbnailHeight * 4 + 12);
+    header->setSectionResizeMode(ResultsModel::FailureColumn, QHeaderView::Stretch);
+    PreviewLabel1 = new QLabel(this);
+    PreviewLabel1->setObjectName(QStringLiteral("PreviewLabel1"));
+    PreviewLabel1->setFixedSize(kPreviewSize);
+    PreviewLabel1->setAlignment(Qt::AlignCenter);
+    PreviewLabel1->setWordWrap(true);
+    PreviewLabel1->setFrameShape(QFrame::StyledPanel);
+    SaveReportButton1 = new QPushButton(this);
+    SaveReportButton1->setObjectName(QStringLiteral("SaveReportButton1"));
+    CopyIdsButton1 = new QPushButton(this);
+    CopyIdsButton1->setObjectName(QStringLiteral("CopyIdsButton1"));
+    StatusLabel1 = new QLabel(this);
+    StatusLabel1->setObjectName(QStringLiteral("StatusLabel1"));
+    StatusLabel1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(ResultsView1, 1);
+    middle->addWidget(PreviewLabel1, 0, Qt::AlignTop);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(StatusLabel1, 1);
+    buttons->addWidget(CopyIdsButton1);
+    buttons->addWidget(SaveReportButton1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(SummaryLabel1);
+    layout->addLayout(middle, 1);
+    layout->addLayout(buttons);
+    resize(1100, 520);
+
+    connect(SaveReportButton1, &QPushButton::clicked, this, &ResultsWindow::saveReportClick);
+    connect(CopyIdsButton1, &QPushButton::clicked, this, &ResultsWindow::copyFailedIdsClick);
+    connect(ResultsView1, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { openScreenshot(index.row()); });
+    connect(ResultsView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &ResultsWindow::updatePreview);
+    // Rows arrive and go while the window is open: the summary and the buttons follow the model.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(&model_, signal, this, &ResultsWindow::updateSummary);
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+        updateSummary();
+        updatePreview();
+    });
+}
+
+void ResultsWindow::retranslateUi() {
+    setWindowTitle(tr("Results"));
+    SaveReportButton1->setText(tr("Save HTML report…"));
+    CopyIdsButton1->setText(tr("Copy failed IDs"));
+    model_.retranslate();
+    updateSummary();
+    updatePreview();
+    StatusLabel1->setText(status_ ? status_() : QString());
+}
+
+void ResultsWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void ResultsWindow::follow(RunController& runs) {
+    connect(&runs, &RunController::resultsStarted, this, [this] {
+        running_ = true;
+        stopped_ = false;
+        status_ = nullptr;
+        StatusLabel1->clear();
+        model_.clear();
+        model_.setRunTimes(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString(),
+                           -1);
+        clock_.start();
+    });
+    connect(&runs, &RunController::profileFinished, this,
+            [this](const runner::ProfileResult& result) { model_.add(result); });
+    connect(&runs, &RunController::profileListFailed, this, [this] {
+        model_.setProfileListFailed();
+        updateSummary();
+    });
+    connect(&runs, &RunController::resultsEnded, this, [this](bool stopped) {
+        running_ = false;
+        stopped_ = stopped;
+        model_.setInterrupted(stopped);
+        model_.setRunTimes(model_.report().startedAt, clock_.elapsed());
+        updateSummary();
+        showAndRaise();
+    });
+}
+
+void ResultsWindow::showAndRaise() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void ResultsWindow::showReport(const runner::RunReport& report) {
+    running_ = false;
+    stopped_ = report.interrupted;
+    status_ = nullptr;
+    StatusLabel1->clear();
+    model_.clear();
+    for (const auto& profile : report.profiles)
+        model_.add(profile);
+    if (report.profileListFailed)
+        model_.setProfileListFailed();
+    model_.setInterrupted(report.interrupted);
+    model_.setRunTimes(report.startedAt, report.wallMilliseconds);
+    updateSummary();
+    for (int row = 0; row < model_.rowCount(); ++row)
+        if (ResultsModel::status(model_.report().profiles[static_cast<std::size_t>(row)]) != ResultsModel::Status::Ok) {
+            ResultsView1->setCurrentIndex(model_.index(row, ResultsModel::ProfileColumn));
+            break;
+        }
+    showAndRaise();
+}
+
+void ResultsWindow::updateSummary() {
+    QString text = tr("%1 profiles: %2 OK, %3 failed, %4 not started")
+                       .arg(model_.rowCount())
+                       .arg(model_.count(ResultsModel::Status::Ok))
+                       .arg(model_.count(ResultsModel::Status::Failed))
+                       .arg(model_.count(ResultsModel::Status::NotStarted));
+    if (model_.report().profileListFailed)
+        text += QStringLiteral(" — ") + tr("the profile list could not be read");
+    if (running_)
+        text += QStringLiteral(" — ") + tr("running");
+    else if (stopped_)
+        text += QStringLiteral(" — ") + tr("stopped");
+    SummaryLabel1->setText(text);
+    CopyIdsButton1->setEnabled(!model_.failedIds().isEmpty());
+    SaveReportButton1->setEnabled(model_.rowCount() > 0 || model_.report().profileListFailed);
+}
+
+void ResultsWindow::updatePreview() {
+    const QModelIndex current = ResultsView1->selectionModel()->currentIndex();
+    const QString path = current.isValid() ? model_.screenshotPath(current.row()) : QString();
+    QImage image;
+    if (!path.isEmpty())
+        image = ResultsModel::readPicture(path, kPreviewSize);
+    if (!image.isNull()) {
+        PreviewLabel1->setPixmap(QPixmap::fromImage(image));
+        PreviewLabel1->setToolTip(QDir::toNativeSeparators(path));
+        return;
+    }
+    PreviewLabel1->setPixmap(QPixmap());
+    PreviewLabel1->setToolTip(QString());
+    if (!current.isValid())
+        PreviewLabel1->setText(tr("Select a profile to see its last screenshot."));
+    else if (path.isEmpty())
+        PreviewLabel1->setText(tr("No screenshot."));
+    else
+        PreviewLabel1->setText(tr("Cannot read %1").arg(QDir::toNativeSeparators(path)));
+}
+
+void ResultsWindow::openScreenshot(int row) {
+    const QString path = model_.screenshotPath(row);
+    if (path.isEmpty())
+        return;
+    if (services_.openFile(path)) {
+        status_ = nullptr;
+    } else {
+        status_ = [path] { return tr("Cannot open %1").arg(QDir::toNativeSeparators(path)); };
+    }
+    StatusLabel1->setText(status_ ? status_() : QString());
+}
+
+void ResultsWindow::copyFailedIdsClick() {
+    const QString ids = model_.failedIds();
+    if (ids.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(ids);
+    const int count = static_cast<int>(ids.count(QLatin1Char(';'))) + 1;
+    status_ = [count] { return tr("Failed profile IDs copied: %1").arg(count); };
+    StatusLabel1->setText(status_());
+}
+
+void ResultsWindow::saveReportClick() {
+    const QString file = services_.askReportPath(QDir(reportFolder_).filePath(QStringLiteral("report.html")));
+    if (file.isEmpty())
+        return;
+    const std::string error = services_.writeHtmlReport(model_.report(), file);
+    if (error.empty())
+        status_ = [file] { return tr("Report saved to %1").arg(QDir::toNativeSeparators(file)); };
+    else
+        status_ = [file, error = QString::fromStdString(error)] {
+            return tr("Cannot save the report to %1: %2").arg(QDir::toNativeSeparators(file), error);
+        };
+    StatusLabel1->setText(status_());
+}
+
+} // namespace zelvane::shell

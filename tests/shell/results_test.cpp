@@ -1,0 +1,293 @@
+// The results window: rows from profile results (ok, failed at a step, not started) in list order, the
+// failed IDs on the clipboard, the last screenshot opened and previewed, the HTML report saved, and the
+// window following a run from its start to its end.
+#include "shell_test_registry.h"
+#include "shell_test_support.h"
+
+#include "shell/results_window.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include <thread>
+
+using namespace zelvane;
+using namespace zelvane::shell;
+using namespace zelvane::shell::testing;
+
+namespace {
+
+runner::StepResult step(std::size_t index, int type, runner::StepOutcome outcome, long long ms,
+                        std::string error = {}) {
+    runner::StepResult s;
+    s.index = index;
+    s.type = type;
+    s.outcome = outcome;
+    s.milliseconds = ms;
+    s.error = std::move(error);
+    return s;
+}
+
+// Three profiles as a run over "ok1;a;b" reports them: ok1 took a screenshot, a found nothing at its
+// second step (a picture on failure taken), b never started.
+struct Profiles {
+    QTemporaryDir dir;
+    std::string okShot, failShot;
+    std::vector<runner::ProfileResult> results;
+
+    Profiles() {
+        okShot = (dir.path() + "/ok1.png").toStdString();
+        failShot = (dir.path() + "/a-step2-failed.png").toStdString();
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        picture.save(QString::fromStdString(okShot), "PNG");
+        picture.save(QString::fromStdString(failShot), "PNG");
+
+        runner::ProfileResult ok;
+        ok.profileId = "ok1";
+        ok.listIndex = 0;
+        ok.started = ok.sessionOpened = true;
+        ok.steps = {step(0, 0, runner::StepOutcome::Ok, 1200), step(1, 16, runner::StepOutcome::Ok, 300)};
+        ok.steps[1].screenshotFile = okShot;
+
+        runner::ProfileResult failed;
+        failed.profileId = "a";
+        failed.listIndex = 1;
+        failed.started = failed.sessionOpened = true;
+        failed.steps = {step(0, 0, runner::StepOutcome::Ok, 1000),
+                        step(1, 4, runner::StepOutcome::NotFound, 2500, "Can't find :#login"),
+                        step(2, 7, runner::StepOutcome::Skipped, 0)};
+        failed.steps[0].screenshotFile = (dir.path() + "/earlier.png").toStdString();
+        failed.steps[1].failureScreenshotFile = failShot;
+
+        runner::ProfileResult notStarted;
+        notStarted.profileId = "b";
+        notStarted.listIndex = 2;
+        notStarted.error = "the run was stopped before this profile";
+
+        results = {ok, failed, notStarted};
+    }
+};
+
+QString cell(ResultsModel& model, int row, int column, int role = Qt::DisplayRole) {
+    return model.data(model.index(row, column), role).toString();
+}
+
+std::unique_ptr<ResultsWindow> makeResults(ResultsWindow::Services services = {}) {
+    return std::make_unique<ResultsWindow>([] { return script::Language::English; }, QDir::tempPath(),
+                                           std::move(services));
+}
+
+} // namespace
+
+class ResultsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        // The captions under test are the English ones.
+        languageWindow_ = WindowFixture{}.makeWindow();
+        languageWindow_->LangComboBox1->setCurrentIndex(0);
+        QTRY_COMPARE(languageWindow_->StartButton1->text(), QStringLiteral("Start automated testing"));
+    }
+    void cleanup() { languageWindow_.reset(); }
+
+    void rowsShowStatusFailingStepDurationAndScreenshot() {
+        Profiles p;
+        auto w = makeResults();
+        ResultsModel& model = w->model();
+        // Several profiles at once end out of order; the rows stay in list order.
+        for (int i : {2, 0, 1})
+            model.add(p.results[static_cast<std::size_t>(i)]);
+        QCOMPARE(model.rowCount(), 3);
+        const QStringList expected[] = {
+            {"ok1", "OK", "", "1.5 s"},
+            {"a", "Failed", "Step 2 (FindElementByID): Can't find :#login", "3.5 s"},
+            {"b", "Not started", "the run was stopped before this profile", "0.0 s"},
+        };
+        for (int row = 0; row < 3; ++row) {
+            QStringList shown;
+            for (int column = 0; column < ResultsModel::ScreenshotColumn; ++column)
+                shown << cell(model, row, column);
+            QCOMPARE(shown, expected[row]);
+        }
+        // The last picture of a row, the one taken on failure before an earlier step's own.
+        QCOMPARE(model.screenshotPath(0), QString::fromStdString(p.okShot));
+        QCOMPARE(model.screenshotPath(1), QString::fromStdString(p.failShot));
+        QCOMPARE(model.screenshotPath(2), QString());
+        const auto thumb = model.data(model.index(1, ResultsModel::ScreenshotColumn), Qt::DecorationRole);
+        QVERIFY(thumb.canConvert<QPixmap>());
+        QCOMPARE(thumb.value<QPixmap>().height(), ResultsModel::kThumbnailHeight);
+        QVERIFY(!model.data(model.index(2, ResultsModel::ScreenshotColumn), Qt::DecorationRole).isValid());
+        QVERIFY(w->SummaryLabel1->text().contains(QStringLiteral("3 profiles: 1 OK, 1 failed, 1 not started")));
+    }
+
+    void aMissingOrBrokenPictureShowsItsNameOnly() {
+        Profiles p;
+        auto w = makeResults();
+        runner::ProfileResult result = p.results[0];
+        result.steps[1].screenshotFile = (p.dir.path() + "/gone.png").toStdString();
+        w->model().add(result);
+        result.listIndex = 1;
+        const std::string broken = (p.dir.path() + "/broken.bmp").toStdString();
+        writeFile(broken, "not a picture");
+        result.steps[1].screenshotFile = broken;
+        w->model().add(result);
+        for (int row : {0, 1}) {
+            QVERIFY(
+                !w->model().data(w->model().index(row, ResultsModel::ScreenshotColumn), Qt::DecorationRole).isValid());
+            QVERIFY(!cell(w->model(), row, ResultsModel::ScreenshotColumn).isEmpty());
+        }
+        w->ResultsView1->setCurrentIndex(w->model().index(1, 0));
+        QVERIFY(w->PreviewLabel1->pixmap().isNull());
+        QVERIFY(w->PreviewLabel1->text().contains(QStringLiteral("broken.bmp")));
+    }
+
+    void copyFailedIdsPutsThemOnTheClipboard() {
+        Profiles p;
+        auto w = makeResults();
+        w->model().add(p.results[0]);
+        QVERIFY(!w->CopyIdsButton1->isEnabled()); // nothing failed yet
+        w->model().add(p.results[1]);
+        w->model().add(p.results[2]);
+        QVERIFY(w->CopyIdsButton1->isEnabled());
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::mouseClick(w->CopyIdsButton1, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a;b"));
+        QVERIFY(w->StatusLabel1->text().contains(QStringLiteral("2")));
+    }
+
+    void doubleClickOpensTheLastScreenshotAndSelectionPreviewsIt() {
+        Profiles p;
+        QStringList opened;
+        ResultsWindow::Services services;
+        services.openFile = [&](const QString& file) {
+            opened << file;
+            return opened.size() == 1; // the second open fails
+        };
+        auto w = makeResults(services);
+        for (const auto& r : p.results)
+            w->model().add(r);
+        QVERIFY(w->PreviewLabel1->pixmap().isNull());
+
+        w->ResultsView1->setCurrentIndex(w->model().index(1, ResultsModel::ProfileColumn));
+        QVERIFY(!w->PreviewLabel1->pixmap().isNull());
+        QCOMPARE(w->PreviewLabel1->toolTip(), QString::fromStdString(p.failShot));
+
+        emit w->ResultsView1->doubleClicked(w->model().index(1, ResultsModel::StatusColumn));
+        emit w->ResultsView1->doubleClicked(w->model().index(2, ResultsModel::StatusColumn)); // no picture
+        QCOMPARE(opened, QStringList{QString::fromStdString(p.failShot)});
+        QVERIFY(w->StatusLabel1->text().isEmpty());
+        w->openScreenshot(0);
+        QCOMPARE(opened.size(), 2);
+        QVERIFY(w->StatusLabel1->text().contains(QStringLiteral("Cannot open")));
+    }
+
+    void saveHtmlReportWritesTheChosenFile() {
+        Profiles p;
+        QString answer;
+        ResultsWindow::Services services;
+        services.askReportPath = [&](const QString& suggested) {
+            if (!suggested.endsWith(QStringLiteral("/report.html")))
+                return QString();
+            return answer;
+        };
+        auto w = makeResults(services);
+        QVERIFY(!w->SaveReportButton1->isEnabled()); // nothing to report yet
+        for (const auto& r : p.results)
+            w->model().add(r);
+
+        answer.clear(); // cancelled: nothing written, nothing said
+        w->saveReportClick();
+        QVERIFY(w->StatusLabel1->text().isEmpty());
+
+        answer = p.dir.path() + QStringLiteral("/out/report.html");
+        w->saveReportClick();
+        QVERIFY(w->StatusLabel1->text().contains(QStringLiteral("Cannot save the report")));
+        QVERIFY(!QFile::exists(answer));
+
+        QVERIFY(QDir(p.dir.path()).mkpath(QStringLiteral("out")));
+        QTest::mouseClick(w->SaveReportButton1, Qt::LeftButton);
+        QCOMPARE(w->StatusLabel1->text(), QStringLiteral("Report saved to ") + answer);
+        const std::string html = readFile(answer.toStdString());
+        QVERIFY(html.rfind("<!DOCTYPE html>", 0) == 0);
+        for (const char* text : {">ok1<", "find :#login", "data:image/png;base64,"})
+            QVERIFY2(html.find(text) != std::string::npos, text);
+    }
+
+    void theWindowFollowsARunAndShowsItselfAtItsEnd() {
+        WindowFixture f;
+        f.systemLanguageIndex = 0;
+        auto w = f.makeWindow();
+        fillRows(*w, {"x"});
+        ResultsWindow& results = w->results();
+        QVERIFY(!results.isVisible());
+        QTest::mouseClick(w->ResultsButton1, Qt::LeftButton);
+        QVERIFY(results.isVisible());
+        results.hide();
+
+        Profiles p;
+        w->StartButton1Click();
+        auto run = f.runners.runs.at(0);
+        std::thread t([&] {
+            for (const auto& r : p.results)
+                run->observer->profileFinished(r);
+            run->observer->profileListFailed();
+        });
+        t.join();
+        QTRY_COMPARE(results.model().rowCount(), 3);
+        QVERIFY(!results.isVisible()); // not before the run's end
+        QVERIFY(results.SummaryLabel1->text().contains(QStringLiteral("running")));
+        QVERIFY(results.model().report().profileListFailed);
+
+        std::thread end([run] { run->finish(); });
+        QTRY_VERIFY(results.isVisible());
+        end.join();
+        QVERIFY(!results.SummaryLabel1->text().contains(QStringLiteral("running")));
+        QVERIFY(!results.model().report().startedAt.empty());
+        QVERIFY(results.model().report().wallMilliseconds >= 0);
+        QVERIFY(!results.model().report().interrupted);
+
+        // The next run starts empty.
+        w->StartButton1Click();
+        QTRY_COMPARE(results.model().rowCount(), 0);
+        QVERIFY(!results.model().report().profileListFailed);
+        w->StopButton1Click();
+        auto second = f.runners.runs.at(1);
+        std::thread stopped([&] {
+            second->observer->profileFinished(p.results[2]);
+            second->finish();
+        });
+        QTRY_COMPARE(results.model().rowCount(), 1);
+        stopped.join();
+        QTRY_VERIFY(results.model().report().interrupted);
+        QVERIFY(results.SummaryLabel1->text().contains(QStringLiteral("stopped")));
+    }
+
+    void captionsFollowTheLanguage() {
+        Profiles p;
+        auto w = makeResults();
+        w->model().add(p.results[1]);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Results"));
+        languageWindow_->LangComboBox1->setCurrentIndex(1);
+        QTRY_COMPARE(w->windowTitle(), QString::fromUtf8("结果"));
+        QCOMPARE(w->CopyIdsButton1->text(), QString::fromUtf8("复制失败的ID"));
+        QCOMPARE(w->model().headerData(ResultsModel::StatusColumn, Qt::Horizontal).toString(),
+                 QString::fromUtf8("状态"));
+        QCOMPARE(cell(w->model(), 0, ResultsModel::StatusColumn), QString::fromUtf8("失败"));
+        QCOMPARE(languageWindow_->ResultsButton1->text(), QString::fromUtf8("结果"));
+        QCOMPARE(languageWindow_->FailShotCheckBox1->text(), QString::fromUtf8("失败时截图"));
+    }
+
+private:
+    std::unique_ptr<TZelvaneFrm> languageWindow_; // holds the translators that switch every window's captions
+};
+
+ZELVANE_SHELL_TEST(ResultsTest);
+#include "results_test.moc"
