@@ -15,10 +15,6 @@ std::string esc(const std::string& text) {
     return xmlEscape(text);
 }
 
-bool stepFailed(const StepResult& step) {
-    return step.outcome == StepOutcome::Failed || step.outcome == StepOutcome::NotFound;
-}
-
 std::string seconds(long long milliseconds) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.1f s", static_cast<double>(milliseconds) / 1000.0);

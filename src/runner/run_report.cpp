@@ -8,8 +8,6 @@
 
 namespace zelvane::runner {
 
-namespace {
-
 bool stepFailed(const StepResult& step) {
     return step.outcome == StepOutcome::Failed || step.outcome == StepOutcome::NotFound;
 }
@@ -20,6 +18,8 @@ long long profileMilliseconds(const ProfileResult& profile) {
         total += step.milliseconds;
     return total;
 }
+
+namespace {
 
 std::string seconds(long long milliseconds) {
     char buffer[32];

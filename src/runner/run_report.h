@@ -21,6 +21,12 @@ struct RunReport {
     long long wallMilliseconds = -1;
 };
 
+// A step counts as failed when it failed or found nothing.
+bool stepFailed(const StepResult& step);
+
+// The time a profile's steps took, summed.
+long long profileMilliseconds(const ProfileResult& profile);
+
 // A profile counts as failed when it did not start, its work ended early, or a step failed or found
 // nothing.
 bool profileFailed(const ProfileResult& profile);

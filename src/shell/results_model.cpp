@@ -1,6 +1,7 @@
 #include "shell/results_model.h"
 
 #include "script/action_catalogue.h"
+#include "shell/qt_text.h"
 
 #include <QBrush>
 #include <QColor>
@@ -13,21 +14,6 @@
 namespace zelvane::shell {
 
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-bool stepFailed(const runner::StepResult& step) {
-    return step.outcome == runner::StepOutcome::Failed || step.outcome == runner::StepOutcome::NotFound;
-}
-
-long long profileMilliseconds(const runner::ProfileResult& profile) {
-    long long total = 0;
-    for (const auto& step : profile.steps)
-        total += step.milliseconds;
-    return total;
-}
 
 // A picture is read only up to this size: a broken or hostile file must not allocate without bound.
 constexpr long long kMaxPictureSourcePixels = 8000LL * 8000LL;
@@ -53,7 +39,7 @@ ResultsModel::Status ResultsModel::status(const runner::ProfileResult& profile) 
 
 QString ResultsModel::failureText(const runner::ProfileResult& profile) const {
     for (const auto& step : profile.steps) {
-        if (!stepFailed(step))
+        if (!runner::stepFailed(step))
             continue;
         const script::Language language = language_ ? language_() : script::Language::English;
         QString name = qs(script::ActionTypeName(step.type, language).value_or(step.name));
@@ -89,7 +75,7 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
         break;
     case DurationColumn:
         if (role == Qt::DisplayRole)
-            return tr("%1 s").arg(static_cast<double>(profileMilliseconds(profile)) / 1000.0, 0, 'f', 1);
+            return tr("%1 s").arg(static_cast<double>(runner::profileMilliseconds(profile)) / 1000.0, 0, 'f', 1);
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         break;
