@@ -1,0 +1,132 @@
+#include "devtools/recorder_session.h"
+
+#include "devtools/devtools_navigation.h"
+#include "devtools/devtools_session.h"
+#include "devtools/recorder_script.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zelvane::devtools {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kBinding = "__zelvaneRecord";
+constexpr std::chrono::milliseconds kPoll{200};
+
+json parsed(const std::string& text) {
+    return json::parse(text, nullptr, false);
+}
+
+std::string textAt(const json& object, const char* member) {
+    if (!object.is_object())
+        return {};
+    auto it = object.find(member);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string{};
+}
+
+// The current entry of the page's history: its address and how the user got there.
+std::pair<std::string, std::string> currentEntry(DevToolsSession& session) {
+    auto result = session.call("Page.getNavigationHistory");
+    if (!result)
+        return {};
+    const json history = parsed(*result);
+    if (!history.is_object())
+        return {};
+    auto index = history.find("currentIndex");
+    auto entries = history.find("entries");
+    if (index == history.end() || !index->is_number_integer() || entries == history.end() || !entries->is_array())
+        return {};
+    const auto i = index->get<long long>();
+    if (i < 0 || static_cast<std::size_t>(i) >= entries->size())
+        return {};
+    const json& entry = (*entries)[static_cast<std::size_t>(i)];
+    return {textAt(entry, "url"), textAt(entry, "transitionType")};
+}
+
+void installInContext(DevToolsSession& session, long long contextId) {
+    json params = {{"expression", recorderScript()}, {"contextId", contextId}};
+    session.call("Runtime.evaluate", params.dump());
+}
+
+} // namespace
+
+const std::string& recorderScript() {
+    static const std::string script(kRecorderScript);
+    return script;
+}
+
+RecordingEnd RecordInBrowser(const std::string& debuggerHost, int port, const std::atomic<bool>& stop,
+                             const RecorderCallbacks& callbacks) {
+    RecordingEnd end;
+    const std::string url = FindPageWebSocketUrl(debuggerHost, port);
+    if (url.empty()) {
+        end.reason = "the browser has no page target";
+        return end;
+    }
+    DevToolsSession session(url);
+    if (!session.connect()) {
+        end.reason = "the DevTools connection failed: " + session.lastError();
+        return end;
+    }
+    // The binding first, so the recorder finds it in every document it is installed into.
+    const json binding = {{"name", kBinding}};
+    const json onNewDocument = {{"source", recorderScript()}};
+    if (!session.call("Runtime.addBinding", binding.dump()) || !session.call("Page.enable") ||
+        !session.call("Page.addScriptToEvaluateOnNewDocument", onNewDocument.dump()) ||
+        !session.call("Runtime.enable")) {
+        end.reason = "the recorder could not be installed: " + session.lastError();
+        return end;
+    }
+    RecordingRules rules;
+    const auto deliver = [&](const RecordedBatch& batch) {
+        if ((!batch.steps.empty() || !batch.notes.empty()) && callbacks.recorded)
+            callbacks.recorded(batch);
+    };
+    deliver(rules.start(currentEntry(session).first));
+    end.started = true;
+    // Runtime.enable announces every document already there; the recorder goes into each (it installs
+    // itself only once per document), and the new-document script covers the ones to come.
+    bool announced = false;
+    while (!stop.load()) {
+        auto event = session.nextEvent(kPoll);
+        if (!event) {
+            if (!session.connected()) {
+                end.reason = "the page's DevTools connection ended: " + session.lastError();
+                return end;
+            }
+            if (!announced && callbacks.ready) {
+                announced = true; // every existing document has had its recorder by now
+                callbacks.ready();
+            }
+            continue;
+        }
+        const json params = parsed(event->params);
+        if (event->method == "Runtime.bindingCalled") {
+            if (textAt(params, "name") == kBinding)
+                deliver(rules.recorderMessage(textAt(params, "payload")));
+        } else if (event->method == "Runtime.executionContextCreated") {
+            const auto context = params.is_object() ? params.value("context", json::object()) : json::object();
+            const auto aux = context.value("auxData", json::object());
+            if (aux.is_object() && aux.value("isDefault", false) && context.contains("id") &&
+                context["id"].is_number_integer())
+                installInContext(session, context["id"].get<long long>());
+        } else if (event->method == "Page.frameNavigated") {
+            const auto frame = params.is_object() ? params.value("frame", json::object()) : json::object();
+            if (frame.is_object() && !frame.contains("parentId")) {
+                auto [address, transition] = currentEntry(session);
+                deliver(rules.topNavigation(address.empty() ? textAt(frame, "url") : address, transition));
+            }
+        } else if (event->method == "Inspector.detached" || event->method == "Inspector.targetCrashed") {
+            end.reason = "the page is gone (" + event->method + ")";
+            session.disconnect();
+            return end;
+        }
+    }
+    end.stopped = true;
+    session.disconnect();
+    return end;
+}
+
+} // namespace zelvane::devtools
