@@ -13,7 +13,8 @@ void usage() {
                "[--host H] [--port N] [--api-base URL] [--lang en|zh] [--program-dir DIR] [--report FILE] "
                "[--junit FILE] [--parallel N] [--shard K/N]\n"
                "       zelvanetool-run script export|list FILE|- [--lang en|zh]\n"
-               "       zelvanetool-run report merge FILE... [-o FILE] [--junit FILE]\n",
+               "       zelvanetool-run report merge FILE... [-o FILE] [--junit FILE]\n"
+               "       zelvanetool-run record --profile ID [--host H] [--port N] [--lang en|zh]\n",
                stderr);
 }
 
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
         return zelvane::cli::runCommand(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "report") == 0)
         return zelvane::cli::reportCommand(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "record") == 0)
+        return zelvane::cli::recordCommand(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "script") == 0)
         return zelvane::cli::scriptCommand(argc - 2, argv + 2);
     usage();

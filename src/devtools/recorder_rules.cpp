@@ -46,12 +46,20 @@ std::string describe(const RecordedStep& find) {
 
 } // namespace
 
+RecordedBatch RecordingRules::first(RecordedBatch batch) {
+    if (!begun_ && !batch.steps.empty()) {
+        begun_ = true;
+        batch.steps.insert(batch.steps.begin(), {script::atImplicitWaiting, kRecordedImplicitWaitMs});
+    }
+    return batch;
+}
+
 RecordedBatch RecordingRules::start(const std::string& url) {
     RecordedBatch batch;
     frames_.clear();
     if (isWebAddress(url))
         batch.steps.push_back({script::atOpenWebAddress, url});
-    return batch;
+    return first(std::move(batch));
 }
 
 RecordedBatch RecordingRules::topNavigation(const std::string& url, std::string_view transition) {
@@ -68,10 +76,14 @@ RecordedBatch RecordingRules::topNavigation(const std::string& url, std::string_
     } else if (transition == "reload") {
         batch.steps.push_back({script::atRefresh, ""});
     }
-    return batch;
+    return first(std::move(batch));
 }
 
 RecordedBatch RecordingRules::recorderMessage(std::string_view payload) {
+    return first(messageSteps(payload));
+}
+
+RecordedBatch RecordingRules::messageSteps(std::string_view payload) {
     RecordedBatch batch;
     const json message =
         platform::jsonNestingWithin(payload) ? json::parse(payload, nullptr, false) : json(json::value_t::discarded);

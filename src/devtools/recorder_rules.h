@@ -24,10 +24,15 @@ struct RecordedBatch {
     std::vector<std::string> notes;
 };
 
+// The wait every recorded script begins with ("Implicit waiting", ms): a replay reaches each find step
+// sooner than a user did, often before the page has built the element.
+inline constexpr const char* kRecordedImplicitWaitMs = "10000";
+
 class RecordingRules {
 public:
     // The page the recording starts on: "Open web address" for an http(s) address, so a replay starts
-    // there too; nothing for any other page (a new tab page, about:blank).
+    // there too; nothing for any other page (a new tab page, about:blank). The first step of a
+    // recording, whatever it is, comes after an "Implicit waiting" step.
     RecordedBatch start(const std::string& url);
 
     // A navigation of the top document. Typed addresses (and the browser's own typed-like transitions)
@@ -40,6 +45,10 @@ public:
     RecordedBatch recorderMessage(std::string_view payload);
 
 private:
+    RecordedBatch first(RecordedBatch batch); // puts the implicit wait before the first step
+    RecordedBatch messageSteps(std::string_view payload);
+
+    bool begun_ = false;
     std::vector<std::string> frames_; // ids of the frames the script has switched into, outermost first
 };
 

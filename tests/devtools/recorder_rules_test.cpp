@@ -20,6 +20,13 @@ void PrintTo(const RecordedStep& step, std::ostream* os) {
     *os << "{" << step.type << ", \"" << step.content << "\"}";
 }
 
+// Rules past their first step, so the tables show only the steps of the message itself.
+RecordingRules begun() {
+    RecordingRules rules;
+    rules.topNavigation("http://h/", "typed");
+    return rules;
+}
+
 // A recorder message as the in-page script sends it, with the members a case changes.
 std::string message(json changes) {
     json m = {{"kind", "click"},
@@ -48,7 +55,7 @@ class RecorderMessageTable : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(RecorderMessageTable, GivesTheSteps) {
     const auto& c = GetParam();
-    RecordingRules rules;
+    RecordingRules rules = begun();
     const RecordedBatch batch = rules.recorderMessage(c.payload);
     EXPECT_EQ(batch.steps, c.steps);
     EXPECT_EQ(batch.notes.size(), c.notes);
@@ -140,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Unreadable, RecorderMessageTable,
                          [](const auto& info) { return test::caseName(info.index, info.param.label); });
 
 TEST(RecordingRules, SwitchesIntoAFrameOnceAndSaysWhenAStepLeavesIt) {
-    RecordingRules rules;
+    RecordingRules rules = begun();
     const std::string inFrame = message({{"id", "inner_q"}, {"idUnique", true}, {"frames", {frame("f")}}});
     EXPECT_EQ(rules.recorderMessage(inFrame).steps.front(), (RecordedStep{atSwitchToFrame, "f"}));
     const auto again = rules.recorderMessage(inFrame);
@@ -165,7 +172,7 @@ struct NavigationCase {
 class TopNavigationTable : public ::testing::TestWithParam<NavigationCase> {};
 
 TEST_P(TopNavigationTable, RecordsOnlyWhatTheUserAskedTheBrowserFor) {
-    RecordingRules rules;
+    RecordingRules rules = begun();
     const auto batch = rules.topNavigation(GetParam().url, GetParam().transition);
     EXPECT_EQ(batch.steps, GetParam().steps);
 }
@@ -186,12 +193,26 @@ INSTANTIATE_TEST_SUITE_P(Transitions, TopNavigationTable,
                              return test::caseName(info.index, info.param.transition + "_" + info.param.url);
                          });
 
-TEST(RecordingRules, StartsWithTheCurrentWebAddressOnly) {
+TEST(RecordingRules, StartsWithTheWaitAndTheCurrentWebAddress) {
     RecordingRules rules;
-    EXPECT_EQ(rules.start("http://127.0.0.1:9/demo/").steps,
-              (std::vector<RecordedStep>{{atOpenWebAddress, "http://127.0.0.1:9/demo/"}}));
+    EXPECT_EQ(
+        rules.start("http://127.0.0.1:9/demo/").steps,
+        (std::vector<RecordedStep>{{atImplicitWaiting, "10000"}, {atOpenWebAddress, "http://127.0.0.1:9/demo/"}}));
+    for (const char* page : {"about:blank", "", "chrome://newtab/"}) {
+        SCOPED_TRACE(page);
+        EXPECT_TRUE(RecordingRules().start(page).steps.empty());
+    }
+}
+
+TEST(RecordingRules, PutsTheWaitBeforeTheFirstStepOnly) {
+    RecordingRules rules;
     EXPECT_TRUE(rules.start("about:blank").steps.empty());
-    EXPECT_TRUE(rules.start("").steps.empty());
+    EXPECT_TRUE(rules.recorderMessage("not json").steps.empty()); // no step yet: no wait either
+    const std::string click = message({{"id", "go"}, {"idUnique", true}});
+    EXPECT_EQ(rules.recorderMessage(click).steps,
+              (std::vector<RecordedStep>{{atImplicitWaiting, "10000"}, {atFindElementByID, "go"}, {atClick, ""}}));
+    EXPECT_EQ(rules.recorderMessage(click).steps,
+              (std::vector<RecordedStep>{{atFindElementByID, "go"}, {atClick, ""}}));
 }
 
 TEST(RecorderScript, IsCompiledInAndUsesTheBinding) {
