@@ -62,17 +62,27 @@ bool DevToolsSession::connect() {
     return true;
 }
 
-std::optional<std::string> DevToolsSession::call(std::string_view method, std::string_view params,
-                                                 std::chrono::milliseconds wait) {
+bool DevToolsSession::send(std::string_view method, std::string_view params) {
+    return sendCommand(nextId_++, method, params);
+}
+
+bool DevToolsSession::sendCommand(long long id, std::string_view method, std::string_view params) {
     lastError_.clear();
-    const long long id = nextId_++;
     nlohmann::json command = {{"id", id}, {"method", std::string(method)}};
     const auto parsed = nlohmann::json::parse(params, nullptr, false);
     command["params"] = parsed.is_object() ? parsed : nlohmann::json::object();
     if (!client_.sendText(command.dump())) {
         lastError_ = client_.lastError();
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+std::optional<std::string> DevToolsSession::call(std::string_view method, std::string_view params,
+                                                 std::chrono::milliseconds wait) {
+    const long long id = nextId_++;
+    if (!sendCommand(id, method, params))
+        return std::nullopt;
     const auto deadline = Clock::now() + wait;
     for (;;) {
         auto text = client_.readMessage(leftUntil(deadline));

@@ -48,6 +48,10 @@ public:
     std::optional<std::string> call(std::string_view method, std::string_view params = "{}",
                                     std::chrono::milliseconds wait = std::chrono::milliseconds(8000));
 
+    // Sends the command without waiting for its answer (nextEvent() drops it when it comes). False when
+    // it could not be sent.
+    bool send(std::string_view method, std::string_view params = "{}");
+
     // The next event: one kept back by call() first, otherwise one read within wait. Nothing when the
     // time is up or the connection is gone; connected() tells which. Answers read here are dropped.
     std::optional<DevToolsEvent> nextEvent(std::chrono::milliseconds wait);
@@ -55,6 +59,8 @@ public:
     void disconnect() { client_.disconnect(); }
 
 private:
+    bool sendCommand(long long id, std::string_view method, std::string_view params);
+
     WebSocketClient client_;
     long long nextId_ = 1;
     std::deque<DevToolsEvent> pending_;

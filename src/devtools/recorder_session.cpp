@@ -3,6 +3,7 @@
 #include "devtools/devtools_navigation.h"
 #include "devtools/devtools_session.h"
 #include "devtools/recorder_script.h"
+#include "platform/debug_output.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,8 @@ using nlohmann::json;
 
 constexpr const char* kBinding = "__zelvaneRecord";
 constexpr std::chrono::milliseconds kPoll{200};
+constexpr std::chrono::milliseconds kDrain{300};
+constexpr std::chrono::milliseconds kDrainBound{2000}; // a chatty page must not hold the stop up
 
 json parsed(const std::string& text) {
     return json::parse(text, nullptr, false);
@@ -45,9 +48,11 @@ std::pair<std::string, std::string> currentEntry(DevToolsSession& session) {
     return {textAt(entry, "url"), textAt(entry, "transitionType")};
 }
 
+// Not waited for: an evaluation in a document that is still loading may answer late, and the user's
+// steps must not wait behind it.
 void installInContext(DevToolsSession& session, long long contextId) {
     json params = {{"expression", recorderScript()}, {"contextId", contextId}};
-    session.call("Runtime.evaluate", params.dump());
+    session.send("Runtime.evaluate", params.dump());
 }
 
 } // namespace
@@ -89,8 +94,17 @@ RecordingEnd RecordInBrowser(const std::string& debuggerHost, int port, const st
     // Runtime.enable announces every document already there; the recorder goes into each (it installs
     // itself only once per document), and the new-document script covers the ones to come.
     bool announced = false;
-    while (!stop.load()) {
-        auto event = session.nextEvent(kPoll);
+    // After stop, what the page reported before it still counts: read on until the connection is quiet.
+    bool draining = false;
+    std::chrono::steady_clock::time_point drainEnd;
+    while (true) {
+        if (!draining && stop.load()) {
+            draining = true;
+            drainEnd = std::chrono::steady_clock::now() + kDrainBound;
+        }
+        auto event = session.nextEvent(draining ? kDrain : kPoll);
+        if (draining && (!event || std::chrono::steady_clock::now() > drainEnd))
+            break;
         if (!event) {
             if (!session.connected()) {
                 end.reason = "the page's DevTools connection ended: " + session.lastError();
@@ -116,6 +130,7 @@ RecordingEnd RecordInBrowser(const std::string& debuggerHost, int port, const st
             const auto frame = params.is_object() ? params.value("frame", json::object()) : json::object();
             if (frame.is_object() && !frame.contains("parentId")) {
                 auto [address, transition] = currentEntry(session);
+                platform::debugOutput("recorder: top navigation to " + address + " (" + transition + ")");
                 deliver(rules.topNavigation(address.empty() ? textAt(frame, "url") : address, transition));
             }
         } else if (event->method == "Inspector.detached" || event->method == "Inspector.targetCrashed") {

@@ -29,7 +29,7 @@ struct RecordingEnd {
 };
 
 // Records in the first page of the browser whose DevTools endpoint is debuggerHost:port. stop is read
-// at least every 200 ms.
+// at least every 200 ms; after it, reports already on their way are still taken (for at most 2 s).
 RecordingEnd RecordInBrowser(const std::string& debuggerHost, int port, const std::atomic<bool>& stop,
                              const RecorderCallbacks& callbacks);
 
