@@ -30,6 +30,7 @@ namespace zelvane::shell {
 
 class ActionListEditor;
 class BackgroundChecks;
+class RecordController;
 
 class TZelvaneFrm : public QMainWindow, public ZelvaneFrmUi {
     Q_OBJECT
@@ -65,6 +66,8 @@ public:
 
     // The runs this window started.
     RunController& runController() { return runs_; }
+    // Recording in a profile (the list's context menu).
+    RecordController& recorder() { return *recorder_; }
     // Checks whose request has not come back yet.
     int pendingChecks() const;
 
@@ -96,7 +99,8 @@ private:
     bool centred_ = false;
     bool closing_ = false;
     LastJsonKeeper lastJson_;
-    RunController runs_; // last: its runners use strings_ until they are released
+    std::unique_ptr<RecordController> recorder_; // before the list's model goes: it appends to it
+    RunController runs_;                         // last: its runners use strings_ until they are released
 };
 
 } // namespace zelvane::shell
