@@ -116,6 +116,8 @@
     if (e.detail === 0 && Date.now() - enterAt < 1000) return;
     var el = e.target;
     if (!el || el.nodeType !== 1) return;
+    // An XPath without prefixes names HTML elements only: a click on an icon (SVG) is the HTML element's.
+    while (el.namespaceURI !== 'http://www.w3.org/1999/xhtml' && el.parentElement) el = el.parentElement;
     var link = el.closest ? el.closest('a') : null;
     report('click', link || el, {});
   }, true);
