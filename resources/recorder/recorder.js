@@ -2,9 +2,21 @@
 // binding __zelvaneRecord as JSON: clicks and committed field values, each with the element's locators
 // worked out here, where the document is. Only events the user made (isTrusted) are reported.
 (function () {
-  if (window.__zelvaneRecorderInstalled || typeof window.__zelvaneRecord !== 'function') return;
-  window.__zelvaneRecorderInstalled = true;
-  var send = window.__zelvaneRecord;
+  // Marked on the document, not the window: a frame's first document hands its window on to the
+  // document that replaces it, and the listeners below belong to the document.
+  if (document.__zelvaneRecorderInstalled) return;
+  document.__zelvaneRecorderInstalled = true;
+  // The binding is looked up at each call: when a frame's window passes to its next document the
+  // browser puts the binding in again, possibly after this script ran.
+  function send(text) {
+    var binding = window.__zelvaneRecord;
+    if (typeof binding !== 'function') {
+      try {
+        binding = window.top.__zelvaneRecord;
+      } catch (e) {}
+    }
+    if (typeof binding === 'function') binding(text);
+  }
 
   function count(doc, xpath) {
     try {

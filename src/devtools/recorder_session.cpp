@@ -32,8 +32,10 @@ std::string textAt(const json& object, const char* member) {
 // The current entry of the page's history: its address and how the user got there.
 std::pair<std::string, std::string> currentEntry(DevToolsSession& session) {
     auto result = session.call("Page.getNavigationHistory");
-    if (!result)
+    if (!result) {
+        platform::debugOutput("recorder: no navigation history: " + session.lastError());
         return {};
+    }
     const json history = parsed(*result);
     if (!history.is_object())
         return {};
@@ -94,6 +96,16 @@ RecordingEnd RecordInBrowser(const std::string& debuggerHost, int port, const st
     // Runtime.enable announces every document already there; the recorder goes into each (it installs
     // itself only once per document), and the new-document script covers the ones to come.
     bool announced = false;
+    // A navigation of the top document whose history entry has not been read yet.
+    bool navigationPending = false;
+    const auto resolveNavigation = [&] {
+        auto [address, transition] = currentEntry(session);
+        if (address.empty() && transition.empty())
+            return; // still changing over: the next event tries again
+        navigationPending = false;
+        platform::debugOutput("recorder: top navigation to " + address + " (" + transition + ")");
+        deliver(rules.topNavigation(address, transition));
+    };
     // After stop, what the page reported before it still counts: read on until the connection is quiet.
     bool draining = false;
     std::chrono::steady_clock::time_point drainEnd;
@@ -110,13 +122,19 @@ RecordingEnd RecordInBrowser(const std::string& debuggerHost, int port, const st
                 end.reason = "the page's DevTools connection ended: " + session.lastError();
                 return end;
             }
+            if (navigationPending)
+                resolveNavigation();
             if (!announced && callbacks.ready) {
                 announced = true; // every existing document has had its recorder by now
                 callbacks.ready();
             }
             continue;
         }
+        if (navigationPending && event->method != "Page.frameNavigated")
+            resolveNavigation();
         const json params = parsed(event->params);
+        if (platform::debugOutputEnabled())
+            platform::debugOutput("recorder: " + event->method + " " + event->params.substr(0, 300));
         if (event->method == "Runtime.bindingCalled") {
             if (textAt(params, "name") == kBinding)
                 deliver(rules.recorderMessage(textAt(params, "payload")));
@@ -129,9 +147,10 @@ RecordingEnd RecordInBrowser(const std::string& debuggerHost, int port, const st
         } else if (event->method == "Page.frameNavigated") {
             const auto frame = params.is_object() ? params.value("frame", json::object()) : json::object();
             if (frame.is_object() && !frame.contains("parentId")) {
-                auto [address, transition] = currentEntry(session);
-                platform::debugOutput("recorder: top navigation to " + address + " (" + transition + ")");
-                deliver(rules.topNavigation(address.empty() ? textAt(frame, "url") : address, transition));
+                // While the page changes renderer the history cannot be read yet; the next event of
+                // the new document reads it then.
+                navigationPending = true;
+                resolveNavigation();
             }
         } else if (event->method == "Inspector.detached" || event->method == "Inspector.targetCrashed") {
             end.reason = "the page is gone (" + event->method + ")";

@@ -126,8 +126,8 @@ TEST(RecordEndToEnd, RecordsClicksTypingFramesAndEnterThenReplaysThemInAnotherPr
     User user(pageWebSocketUrl(port));
     ASSERT_TRUE(user.connect());
     user.call("Page.navigate", {{"url", origin + "/demo/record"}, {"transitionType", "typed"}}); // the address bar
-    ASSERT_TRUE(user.holds("!!window.__zelvaneRecorderInstalled && !!document.getElementById('record_frame')"
-                           ".contentWindow.__zelvaneRecorderInstalled",
+    ASSERT_TRUE(user.holds("!!document.__zelvaneRecorderInstalled && !!document.getElementById('record_frame')"
+                           ".contentDocument.__zelvaneRecorderInstalled",
                            true))
         << readText(work / "record.log");
 
