@@ -360,4 +360,51 @@
             <translation>无法将报告保存到 %1：%2</translation>
         </message>
     </context>
+    <context>
+        <name>zelvane::shell::RecordController</name>
+        <message>
+            <source>Record in profile…</source>
+            <translation>在配置文件中录制…</translation>
+        </message>
+        <message>
+            <source>Stop recording</source>
+            <translation>停止录制</translation>
+        </message>
+        <message>
+            <source>Profile ID:</source>
+            <translation>配置文件 ID：</translation>
+        </message>
+        <message>
+            <source>Stop the profile when the recording stops</source>
+            <translation>停止录制时同时停止该配置文件</translation>
+        </message>
+        <message>
+            <source>Recording: no profile ID</source>
+            <translation>录制：未填写配置文件 ID</translation>
+        </message>
+        <message>
+            <source>Recording in profile %1 …</source>
+            <translation>正在配置文件 %1 中录制…</translation>
+        </message>
+        <message>
+            <source>Recording: use the browser; Stop recording ends it</source>
+            <translation>录制中：请在浏览器中操作，“停止录制”结束录制</translation>
+        </message>
+        <message>
+            <source>Recorded: %1 :%2</source>
+            <translation>已录制：%1 :%2</translation>
+        </message>
+        <message>
+            <source>Recording note: %1</source>
+            <translation>录制提示：%1</translation>
+        </message>
+        <message>
+            <source>Recording stopped</source>
+            <translation>录制已停止</translation>
+        </message>
+        <message>
+            <source>Recording ended: %1</source>
+            <translation>录制已结束：%1</translation>
+        </message>
+    </context>
 </TS>

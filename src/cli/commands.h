@@ -21,5 +21,6 @@ int reportCommand(
 // folder), its pictures read from disk.
 // embedLimit caps the pictures embedded, all together (each one is capped by the default as well).
 std::string htmlReportFor(const runner::RunReport& report, const std::string& htmlPath, std::size_t embedLimit);
+int recordCommand(int argc, char** argv); // record --profile ID [--host H] [--port N] [--lang en|zh]
 
 } // namespace zelvane::cli

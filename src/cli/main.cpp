@@ -15,7 +15,8 @@ void usage() {
                "       zelvanetool-run script export|list FILE|- [--lang en|zh]\n"
                "       zelvanetool-run script import FILE|- [--format auto|devtools|side] [--test NAME]\n"
                "       zelvanetool-run report merge FILE... [-o FILE] [--junit FILE]\n"
-               "       zelvanetool-run report html FILE [-o FILE] [--embed-limit BYTES]\n",
+               "       zelvanetool-run report html FILE [-o FILE] [--embed-limit BYTES]\n"
+               "       zelvanetool-run record --profile ID [--host H] [--port N] [--lang en|zh]\n",
                stderr);
 }
 
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
         return zelvane::cli::runCommand(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "report") == 0)
         return zelvane::cli::reportCommand(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "record") == 0)
+        return zelvane::cli::recordCommand(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "script") == 0)
         return zelvane::cli::scriptCommand(argc - 2, argv + 2);
     usage();

@@ -7,6 +7,7 @@
 #include "shell/action_list_view.h"
 #include "shell/background_checks.h"
 #include "shell/qt_text.h"
+#include "shell/record_controller.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -100,6 +101,15 @@ TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidg
         model_, ListView1, this,
         ActionListEditor::Hooks{[this](TactionFrm& dialog) { return services_.execDialog(dialog); },
                                 [this] { return language(); }, [this](const std::string& line) { AddLogLine(line); }});
+    recorder_ = std::make_unique<RecordController>(this, PopupMenu1, model_,
+                                                   RecordHost{[this] { return language(); },
+                                                              [this] {
+                                                                  return std::pair{
+                                                                      platform::trimBlanks(str(BXIPEdit1->text())),
+                                                                      runner::portFromText(str(BXPortEdit1->text()))};
+                                                              },
+                                                              [this] { return str(ProfileidListEdit1->text()); },
+                                                              [this](const std::string& line) { AddLogLine(line); }});
     logPaintTimer_ = new QTimer(this);
     logPaintTimer_->setSingleShot(true);
     logPaintTimer_->setInterval(40);

@@ -32,6 +32,7 @@ namespace zelvane::shell {
 
 class ActionListEditor;
 class BackgroundChecks;
+class RecordController;
 
 class TZelvaneFrm : public QMainWindow, public ZelvaneFrmUi {
     Q_OBJECT
@@ -72,6 +73,8 @@ public:
     RunController& runController() { return runs_; }
     // The profiles of the latest run; it shows itself when a run ends.
     ResultsWindow& results() { return *results_; }
+    // Recording in a profile (the list's context menu).
+    RecordController& recorder() { return *recorder_; }
     // Checks whose request has not come back yet.
     int pendingChecks() const;
 
@@ -104,7 +107,8 @@ private:
     bool centred_ = false;
     bool closing_ = false;
     LastJsonKeeper lastJson_;
-    RunController runs_; // last: its runners use strings_ until they are released
+    std::unique_ptr<RecordController> recorder_; // before the list's model goes: it appends to it
+    RunController runs_;                         // last: its runners use strings_ until they are released
 };
 
 } // namespace zelvane::shell

@@ -65,6 +65,8 @@ TEST(ProfileHost, ServesTheDemoPages) {
              {"/demo/long", {"id=\"line200\"", "id=\"bottom\""}},
              {"/demo/links", {"href=\"" + origin + "/demo/search?q=from+a+link\"", ">Long page</a>"}},
              {"/demo/", {"href=\"/demo/search\""}},
+             {"/demo/record", {"<iframe id=\"record_frame\" src=\"/demo/record-inner\"", ">More</a></li>\n  <li>"}},
+             {"/demo/record-inner?q=a%26b", {"<input name=\"q\"", "<p id=\"saved\">saved: a&amp;b</p>"}},
          }) {
         SCOPED_TRACE(page.path);
         auto body = host.get(page.path);

@@ -56,6 +56,40 @@ std::string linksPage(const std::string& origin) {
                     "/demo/frame\">Page with a frame</a></li>\n</ul>\n");
 }
 
+// For recording: buttons and links without ids (two alike, so only a path tells them apart), a link
+// with a unique text, a field with an id, and a frame whose form has neither ids nor a named button.
+// Every click on an element with data-mark adds the mark to "clicks", so a replay's effects can be read.
+std::string recordPage() {
+    return page("Demo recording",
+                std::string(kNav) +
+                    "<h1>Recording</h1>\n"
+                    "<input id=\"top_note\" type=\"text\">\n"
+                    "<div id=\"panel\">\n"
+                    "  <button type=\"button\" data-mark=\"count1\">Count</button>\n"
+                    "  <button type=\"button\" data-mark=\"count2\" onclick=\"document.getElementById('status')."
+                    "textContent='count 2: '+document.getElementById('top_note').value\">Count</button>\n"
+                    "  <ul><li><a href=\"#more-1\" data-mark=\"more1\">More</a></li>\n"
+                    "  <li><a href=\"#more-2\" data-mark=\"more2\">More</a></li></ul>\n"
+                    "  <p><a href=\"#details\" data-mark=\"details\">Details</a></p>\n"
+                    "</div>\n"
+                    "<p id=\"status\">idle</p>\n"
+                    "<p id=\"clicks\"></p>\n"
+                    "<iframe id=\"record_frame\" src=\"/demo/record-inner\" width=\"600\" height=\"150\"></iframe>\n"
+                    "<script>document.addEventListener('click',function(e){var m=e.target.getAttribute&&"
+                    "e.target.getAttribute('data-mark');if(m)document.getElementById('clicks').textContent+=m+';';});"
+                    "</script>\n");
+}
+
+std::string recordInnerPage(const std::string& note) {
+    std::string body = "<form action=\"/demo/record-inner\" method=\"get\">\n"
+                       "  <input name=\"q\" type=\"text\">\n"
+                       "  <button type=\"submit\">Save</button>\n"
+                       "</form>\n";
+    if (!note.empty())
+        body += "<p id=\"saved\">saved: " + htmlEscape(note) + "</p>\n";
+    return page("Demo recording frame", body);
+}
+
 std::string indexPage() {
     return page("Demo pages", "<h1>Demo pages</h1>\n<ul>\n"
                               "<li><a href=\"/demo/search\">Search form</a></li>\n"
@@ -107,6 +141,10 @@ std::optional<std::string> demoPage(const std::string& path, const std::string& 
         return longPage();
     if (path == "/demo/links")
         return linksPage(origin);
+    if (path == "/demo/record")
+        return recordPage();
+    if (path == "/demo/record-inner")
+        return recordInnerPage(query);
     return std::nullopt;
 }
 

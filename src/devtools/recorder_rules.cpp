@@ -1,0 +1,146 @@
+#include "devtools/recorder_rules.h"
+
+#include "platform/json_read.h"
+#include "script/action_catalogue.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+
+namespace zelvane::devtools {
+
+namespace {
+
+using nlohmann::json;
+
+std::string text(const json& object, const char* member) {
+    auto it = object.find(member);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string{};
+}
+
+bool flag(const json& object, const char* member) {
+    auto it = object.find(member);
+    return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
+bool isWebAddress(const std::string& url) {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+// The find step for an element: an id unique in its document, else the unique text of a link, else
+// the recorder's XPath (unique in the document by construction).
+RecordedStep findStep(const json& element) {
+    const std::string id = text(element, "id");
+    if (!id.empty() && flag(element, "idUnique"))
+        return {script::atFindElementByID, id};
+    const std::string linkText = text(element, "linkText");
+    if (text(element, "tag") == "a" && !linkText.empty() && flag(element, "linkTextUnique"))
+        return {script::atFindElementByLinkText, linkText};
+    return {script::atFindElementByXPath, text(element, "xpath")};
+}
+
+std::string describe(const RecordedStep& find) {
+    return find.content;
+}
+
+} // namespace
+
+RecordedBatch RecordingRules::first(RecordedBatch batch) {
+    if (!begun_ && !batch.steps.empty()) {
+        begun_ = true;
+        batch.steps.insert(batch.steps.begin(), {script::atImplicitWaiting, kRecordedImplicitWaitMs});
+    }
+    return batch;
+}
+
+RecordedBatch RecordingRules::start(const std::string& url) {
+    RecordedBatch batch;
+    frames_.clear();
+    if (isWebAddress(url))
+        batch.steps.push_back({script::atOpenWebAddress, url});
+    return first(std::move(batch));
+}
+
+RecordedBatch RecordingRules::topNavigation(const std::string& url, std::string_view transition) {
+    RecordedBatch batch;
+    frames_.clear();
+    // Transitions the user asked for in the browser's own interface; "link", "form_submit",
+    // "auto_subframe", "manual_subframe" and the rest follow from steps already recorded.
+    static constexpr std::array<std::string_view, 4> kTyped = {"typed", "auto_bookmark", "generated", "keyword"};
+    if (std::find(kTyped.begin(), kTyped.end(), transition) != kTyped.end()) {
+        if (isWebAddress(url))
+            batch.steps.push_back({script::atOpenWebAddress, url});
+        else
+            batch.notes.push_back("the typed address " + url + " is not a web address and was not recorded");
+    } else if (transition == "reload") {
+        batch.steps.push_back({script::atRefresh, ""});
+    }
+    return first(std::move(batch));
+}
+
+RecordedBatch RecordingRules::recorderMessage(std::string_view payload) {
+    return first(messageSteps(payload));
+}
+
+RecordedBatch RecordingRules::messageSteps(std::string_view payload) {
+    RecordedBatch batch;
+    const json message =
+        platform::jsonNestingWithin(payload) ? json::parse(payload, nullptr, false) : json(json::value_t::discarded);
+    const std::string kind = message.is_object() ? text(message, "kind") : std::string{};
+    if (kind != "click" && kind != "change" && kind != "enter") {
+        batch.notes.push_back("a recorder message that could not be read was left out");
+        return batch;
+    }
+    const RecordedStep find = findStep(message);
+    if (find.content.empty()) {
+        batch.notes.push_back("a " + kind + " on an element without any locator was left out");
+        return batch;
+    }
+
+    // Frames: the script can only go deeper, one frame (by id) a step.
+    auto frames = message.find("frames");
+    if (frames == message.end() || !frames->is_array()) {
+        batch.notes.push_back("a " + kind + " inside a frame of another site was left out: " + describe(find));
+        return batch;
+    }
+    std::vector<std::string> path;
+    for (const auto& frame : *frames) {
+        const std::string id = frame.is_object() ? text(frame, "id") : std::string{};
+        if (id.empty() || !flag(frame, "idUnique")) {
+            batch.notes.push_back("a " + kind + " inside a frame without a unique id was left out (the script " +
+                                  "switches to frames by id): " + describe(find));
+            return batch;
+        }
+        path.push_back(id);
+    }
+    const bool deeper = path.size() >= frames_.size() && std::equal(frames_.begin(), frames_.end(), path.begin());
+    if (deeper) {
+        for (std::size_t i = frames_.size(); i < path.size(); ++i)
+            batch.steps.push_back({script::atSwitchToFrame, path[i]});
+    } else {
+        batch.notes.push_back("the steps from " + describe(find) +
+                              " on act in an outer document, which the script cannot switch back to; an \"Open "
+                              "web address\" step before them starts again from the top document");
+    }
+    frames_ = path;
+
+    batch.steps.push_back(find);
+    if (kind == "click") {
+        batch.steps.push_back({script::atClick, ""});
+        return batch;
+    }
+    if (flag(message, "password")) {
+        batch.steps.push_back({script::atSendKey, ""});
+        batch.notes.push_back("password field " + describe(find) + ": its value is never recorded; type it into " +
+                              "the SendKey step" + (kind == "enter" ? ", followed by a line break for Enter" : ""));
+        return batch;
+    }
+    std::string value = text(message, "value");
+    if (kind == "enter")
+        value += "\n";
+    batch.steps.push_back({script::atSendKey, value});
+    return batch;
+}
+
+} // namespace zelvane::devtools

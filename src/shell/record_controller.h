@@ -1,0 +1,73 @@
+#pragma once
+// Recording in a profile from the window: the action list's context menu gains "Record in profile…"
+// (also on a shortcut) and "Stop recording". Recording asks for a profile ID, starts the profile through
+// the local API and records in its browser on a thread of its own, so the window never waits; recorded
+// steps are appended to the list as they come and notes go to the log. Stop ends the DevTools
+// connection and, when the user asked for it, stops the profile. Main thread only; the worker reaches
+// the window through queued calls, and the destructor stops and joins it.
+
+#include "script/language.h"
+#include "shell/action_list_model.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace zelvane::shell {
+
+struct RecordHost {
+    std::function<script::Language()> language;
+    std::function<std::pair<std::string, std::uint16_t>()> localApi; // host and port as the fields hold them
+    std::function<std::string()> profileIds;                         // the ID list field's text
+    std::function<void(const std::string&)> log;
+};
+
+class RecordController : public QObject {
+    Q_OBJECT
+public:
+    // Adds its entries to menu and its shortcut to window.
+    RecordController(QWidget* window, QMenu* menu, ActionListModel& model, RecordHost host);
+    ~RecordController() override;
+
+    QAction* recordAction() const { return record_; }
+    QAction* stopAction() const { return stop_; }
+    bool recording() const { return worker_.joinable() && !finished_; }
+
+    // Starts recording in profileId without asking (the dialog's accepted path; tests call it directly).
+    void startRecording(const std::string& profileId, bool stopProfileAfter);
+    void stopRecording();
+
+    // The first ID of an ID list ("a; b" gives "a"); empty when there is none.
+    static std::string firstProfileId(const std::string& idList);
+
+signals:
+    void recordingEnded();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void retranslate();
+    void askAndStart();
+    void finish(const std::string& reason);
+
+    QWidget* window_;
+    ActionListModel& model_;
+    RecordHost host_;
+    QAction* record_;
+    QAction* stop_;
+    std::shared_ptr<std::atomic<bool>> stopFlag_;
+    std::jthread worker_;
+    bool finished_ = true;
+};
+
+} // namespace zelvane::shell

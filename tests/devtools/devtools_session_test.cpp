@@ -1,0 +1,123 @@
+#include "devtools/devtools_session.h"
+#include "support/case_name.h"
+
+#include "raw_websocket_server.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace zelvane::devtools {
+namespace {
+
+using test::RawWebSocketServer;
+using test::serverFrame;
+using namespace std::chrono_literals;
+
+struct MessageCase {
+    std::string label;
+    std::string text;
+    DevToolsMessage::Kind kind;
+    long long id;
+    std::string method, params, result, error;
+};
+
+class DevToolsMessageTable : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(DevToolsMessageTable, SortsAnswersFromEvents) {
+    const auto& c = GetParam();
+    const DevToolsMessage m = parseDevToolsMessage(c.text);
+    EXPECT_EQ(m.kind, c.kind);
+    EXPECT_EQ(m.id, c.id);
+    EXPECT_EQ(m.method, c.method);
+    EXPECT_EQ(m.params, c.params);
+    EXPECT_EQ(m.result, c.result);
+    EXPECT_EQ(m.error, c.error);
+}
+
+using K = DevToolsMessage::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Messages, DevToolsMessageTable,
+    ::testing::ValuesIn(std::vector<MessageCase>{
+        {"answer", R"({"id":3,"result":{"a":1}})", K::Answer, 3, "", "", R"({"a":1})", ""},
+        {"answer without result", R"({"id":4})", K::Answer, 4, "", "", "{}", ""},
+        {"error answer", R"({"id":5,"error":{"code":-32000,"message":"No target"}})", K::Answer, 5, "", "", "{}",
+         "No target"},
+        {"error without message", R"({"id":6,"error":7})", K::Answer, 6, "", "", "{}", "the command failed"},
+        {"event", R"({"method":"Page.frameNavigated","params":{"frame":{"id":"F"}}})", K::Event, 0,
+         "Page.frameNavigated", R"({"frame":{"id":"F"}})", "", ""},
+        {"event without params", R"({"method":"Inspector.detached"})", K::Event, 0, "Inspector.detached", "{}", "", ""},
+        {"id that is no number", R"({"id":"3","method":"x"})", K::Other, 0, "", "", "", ""},
+        {"method that is no string", R"({"method":3})", K::Other, 0, "", "", "", ""},
+        {"array", R"([1,2])", K::Other, 0, "", "", "", ""},
+        {"not json", "{\"id\":", K::Other, 0, "", "", "", ""},
+        {"too deep", std::string(5000, '[') + std::string(5000, ']'), K::Other, 0, "", "", "", ""},
+    }),
+    [](const auto& info) { return test::caseName(info.index, info.param.label); });
+
+// The server answers the first command after sending two events and an unrelated answer ahead of it,
+// then sends one more event and closes.
+TEST(DevToolsSession, KeepsEventsThatArriveBeforeTheAnswerAndReadsLaterOnes) {
+    RawWebSocketServer server(RawWebSocketServer::Handshake::Accept, [](auto& session, auto& srv) {
+        auto command = session.readFrame();
+        if (!command)
+            return;
+        srv.record(*command);
+        const auto id = nlohmann::json::parse(command->payload)["id"].template get<long long>();
+        session.sendRaw(serverFrame(0x1, R"({"method":"E1","params":{"n":1}})") +
+                        serverFrame(0x1, R"({"id":999,"result":{}})") + serverFrame(0x1, R"({"method":"E2"})") +
+                        serverFrame(0x1, R"({"id":)" + std::to_string(id) + R"(,"result":{"ok":true}})"));
+        std::this_thread::sleep_for(100ms);
+        session.sendRaw(serverFrame(0x1, "not json") + serverFrame(0x1, R"({"method":"E3","params":{}})"));
+        std::this_thread::sleep_for(100ms);
+        session.sendRaw(serverFrame(0x8, std::string("\x03\xE8", 2)));
+        session.readFrame(2000ms);
+    });
+    DevToolsSession session(server.url());
+    ASSERT_TRUE(session.connect()) << session.lastError();
+    EXPECT_EQ(session.call("Page.enable", R"({"x":"y"})"), std::optional<std::string>(R"({"ok":true})"));
+
+    std::vector<std::string> seen;
+    while (auto event = session.nextEvent(3000ms))
+        seen.push_back(event->method + " " + event->params);
+    EXPECT_EQ(seen, (std::vector<std::string>{"E1 {\"n\":1}", "E2 {}", "E3 {}"}));
+    EXPECT_FALSE(session.connected());
+    ASSERT_TRUE(server.waitForSession());
+    const auto frames = server.frames();
+    ASSERT_FALSE(frames.empty());
+    const auto sent = nlohmann::json::parse(frames[0].payload);
+    EXPECT_EQ(sent["method"], "Page.enable");
+    EXPECT_EQ(sent["params"], nlohmann::json({{"x", "y"}}));
+}
+
+TEST(DevToolsSession, ReportsTheBrowsersErrorAndABoundedWait) {
+    RawWebSocketServer server(RawWebSocketServer::Handshake::Accept, [](auto& session, auto&) {
+        auto first = session.readFrame();
+        if (!first)
+            return;
+        const auto id = nlohmann::json::parse(first->payload)["id"].template get<long long>();
+        session.sendRaw(serverFrame(0x1, R"({"id":)" + std::to_string(id) +
+                                             R"(,"error":{"code":-32601,"message":"'X.y' wasn't found"}})"));
+        session.readFrame(); // the second command gets no answer at all
+        session.readFrame(5000ms);
+    });
+    DevToolsSession session(server.url());
+    ASSERT_TRUE(session.connect()) << session.lastError();
+    EXPECT_EQ(session.call("X.y"), std::nullopt);
+    EXPECT_EQ(session.lastError(), "X.y: 'X.y' wasn't found");
+
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(session.call("Page.enable", "{}", 300ms), std::nullopt);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 3s);
+    EXPECT_EQ(session.lastError(), "no answer to Page.enable in time");
+    EXPECT_TRUE(session.connected());
+    EXPECT_FALSE(session.nextEvent(50ms).has_value()); // nothing came: the wait ends, still connected
+    EXPECT_TRUE(session.connected());
+    session.disconnect();
+}
+
+} // namespace
+} // namespace zelvane::devtools

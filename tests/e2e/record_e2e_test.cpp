@@ -1,0 +1,206 @@
+// Recording end to end: profilehost starts a real Chromium for a profile, zelvanetool-run record attaches
+// its recorder, and the test plays the user through a second DevTools connection (real mouse, text and
+// key input events). The script printed on Ctrl-C is checked row by row, then replayed by zelvanetool-run
+// run in another profile, whose page must end in the same state as the recorded one.
+#include "profilehost_fixture.h"
+
+#include "devtools/devtools_session.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zelvane::test {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+bool becomesTrue(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return condition();
+}
+
+// The user's side: a DevTools connection of its own to the profile's page.
+class User {
+public:
+    explicit User(const std::string& webSocketUrl) : session_(webSocketUrl) {}
+    bool connect() { return session_.connect(); }
+
+    json call(const std::string& method, const json& params = json::object()) {
+        auto result = session_.call(method, params.dump(), 15s);
+        EXPECT_TRUE(result.has_value()) << method << ": " << session_.lastError();
+        return result ? json::parse(*result) : json();
+    }
+    // The value of a JavaScript expression in the top document.
+    json evaluate(const std::string& expression) {
+        const json answer = call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}});
+        return answer.contains("result") ? answer["result"].value("value", json()) : json();
+    }
+    // A left click in the middle of the element that expression (a JavaScript element expression in the
+    // top document) names; inside a frame, the frame's place is added.
+    void click(const std::string& element, const std::string& frame = "") {
+        const std::string offset =
+            frame.empty() ? "{left:0,top:0}" : "document.getElementById('" + frame + "').getBoundingClientRect()";
+        const json at =
+            evaluate("(function(){var f=" + offset + ",r=(" + element +
+                     ").getBoundingClientRect();return [f.left+r.left+r.width/2,f.top+r.top+r.height/2];})()");
+        ASSERT_TRUE(at.is_array() && at.size() == 2) << element << " gives " << at.dump();
+        const double x = at[0].get<double>(), y = at[1].get<double>();
+        call("Input.dispatchMouseEvent", {{"type", "mouseMoved"}, {"x", x}, {"y", y}});
+        for (const char* type : {"mousePressed", "mouseReleased"})
+            call("Input.dispatchMouseEvent",
+                 {{"type", type}, {"x", x}, {"y", y}, {"button", "left"}, {"buttons", 1}, {"clickCount", 1}});
+    }
+    void type(const std::string& text) { call("Input.insertText", {{"text", text}}); }
+    void enter() {
+        call("Input.dispatchKeyEvent",
+             {{"type", "keyDown"}, {"key", "Enter"}, {"code", "Enter"}, {"windowsVirtualKeyCode", 13}, {"text", "\r"}});
+        call("Input.dispatchKeyEvent",
+             {{"type", "keyUp"}, {"key", "Enter"}, {"code", "Enter"}, {"windowsVirtualKeyCode", 13}});
+    }
+    bool holds(const std::string& expression, const json& expected, std::chrono::milliseconds bound = 15s) {
+        return becomesTrue([&] { return evaluate(expression) == expected; }, bound);
+    }
+
+private:
+    devtools::DevToolsSession session_;
+};
+
+// The page state both the recording and the replay must leave behind.
+const char* const kState = "(function(){var f=document.getElementById('record_frame');var s=f&&"
+                           "f.contentDocument.getElementById('saved');return [location.pathname+location.hash,"
+                           "document.getElementById('status').textContent,document.getElementById('clicks')."
+                           "textContent,s?s.textContent:''];})()";
+
+std::string pageWebSocketUrl(int debuggerPort) {
+    httplib::Client client("127.0.0.1", debuggerPort);
+    auto res = client.Get("/json/list");
+    if (!res)
+        return {};
+    for (const auto& target : json::parse(res->body, nullptr, false))
+        if (target.is_object() && target.value("type", "") == "page")
+            return target.value("webSocketDebuggerUrl", "");
+    return {};
+}
+
+int startedProfilePort(ProfileHost& host, const std::string& profile) {
+    const json answer = host.getJson("/api/v1/profile/start?profileId=" + profile);
+    return answer.is_object() ? debuggerPort(answer.value("value", "")) : 0;
+}
+
+TEST(RecordEndToEnd, RecordsClicksTypingFramesAndEnterThenReplaysThemInAnotherProfile) {
+    ProfileHost host;
+    ASSERT_TRUE(host.ready()) << host.log();
+    const std::string origin = "http://127.0.0.1:" + std::to_string(host.port());
+    const auto work = host.dir() / "record";
+    std::filesystem::create_directories(work);
+
+    platform::SpawnOptions options;
+    options.stdoutPath = (work / "script.json").string();
+    std::string error;
+    // Through a shell only to part standard error from the script text; exec keeps the pid for Ctrl-C.
+    auto recorder = platform::Process::spawn("/bin/sh",
+                                             {"-c", "exec \"$0\" record --profile rec-1 --port \"$1\" 2>\"$2\"",
+                                              std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
+                                              std::to_string(host.port()), (work / "record.log").string()},
+                                             options, &error);
+    ASSERT_TRUE(recorder.valid()) << error;
+    ASSERT_TRUE(
+        becomesTrue([&] { return readText(work / "record.log").find("recording: ") != std::string::npos; }, 60s))
+        << readText(work / "record.log") << host.log();
+
+    const int port = startedProfilePort(host, "rec-1");
+    ASSERT_GT(port, 0);
+    User user(pageWebSocketUrl(port));
+    ASSERT_TRUE(user.connect());
+    user.call("Page.navigate", {{"url", origin + "/demo/record"}, {"transitionType", "typed"}}); // the address bar
+    ASSERT_TRUE(user.holds("!!document.__zelvaneRecorderInstalled && !!document.getElementById('record_frame')"
+                           ".contentDocument.__zelvaneRecorderInstalled",
+                           true))
+        << readText(work / "record.log");
+
+    user.click("document.getElementById('top_note')"); // an id
+    user.type("top words");
+    user.click("document.querySelectorAll('#panel button')[1]");  // no id, its twin before it
+    user.click("document.querySelector('a[href=\"#details\"]')"); // unique link text
+    user.click("document.querySelector('a[href=\"#more-2\"]')");  // repeated link text
+    const std::string field = "document.getElementById('record_frame').contentDocument.querySelector('input')";
+    user.click(field, "record_frame");
+    user.type("in the frame");
+    user.enter(); // submits the frame's form through a click the browser makes on Save
+    const json expected = {"/demo/record#more-2", "count 2: top words", "count2;details;more2;", "saved: in the frame"};
+    ASSERT_TRUE(user.holds(kState, expected)) << user.evaluate(kState).dump();
+    // The recorder prints each step as it records it; the last one is the frame's typed text.
+    ASSERT_TRUE(becomesTrue(
+        [&] { return readText(work / "record.log").find("recorded: SendKey :in the frame") != std::string::npos; },
+        15s))
+        << readText(work / "record.log");
+
+    ASSERT_EQ(::kill(recorder.pid(), SIGINT), 0);
+    const auto status = recorder.waitFor(20s);
+    ASSERT_TRUE(status.has_value()) << "the recorder did not end on Ctrl-C";
+    EXPECT_EQ(*status, 0) << readText(work / "record.log");
+
+    const std::string scriptText = readText(work / "script.json");
+    const json script = json::parse(scriptText, nullptr, false);
+    ASSERT_TRUE(script.is_array()) << scriptText;
+    std::vector<std::pair<int, std::string>> rows;
+    for (const auto& row : script)
+        rows.emplace_back(row.value("type", -1), row.value("content", ""));
+    const std::vector<std::pair<int, std::string>> wanted = {
+        {2, "10000"},
+        {0, origin + "/demo/record"},
+        {4, "top_note"},
+        {7, ""},
+        {4, "top_note"},
+        {6, "top words"},
+        {5, "//*[@id='panel']/button[2]"},
+        {7, ""},
+        {15, "Details"},
+        {7, ""},
+        {5, "//*[@id='panel']/ul/li[2]/a"},
+        {7, ""},
+        {9, "record_frame"},
+        {5, "//input[@name='q']"},
+        {7, ""},
+        {5, "//input[@name='q']"},
+        {6, "in the frame\n"},
+    };
+    EXPECT_EQ(rows, wanted) << scriptText << "\n" << readText(work / "record.log");
+
+    // The replay, in a profile of its own.
+    const auto scriptFile = work / "recorded.json";
+    std::ofstream(scriptFile, std::ios::binary) << scriptText;
+    options.stdoutPath = (work / "run.log").string();
+    auto run = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
+                                        {"run", "--script", scriptFile.string(), "--profiles", "rec-2", "--port",
+                                         std::to_string(host.port()), "--program-dir", work.string()},
+                                        options, &error);
+    ASSERT_TRUE(run.valid()) << error;
+    const auto ran = run.waitFor(180s);
+    ASSERT_TRUE(ran.has_value()) << readText(work / "run.log");
+    EXPECT_EQ(*ran, 0) << readText(work / "run.log");
+
+    const int replayPort = startedProfilePort(host, "rec-2");
+    ASSERT_GT(replayPort, 0);
+    ASSERT_NE(replayPort, port);
+    User replayed(pageWebSocketUrl(replayPort));
+    ASSERT_TRUE(replayed.connect());
+    EXPECT_TRUE(replayed.holds(kState, expected)) << replayed.evaluate(kState).dump() << "\n"
+                                                  << readText(work / "run.log");
+}
+
+} // namespace
+} // namespace zelvane::test
