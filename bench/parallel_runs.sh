@@ -60,7 +60,8 @@ except Exception:
 print("yes" if good else "no")
 PY
 )
-  echo "$(echo "$end - $start" | bc -l) $(cat "$work/$name/rss") $ok"
+  # GNU time puts "Command exited with non-zero status N" before the figure when the runner fails.
+  echo "$(echo "$end - $start" | bc -l) $(tail -n 1 "$work/$name/rss") $ok"
 }
 
 read -r serial_s serial_rss serial_ok < <(run one-by-one 1)

@@ -39,7 +39,7 @@ constexpr const char* kRunUsage =
     "zelvanetool-run run --script FILE|- (--profiles \"ID;ID\" | --all-profiles [--token TOKEN | --token-file FILE]) "
     "[--host H] "
     "[--port N] [--api-base URL] [--lang en|zh] [--program-dir DIR] [--report FILE] [--junit FILE] "
-    "[--parallel N] [--shard K/N] [--html FILE] [--screenshot-on-failure]";
+    "[--parallel N] [--start-spacing MS] [--shard K/N] [--html FILE] [--screenshot-on-failure]";
 
 // Set by the SIGINT handler; a handler may only store to a lock-free atomic.
 std::atomic<bool> interrupted{false};
@@ -56,7 +56,7 @@ int usageError(const std::string& why) {
 
 struct Options {
     std::optional<std::string> script, profiles, token, tokenFile, host, port, apiBase, lang, programDir, report, junit;
-    std::optional<std::string> parallel, shard, html;
+    std::optional<std::string> parallel, startSpacing, shard, html;
     bool allProfiles = false;
     bool screenshotOnFailure = false;
 };
@@ -66,6 +66,15 @@ std::optional<int> parallelFromText(const std::string& text) {
         return std::nullopt;
     const int value = std::stoi(text);
     if (value < 1 || value > runner::kMaxParallel)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> startSpacingFromText(const std::string& text) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int value = std::stoi(text);
+    if (value > runner::kMaxStartSpacingMs)
         return std::nullopt;
     return value;
 }
@@ -82,21 +91,22 @@ std::string parseOptions(int argc, char** argv, Options& options) {
             options.screenshotOnFailure = true;
             continue;
         }
-        std::optional<std::string>* target = arg == "--script"        ? &options.script
-                                             : arg == "--profiles"    ? &options.profiles
-                                             : arg == "--token"       ? &options.token
-                                             : arg == "--token-file"  ? &options.tokenFile
-                                             : arg == "--host"        ? &options.host
-                                             : arg == "--port"        ? &options.port
-                                             : arg == "--api-base"    ? &options.apiBase
-                                             : arg == "--lang"        ? &options.lang
-                                             : arg == "--program-dir" ? &options.programDir
-                                             : arg == "--report"      ? &options.report
-                                             : arg == "--junit"       ? &options.junit
-                                             : arg == "--parallel"    ? &options.parallel
-                                             : arg == "--shard"       ? &options.shard
-                                             : arg == "--html"        ? &options.html
-                                                                      : nullptr;
+        std::optional<std::string>* target = arg == "--script"          ? &options.script
+                                             : arg == "--profiles"      ? &options.profiles
+                                             : arg == "--token"         ? &options.token
+                                             : arg == "--token-file"    ? &options.tokenFile
+                                             : arg == "--host"          ? &options.host
+                                             : arg == "--port"          ? &options.port
+                                             : arg == "--api-base"      ? &options.apiBase
+                                             : arg == "--lang"          ? &options.lang
+                                             : arg == "--program-dir"   ? &options.programDir
+                                             : arg == "--report"        ? &options.report
+                                             : arg == "--junit"         ? &options.junit
+                                             : arg == "--parallel"      ? &options.parallel
+                                             : arg == "--start-spacing" ? &options.startSpacing
+                                             : arg == "--shard"         ? &options.shard
+                                             : arg == "--html"          ? &options.html
+                                                                        : nullptr;
         if (!target) {
             // Only option names are repeated: a stray value could be the token.
             if (arg.rfind("--", 0) == 0)
@@ -119,6 +129,8 @@ std::string parseOptions(int argc, char** argv, Options& options) {
         return "--program-dir needs a folder";
     if (options.parallel && !parallelFromText(*options.parallel))
         return "--parallel takes a whole number from 1 to " + std::to_string(runner::kMaxParallel);
+    if (options.startSpacing && !startSpacingFromText(*options.startSpacing))
+        return "--start-spacing takes whole milliseconds from 0 to " + std::to_string(runner::kMaxStartSpacingMs);
     if (options.shard && !runner::shardFromText(*options.shard))
         return "--shard takes K/N with 1 <= K <= N";
     return {};
@@ -264,6 +276,8 @@ int runCommand(int argc, char** argv) {
         settings.apiBaseUrl = *options.apiBase;
     if (options.parallel)
         settings.parallel = *parallelFromText(*options.parallel);
+    if (options.startSpacing)
+        settings.startSpacingMs = *startSpacingFromText(*options.startSpacing);
     if (options.shard)
         settings.shard = *runner::shardFromText(*options.shard);
     settings.screenshotOnFailure = options.screenshotOnFailure;

@@ -14,6 +14,11 @@ inline constexpr const char* kDefaultApiBaseUrl = "https://api.brennix.com";
 
 inline constexpr int kMaxParallel = 32;
 
+// With several profiles at once, the first ones start this far apart (ms), so their CPU-heavy browser
+// start-ups do not all fall together and then leave the cores idle while every script waits.
+inline constexpr int kDefaultStartSpacingMs = 3000;
+inline constexpr int kMaxStartSpacingMs = 600000;
+
 struct RunSettings {
     bool FUseAPiProifle = false;                 // true: list every profile of the account through the online API
     std::string FAPiToken;                       // the account's API token, as typed
@@ -25,6 +30,9 @@ struct RunSettings {
     platform::AppPaths paths;                    // the program folder
     int parallel = 1; // profiles in flight at once, 1 to kMaxParallel; 1 runs them one by one
     Shard shard;      // the part of the list this run takes; 1/1 is all of it
+    // Only with parallel > 1: the k-th of the first profiles starts k times this many ms after the run's
+    // first; 0 starts them together. Later profiles start as soon as a place is free.
+    int startSpacingMs = kDefaultStartSpacingMs;
     // A page screenshot after every step that fails or finds nothing: ScreenShot/<profile>-step<N>-failed.png.
     bool screenshotOnFailure = false;
 };

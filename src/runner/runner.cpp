@@ -201,12 +201,24 @@ private:
 
 } // namespace
 
+void TBxZelrunThread::waitBeforeFirstStart(std::size_t place) {
+    // In short pieces, so that Stop is not held up by the wait.
+    constexpr long long kPieceMs = 200;
+    long long left = static_cast<long long>(place) * std::max(0, settings_.startSpacingMs);
+    while (left > 0 && !terminated_.load()) {
+        const long long piece = std::min(left, kPieceMs);
+        sleeper_.sleepMs(piece);
+        left -= piece;
+    }
+}
+
 void TBxZelrunThread::runAtOnce(const std::vector<PlannedProfile>& plan, std::size_t count,
                                 const std::optional<std::vector<ScriptEntry>>& script) {
     SharedObserver shared(observer_);
     std::mutex nextMutex;
     std::size_t next = 0;
-    auto work = [&](const RandomSource& random) {
+    auto work = [&](const RandomSource& random, std::size_t place) {
+        waitBeforeFirstStart(place);
         for (;;) {
             std::size_t k;
             {
@@ -242,7 +254,7 @@ void TBxZelrunThread::runAtOnce(const std::vector<PlannedProfile>& plan, std::si
         randoms.push_back(randomSet_ ? random_ : clockSeededRandom());
     std::vector<std::thread> workers;
     for (std::size_t t = 0; t < threads; ++t)
-        workers.emplace_back(work, std::cref(randoms[t]));
+        workers.emplace_back(work, std::cref(randoms[t]), t);
     for (auto& worker : workers)
         worker.join();
 }

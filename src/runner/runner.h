@@ -49,6 +49,7 @@ private:
     // One profile's work, reporting to observer (the host's, or a profile's block when several run at once).
     ProfileResult runProfile(const std::string& profileId, const std::optional<std::vector<ScriptEntry>>& script,
                              RunObserver& observer, const RandomSource& random);
+    void waitBeforeFirstStart(std::size_t place);
     void runAtOnce(const std::vector<PlannedProfile>& plan, std::size_t count,
                    const std::optional<std::vector<ScriptEntry>>& script);
     void log(const std::string& line) { observer_.log(line); }

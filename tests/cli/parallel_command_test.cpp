@@ -61,6 +61,7 @@ TEST_F(ParallelCommandTest, BadParallelOrShardIsAUsageError) {
     const std::string s = scriptFile();
     for (const Lines& extra :
          {Lines{"--parallel", "0"}, Lines{"--parallel", "33"}, Lines{"--parallel", "two"}, Lines{"--parallel", "-1"},
+          Lines{"--start-spacing", "-5"}, Lines{"--start-spacing", "600001"}, Lines{"--start-spacing", "1s"},
           Lines{"--shard", "0/2"}, Lines{"--shard", "3/2"}, Lines{"--shard", "2"}, Lines{"--shard"}}) {
         SCOPED_TRACE(::testing::PrintToString(extra));
         Lines args{"run", "--script", s, "--profiles", "a"};
@@ -80,8 +81,9 @@ TEST_F(ParallelCommandTest, ParallelRunPrintsBlocksAndReportsInListOrder) {
         return FakeResponse{200, R"({"status":"busy )" + id + "\"}", "application/json", id == "p1" ? 800ms : 100ms};
     });
     const auto report = dir_ / "report.json";
-    Outcome o = tool({"run", "--script", scriptFile(), "--profiles", "p1;p2;p3;p4", "--port",
-                      std::to_string(localApi.port()), "--parallel", "4", "--report", report.string()});
+    Outcome o =
+        tool({"run", "--script", scriptFile(), "--profiles", "p1;p2;p3;p4", "--port", std::to_string(localApi.port()),
+              "--parallel", "4", "--start-spacing", "0", "--report", report.string()});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, ""); // standard error is no terminal here: no live status
     const Lines lines = o.lines();

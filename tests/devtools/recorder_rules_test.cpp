@@ -11,14 +11,16 @@
 #include <vector>
 
 namespace zelvane::devtools {
+
+// In the step's own namespace, where GoogleTest looks for it.
+void PrintTo(const RecordedStep& step, std::ostream* os) {
+    *os << "{" << step.type << ", \"" << step.content << "\"}";
+}
+
 namespace {
 
 using nlohmann::json;
 using namespace zelvane::script;
-
-void PrintTo(const RecordedStep& step, std::ostream* os) {
-    *os << "{" << step.type << ", \"" << step.content << "\"}";
-}
 
 // Rules past their first step, so the tables show only the steps of the message itself.
 RecordingRules begun() {

@@ -58,6 +58,7 @@ struct ParallelRun {
         settings.FProfileList = profiles;
         settings.FactionList = "[]";
         settings.parallel = parallel;
+        settings.startSpacingMs = 0; // the profiles start together unless a test spaces them
     }
     void run(const std::function<void(TBxZelrunThread&)>& before = {}) {
         TBxZelrunThread runner(settings, observer, strings, sleeper);
@@ -219,6 +220,82 @@ TEST(ParallelRun, StopEndsEveryProfileInFlightAndStartsNoOther) {
     EXPECT_EQ(run.observer.lines.size(), 2u + 2 * 3 + 1);
     EXPECT_TRUE(run.sleeper.pauses().empty());
     EXPECT_EQ(run.observer.finishedCalls, 1);
+}
+
+// Records pauses and returns at once; with stopAfterFirstStart, the first pause waits until the first
+// profile's start request has arrived and then stops the run.
+class StoppingSleeper final : public platform::Sleeper {
+public:
+    void sleepMs(long long ms) override {
+        std::lock_guard lock(mutex_);
+        pauses_.push_back(ms);
+        if (pauses_.size() == 1 && stopAfterFirstStart) {
+            for (int i = 0; i < 500 && localApi->requests().empty(); ++i)
+                std::this_thread::sleep_for(10ms);
+            runner->Terminate();
+        }
+    }
+    std::vector<long long> pauses() const {
+        std::lock_guard lock(mutex_);
+        return pauses_;
+    }
+    bool stopAfterFirstStart = false;
+    TBxZelrunThread* runner = nullptr;
+    FakeHttpServer* localApi = nullptr;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<long long> pauses_;
+};
+
+TEST(ParallelRun, TheFirstProfilesStartSpacedAndStopCutsTheWait) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped while waiting" : "whole run");
+        // Stopped: the first profile is still starting when the run stops.
+        FakeHttpServer localApi([stop](const RecordedRequest&) {
+            if (stop)
+                std::this_thread::sleep_for(300ms);
+            return FakeResponse{200, R"({"status":"busy"})"};
+        });
+        RunSettings settings;
+        settings.FBrennixPort = static_cast<std::uint16_t>(localApi.port());
+        settings.FProfileList = "a;b;c;d";
+        settings.FactionList = "[]";
+        settings.parallel = 3;
+        settings.startSpacingMs = 1000;
+        test::RecordingObserver observer;
+        StoppingSleeper sleeper;
+        StringTable strings{Language::English};
+        TBxZelrunThread runner(settings, observer, strings, sleeper);
+        sleeper.runner = &runner;
+        sleeper.localApi = &localApi;
+        sleeper.stopAfterFirstStart = stop;
+        runner.Execute();
+
+        const auto pauses = sleeper.pauses();
+        long long waited = 0;
+        for (const long long pause : pauses) {
+            if (pause == 1000)
+                continue;          // the run's own pause at its end
+            EXPECT_LE(pause, 200); // short pieces, so Stop is not held up
+            waited += pause;
+        }
+        ASSERT_EQ(observer.profiles.size(), 4u);
+        if (!stop) {
+            // The second place waits one spacing, the third two; the fourth profile waits for a free place.
+            EXPECT_EQ(waited, 1000 + 2000);
+            EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 1000), 1);
+            EXPECT_EQ(localApi.requests().size(), 4u);
+        } else {
+            // The pause that stopped the run, and at most the piece the other waiting place was in.
+            EXPECT_LE(pauses.size(), 2u);
+            EXPECT_EQ(localApi.requests().size(), 1u);
+            int stoppedBefore = 0;
+            for (const auto& profile : observer.profiles)
+                stoppedBefore += profile.error == "the run was stopped before this profile";
+            EXPECT_EQ(stoppedBefore, 3);
+        }
+    }
 }
 
 TEST(Shards, ShardsPartitionTheListByPositionAmongNonEmptyIds) {
