@@ -1,7 +1,7 @@
 // Recording end to end: profilehost starts a real Chromium for a profile, zelvanetool-run record attaches
 // its recorder, and the test plays the user through a second DevTools connection (real mouse, text and
 // key input events). The script printed on Ctrl-C is checked row by row, then replayed by zelvanetool-run
-// run in another profile, whose page must end in the same state as the recorded one.
+// run in two other profiles, whose pages must end in the same state as the recorded one.
 #include "profilehost_fixture.h"
 
 #include "devtools/devtools_session.h"
@@ -100,7 +100,7 @@ int startedProfilePort(ProfileHost& host, const std::string& profile) {
     return answer.is_object() ? debuggerPort(answer.value("value", "")) : 0;
 }
 
-TEST(RecordEndToEnd, RecordsClicksTypingFramesAndEnterThenReplaysThemInAnotherProfile) {
+TEST(RecordEndToEnd, RecordsClicksTypingFramesAndEnterThenReplaysThemInTwoOtherProfiles) {
     ProfileHost host;
     ASSERT_TRUE(host.ready()) << host.log();
     const std::string origin = "http://127.0.0.1:" + std::to_string(host.port());
@@ -180,12 +180,12 @@ TEST(RecordEndToEnd, RecordsClicksTypingFramesAndEnterThenReplaysThemInAnotherPr
     };
     EXPECT_EQ(rows, wanted) << scriptText << "\n" << readText(work / "record.log");
 
-    // The replay, in a profile of its own.
+    // The replay, in two profiles of their own, one after the other.
     const auto scriptFile = work / "recorded.json";
     std::ofstream(scriptFile, std::ios::binary) << scriptText;
     options.stdoutPath = (work / "run.log").string();
     auto run = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
-                                        {"run", "--script", scriptFile.string(), "--profiles", "rec-2", "--port",
+                                        {"run", "--script", scriptFile.string(), "--profiles", "rec-2;rec-3", "--port",
                                          std::to_string(host.port()), "--program-dir", work.string()},
                                         options, &error);
     ASSERT_TRUE(run.valid()) << error;
@@ -193,13 +193,16 @@ TEST(RecordEndToEnd, RecordsClicksTypingFramesAndEnterThenReplaysThemInAnotherPr
     ASSERT_TRUE(ran.has_value()) << readText(work / "run.log");
     EXPECT_EQ(*ran, 0) << readText(work / "run.log");
 
-    const int replayPort = startedProfilePort(host, "rec-2");
-    ASSERT_GT(replayPort, 0);
-    ASSERT_NE(replayPort, port);
-    User replayed(pageWebSocketUrl(replayPort));
-    ASSERT_TRUE(replayed.connect());
-    EXPECT_TRUE(replayed.holds(kState, expected)) << replayed.evaluate(kState).dump() << "\n"
-                                                  << readText(work / "run.log");
+    for (const std::string profile : {"rec-2", "rec-3"}) {
+        SCOPED_TRACE(profile);
+        const int replayPort = startedProfilePort(host, profile);
+        ASSERT_GT(replayPort, 0);
+        ASSERT_NE(replayPort, port);
+        User replayed(pageWebSocketUrl(replayPort));
+        ASSERT_TRUE(replayed.connect());
+        EXPECT_TRUE(replayed.holds(kState, expected)) << replayed.evaluate(kState).dump() << "\n"
+                                                      << readText(work / "run.log");
+    }
 }
 
 } // namespace
