@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
+
 namespace zelvane::devtools {
 
 namespace {
@@ -106,6 +108,10 @@ RecordingEnd RecordInBrowser(const std::string& debuggerHost, int port, const st
         platform::debugOutput("recorder: top navigation to " + address + " (" + transition + ")");
         deliver(rules.topNavigation(address, transition));
     };
+    // The default context of each frame. A frame's first, empty document hands its window and context on
+    // to the document that replaces it when both are of one origin; no new context is announced then and
+    // the new-document script does not run, so the recorder goes in when the frame's navigation commits.
+    std::map<std::string, long long> frameContexts;
     // After stop, what the page reported before it still counts: read on until the connection is quiet.
     bool draining = false;
     std::chrono::steady_clock::time_point drainEnd;
@@ -142,10 +148,21 @@ RecordingEnd RecordInBrowser(const std::string& debuggerHost, int port, const st
             const auto context = params.is_object() ? params.value("context", json::object()) : json::object();
             const auto aux = context.value("auxData", json::object());
             if (aux.is_object() && aux.value("isDefault", false) && context.contains("id") &&
-                context["id"].is_number_integer())
-                installInContext(session, context["id"].get<long long>());
+                context["id"].is_number_integer()) {
+                const long long id = context["id"].get<long long>();
+                if (const std::string frameId = textAt(aux, "frameId"); !frameId.empty())
+                    frameContexts[frameId] = id;
+                installInContext(session, id);
+            }
+        } else if (event->method == "Runtime.executionContextDestroyed") {
+            const auto id = params.is_object() ? params.value("executionContextId", json()) : json();
+            std::erase_if(frameContexts, [&](const auto& entry) { return id == entry.second; });
+        } else if (event->method == "Runtime.executionContextsCleared") {
+            frameContexts.clear();
         } else if (event->method == "Page.frameNavigated") {
             const auto frame = params.is_object() ? params.value("frame", json::object()) : json::object();
+            if (auto context = frameContexts.find(textAt(frame, "id")); context != frameContexts.end())
+                installInContext(session, context->second);
             if (frame.is_object() && !frame.contains("parentId")) {
                 // While the page changes renderer the history cannot be read yet; the next event of
                 // the new document reads it then.

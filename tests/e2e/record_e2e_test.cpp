@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,40 +101,84 @@ int startedProfilePort(ProfileHost& host, const std::string& profile) {
     return answer.is_object() ? debuggerPort(answer.value("value", "")) : 0;
 }
 
-// Disabled: under load the steps inside the frame are sometimes not recorded at all (no report reaches
-// the session within 15 s, though the recorder is installed in the frame's document), so the test fails
-// about once in several loaded runs. Run it by hand with --gtest_also_run_disabled_tests until the
-// frame race is found.
-TEST(RecordEndToEnd, DISABLED_RecordsClicksTypingFramesAndEnterThenReplaysThemInTwoOtherProfiles) {
+// A recording in profile rec-1 by zelvanetool-run record (its script on standard output, its log on
+// standard error), and the user's own DevTools connection to the profile's page.
+class Recording {
+public:
+    explicit Recording(ProfileHost& host) : work_(host.dir() / "record") {
+        std::filesystem::create_directories(work_);
+        platform::SpawnOptions options;
+        options.stdoutPath = (work_ / "script.json").string();
+        std::string error;
+        // Through a shell only to part standard error from the script text; exec keeps the pid for Ctrl-C.
+        recorder_ = platform::Process::spawn("/bin/sh",
+                                             {"-c", "exec \"$0\" record --profile rec-1 --port \"$1\" 2>\"$2\"",
+                                              std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
+                                              std::to_string(host.port()), (work_ / "record.log").string()},
+                                             options, &error);
+        EXPECT_TRUE(recorder_.valid()) << error;
+        if (!recorder_.valid() ||
+            !becomesTrue([&] { return log().find("recording: ") != std::string::npos; }, 60s)) {
+            ADD_FAILURE() << "the recorder did not start: " << log() << host.log();
+            return;
+        }
+        port_ = startedProfilePort(host, "rec-1");
+        user_ = std::make_unique<User>(pageWebSocketUrl(port_));
+        connected_ = user_->connect();
+        EXPECT_TRUE(connected_);
+    }
+    ~Recording() {
+        if (recorder_.valid() && !stopped_)
+            recorder_.terminate(std::chrono::milliseconds(5000));
+    }
+
+    bool ready() const { return connected_; }
+    User& user() { return *user_; }
+    int debuggerPort() const { return port_; }
+    const std::filesystem::path& work() const { return work_; }
+    std::string log() const { return readText(work_ / "record.log"); }
+    // True once the recorder has printed line ("recorded: <action> :<content>").
+    bool printed(const std::string& line, std::chrono::milliseconds bound = 15s) const {
+        return becomesTrue([&] { return log().find(line) != std::string::npos; }, bound);
+    }
+    // Ctrl-C: the recorder prints the script and ends with 0; the script text is returned.
+    std::string stop() {
+        stopped_ = true;
+        EXPECT_EQ(::kill(recorder_.pid(), SIGINT), 0);
+        const auto status = recorder_.waitFor(20s);
+        EXPECT_TRUE(status.has_value()) << "the recorder did not end on Ctrl-C";
+        EXPECT_EQ(status.value_or(-1), 0) << log();
+        return readText(work_ / "script.json");
+    }
+
+private:
+    std::filesystem::path work_;
+    platform::Process recorder_;
+    std::unique_ptr<User> user_;
+    int port_ = 0;
+    bool connected_ = false;
+    bool stopped_ = false;
+};
+
+// True when the frame with id frame holds a loaded document of its own (not the empty one every frame
+// starts with) that has the recorder.
+std::string frameRecorded(const std::string& frame) {
+    return "(function(){var d=document.getElementById('" + frame +
+           "').contentDocument;return !!d&&d.location.pathname!=='blank'&&d.readyState==='complete'&&"
+           "!!d.__zelvaneRecorderInstalled;})()";
+}
+
+TEST(RecordEndToEnd, RecordsClicksTypingFramesAndEnterThenReplaysThemInTwoOtherProfiles) {
     ProfileHost host;
     ASSERT_TRUE(host.ready()) << host.log();
     const std::string origin = "http://127.0.0.1:" + std::to_string(host.port());
-    const auto work = host.dir() / "record";
-    std::filesystem::create_directories(work);
-
-    platform::SpawnOptions options;
-    options.stdoutPath = (work / "script.json").string();
-    std::string error;
-    // Through a shell only to part standard error from the script text; exec keeps the pid for Ctrl-C.
-    auto recorder = platform::Process::spawn("/bin/sh",
-                                             {"-c", "exec \"$0\" record --profile rec-1 --port \"$1\" 2>\"$2\"",
-                                              std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
-                                              std::to_string(host.port()), (work / "record.log").string()},
-                                             options, &error);
-    ASSERT_TRUE(recorder.valid()) << error;
-    ASSERT_TRUE(
-        becomesTrue([&] { return readText(work / "record.log").find("recording: ") != std::string::npos; }, 60s))
-        << readText(work / "record.log") << host.log();
-
-    const int port = startedProfilePort(host, "rec-1");
-    ASSERT_GT(port, 0);
-    User user(pageWebSocketUrl(port));
-    ASSERT_TRUE(user.connect());
+    Recording recording(host);
+    ASSERT_TRUE(recording.ready());
+    User& user = recording.user();
+    const auto& work = recording.work();
     user.call("Page.navigate", {{"url", origin + "/demo/record"}, {"transitionType", "typed"}}); // the address bar
-    ASSERT_TRUE(user.holds("!!document.__zelvaneRecorderInstalled && !!document.getElementById('record_frame')"
-                           ".contentDocument.__zelvaneRecorderInstalled",
-                           true))
-        << readText(work / "record.log");
+    ASSERT_TRUE(user.holds("!!document.__zelvaneRecorderInstalled", true)) << recording.log();
+    ASSERT_TRUE(user.holds(frameRecorded("record_frame"), true)) << recording.log();
 
     user.click("document.getElementById('top_note')"); // an id
     user.type("top words");
@@ -147,17 +192,9 @@ TEST(RecordEndToEnd, DISABLED_RecordsClicksTypingFramesAndEnterThenReplaysThemIn
     const json expected = {"/demo/record#more-2", "count 2: top words", "count2;details;more2;", "saved: in the frame"};
     ASSERT_TRUE(user.holds(kState, expected)) << user.evaluate(kState).dump();
     // The recorder prints each step as it records it; the last one is the frame's typed text.
-    ASSERT_TRUE(becomesTrue(
-        [&] { return readText(work / "record.log").find("recorded: SendKey :in the frame") != std::string::npos; },
-        15s))
-        << readText(work / "record.log");
+    ASSERT_TRUE(recording.printed("recorded: SendKey :in the frame")) << recording.log();
 
-    ASSERT_EQ(::kill(recorder.pid(), SIGINT), 0);
-    const auto status = recorder.waitFor(20s);
-    ASSERT_TRUE(status.has_value()) << "the recorder did not end on Ctrl-C";
-    EXPECT_EQ(*status, 0) << readText(work / "record.log");
-
-    const std::string scriptText = readText(work / "script.json");
+    const std::string scriptText = recording.stop();
     const json script = json::parse(scriptText, nullptr, false);
     ASSERT_TRUE(script.is_array()) << scriptText;
     std::vector<std::pair<int, std::string>> rows;
@@ -182,12 +219,14 @@ TEST(RecordEndToEnd, DISABLED_RecordsClicksTypingFramesAndEnterThenReplaysThemIn
         {5, "//input[@name='q']"},
         {6, "in the frame\n"},
     };
-    EXPECT_EQ(rows, wanted) << scriptText << "\n" << readText(work / "record.log");
+    EXPECT_EQ(rows, wanted) << scriptText << "\n" << recording.log();
 
     // The replay, in two profiles of their own, one after the other.
     const auto scriptFile = work / "recorded.json";
     std::ofstream(scriptFile, std::ios::binary) << scriptText;
+    platform::SpawnOptions options;
     options.stdoutPath = (work / "run.log").string();
+    std::string error;
     auto run = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
                                         {"run", "--script", scriptFile.string(), "--profiles", "rec-2;rec-3", "--port",
                                          std::to_string(host.port()), "--program-dir", work.string()},
@@ -201,12 +240,36 @@ TEST(RecordEndToEnd, DISABLED_RecordsClicksTypingFramesAndEnterThenReplaysThemIn
         SCOPED_TRACE(profile);
         const int replayPort = startedProfilePort(host, profile);
         ASSERT_GT(replayPort, 0);
-        ASSERT_NE(replayPort, port);
+        ASSERT_NE(replayPort, recording.debuggerPort());
         User replayed(pageWebSocketUrl(replayPort));
         ASSERT_TRUE(replayed.connect());
         EXPECT_TRUE(replayed.holds(kState, expected)) << replayed.evaluate(kState).dump() << "\n"
                                                       << readText(work / "run.log");
     }
+}
+
+// A frame whose first, empty document was touched by a script before its page arrived keeps its window
+// and its script context for that page: the browser announces no new context and does not run the
+// new-document script there, so the recorder must still be put into the page when it commits.
+TEST(RecordEndToEnd, AFrameTouchedBeforeItsPageArrivedIsRecorded) {
+    ProfileHost host;
+    ASSERT_TRUE(host.ready()) << host.log();
+    const std::string origin = "http://127.0.0.1:" + std::to_string(host.port());
+    Recording recording(host);
+    ASSERT_TRUE(recording.ready());
+    User& user = recording.user();
+    user.call("Page.navigate", {{"url", origin + "/demo/"}, {"transitionType", "typed"}});
+    ASSERT_TRUE(user.holds("!!document.__zelvaneRecorderInstalled", true)) << recording.log();
+    // The mark set on the empty document's window shows the window was handed on, as in the fault.
+    user.evaluate("(function(){var f=document.createElement('iframe');f.id='late';f.src='/demo/record-inner';"
+                  "document.body.appendChild(f);f.contentWindow.__zelvaneMark=1;})()");
+    ASSERT_TRUE(user.holds(frameRecorded("late"), true)) << recording.log();
+    EXPECT_EQ(user.evaluate("document.getElementById('late').contentWindow.__zelvaneMark"), json(1));
+
+    user.click("document.getElementById('late').contentDocument.querySelector('input')", "late");
+    EXPECT_TRUE(recording.printed("recorded: SwitchToFrame :late")) << recording.log();
+    EXPECT_TRUE(recording.printed("recorded: FindElementByXPath ://input[@name='q']")) << recording.log();
+    recording.stop();
 }
 
 } // namespace
