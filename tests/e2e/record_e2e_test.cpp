@@ -2,9 +2,7 @@
 // its recorder, and the test plays the user through a second DevTools connection (real mouse, text and
 // key input events). The script printed on Ctrl-C is checked row by row, then replayed by zelvanetool-run
 // run in two other profiles, whose pages must end in the same state as the recorded one.
-#include "profilehost_fixture.h"
-
-#include "devtools/devtools_session.h"
+#include "devtools_user.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,83 +21,11 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-bool becomesTrue(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return condition();
-}
-
-// The user's side: a DevTools connection of its own to the profile's page.
-class User {
-public:
-    explicit User(const std::string& webSocketUrl) : session_(webSocketUrl) {}
-    bool connect() { return session_.connect(); }
-
-    json call(const std::string& method, const json& params = json::object()) {
-        auto result = session_.call(method, params.dump(), 15s);
-        EXPECT_TRUE(result.has_value()) << method << ": " << session_.lastError();
-        return result ? json::parse(*result) : json();
-    }
-    // The value of a JavaScript expression in the top document.
-    json evaluate(const std::string& expression) {
-        const json answer = call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}});
-        return answer.contains("result") ? answer["result"].value("value", json()) : json();
-    }
-    // A left click in the middle of the element that expression (a JavaScript element expression in the
-    // top document) names; inside a frame, the frame's place is added.
-    void click(const std::string& element, const std::string& frame = "") {
-        const std::string offset =
-            frame.empty() ? "{left:0,top:0}" : "document.getElementById('" + frame + "').getBoundingClientRect()";
-        const json at =
-            evaluate("(function(){var f=" + offset + ",r=(" + element +
-                     ").getBoundingClientRect();return [f.left+r.left+r.width/2,f.top+r.top+r.height/2];})()");
-        ASSERT_TRUE(at.is_array() && at.size() == 2) << element << " gives " << at.dump();
-        const double x = at[0].get<double>(), y = at[1].get<double>();
-        call("Input.dispatchMouseEvent", {{"type", "mouseMoved"}, {"x", x}, {"y", y}});
-        for (const char* type : {"mousePressed", "mouseReleased"})
-            call("Input.dispatchMouseEvent",
-                 {{"type", type}, {"x", x}, {"y", y}, {"button", "left"}, {"buttons", 1}, {"clickCount", 1}});
-    }
-    void type(const std::string& text) { call("Input.insertText", {{"text", text}}); }
-    void enter() {
-        call("Input.dispatchKeyEvent",
-             {{"type", "keyDown"}, {"key", "Enter"}, {"code", "Enter"}, {"windowsVirtualKeyCode", 13}, {"text", "\r"}});
-        call("Input.dispatchKeyEvent",
-             {{"type", "keyUp"}, {"key", "Enter"}, {"code", "Enter"}, {"windowsVirtualKeyCode", 13}});
-    }
-    bool holds(const std::string& expression, const json& expected, std::chrono::milliseconds bound = 15s) {
-        return becomesTrue([&] { return evaluate(expression) == expected; }, bound);
-    }
-
-private:
-    devtools::DevToolsSession session_;
-};
-
 // The page state both the recording and the replay must leave behind.
 const char* const kState = "(function(){var f=document.getElementById('record_frame');var s=f&&"
                            "f.contentDocument.getElementById('saved');return [location.pathname+location.hash,"
                            "document.getElementById('status').textContent,document.getElementById('clicks')."
                            "textContent,s?s.textContent:''];})()";
-
-std::string pageWebSocketUrl(int debuggerPort) {
-    httplib::Client client("127.0.0.1", debuggerPort);
-    auto res = client.Get("/json/list");
-    if (!res)
-        return {};
-    for (const auto& target : json::parse(res->body, nullptr, false))
-        if (target.is_object() && target.value("type", "") == "page")
-            return target.value("webSocketDebuggerUrl", "");
-    return {};
-}
-
-int startedProfilePort(ProfileHost& host, const std::string& profile) {
-    const json answer = host.getJson("/api/v1/profile/start?profileId=" + profile);
-    return answer.is_object() ? debuggerPort(answer.value("value", "")) : 0;
-}
 
 // A recording in profile rec-1 by zelvanetool-run record (its script on standard output, its log on
 // standard error), and the user's own DevTools connection to the profile's page.
@@ -117,13 +43,12 @@ public:
                                               std::to_string(host.port()), (work_ / "record.log").string()},
                                              options, &error);
         EXPECT_TRUE(recorder_.valid()) << error;
-        if (!recorder_.valid() ||
-            !becomesTrue([&] { return log().find("recording: ") != std::string::npos; }, 60s)) {
+        if (!recorder_.valid() || !becomesTrue([&] { return log().find("recording: ") != std::string::npos; }, 60s)) {
             ADD_FAILURE() << "the recorder did not start: " << log() << host.log();
             return;
         }
         port_ = startedProfilePort(host, "rec-1");
-        user_ = std::make_unique<User>(pageWebSocketUrl(port_));
+        user_ = std::make_unique<DevToolsUser>(pageWebSocketUrl(port_));
         connected_ = user_->connect();
         EXPECT_TRUE(connected_);
     }
@@ -133,7 +58,7 @@ public:
     }
 
     bool ready() const { return connected_; }
-    User& user() { return *user_; }
+    DevToolsUser& user() { return *user_; }
     int debuggerPort() const { return port_; }
     const std::filesystem::path& work() const { return work_; }
     std::string log() const { return readText(work_ / "record.log"); }
@@ -154,19 +79,11 @@ public:
 private:
     std::filesystem::path work_;
     platform::Process recorder_;
-    std::unique_ptr<User> user_;
+    std::unique_ptr<DevToolsUser> user_;
     int port_ = 0;
     bool connected_ = false;
     bool stopped_ = false;
 };
-
-// True when the frame with id frame holds a loaded document of its own (not the empty one every frame
-// starts with) that has the recorder.
-std::string frameRecorded(const std::string& frame) {
-    return "(function(){var d=document.getElementById('" + frame +
-           "').contentDocument;return !!d&&d.location.pathname!=='blank'&&d.readyState==='complete'&&"
-           "!!d.__zelvaneRecorderInstalled;})()";
-}
 
 TEST(RecordEndToEnd, RecordsClicksTypingFramesAndEnterThenReplaysThemInTwoOtherProfiles) {
     ProfileHost host;
@@ -174,21 +91,22 @@ TEST(RecordEndToEnd, RecordsClicksTypingFramesAndEnterThenReplaysThemInTwoOtherP
     const std::string origin = "http://127.0.0.1:" + std::to_string(host.port());
     Recording recording(host);
     ASSERT_TRUE(recording.ready());
-    User& user = recording.user();
+    DevToolsUser& user = recording.user();
     const auto& work = recording.work();
-    user.call("Page.navigate", {{"url", origin + "/demo/record"}, {"transitionType", "typed"}}); // the address bar
+    ASSERT_TRUE(user.open(origin + "/demo/record")) << user.lastError();
     ASSERT_TRUE(user.holds("!!document.__zelvaneRecorderInstalled", true)) << recording.log();
     ASSERT_TRUE(user.holds(frameRecorded("record_frame"), true)) << recording.log();
 
-    user.click("document.getElementById('top_note')"); // an id
-    user.type("top words");
-    user.click("document.querySelectorAll('#panel button')[1]");  // no id, its twin before it
-    user.click("document.querySelector('a[href=\"#details\"]')"); // unique link text
-    user.click("document.querySelector('a[href=\"#more-2\"]')");  // repeated link text
+    ASSERT_TRUE(user.click("document.getElementById('top_note')")) << user.lastError(); // an id
+    ASSERT_TRUE(user.type("top words")) << user.lastError();
+    ASSERT_TRUE(user.click("document.querySelectorAll('#panel button')[1]"))
+        << user.lastError(); // no id, its twin before it
+    ASSERT_TRUE(user.click("document.querySelector('a[href=\"#details\"]')")) << user.lastError(); // unique link text
+    ASSERT_TRUE(user.click("document.querySelector('a[href=\"#more-2\"]')")) << user.lastError();  // repeated link text
     const std::string field = "document.getElementById('record_frame').contentDocument.querySelector('input')";
-    user.click(field, "record_frame");
-    user.type("in the frame");
-    user.enter(); // submits the frame's form through a click the browser makes on Save
+    ASSERT_TRUE(user.click(field, "record_frame")) << user.lastError();
+    ASSERT_TRUE(user.type("in the frame")) << user.lastError();
+    ASSERT_TRUE(user.enter()) << user.lastError(); // submits the frame's form through a click the browser makes on Save
     const json expected = {"/demo/record#more-2", "count 2: top words", "count2;details;more2;", "saved: in the frame"};
     ASSERT_TRUE(user.holds(kState, expected)) << user.evaluate(kState).dump();
     // The recorder prints each step as it records it; the last one is the frame's typed text.
@@ -241,7 +159,7 @@ TEST(RecordEndToEnd, RecordsClicksTypingFramesAndEnterThenReplaysThemInTwoOtherP
         const int replayPort = startedProfilePort(host, profile);
         ASSERT_GT(replayPort, 0);
         ASSERT_NE(replayPort, recording.debuggerPort());
-        User replayed(pageWebSocketUrl(replayPort));
+        DevToolsUser replayed(pageWebSocketUrl(replayPort));
         ASSERT_TRUE(replayed.connect());
         EXPECT_TRUE(replayed.holds(kState, expected)) << replayed.evaluate(kState).dump() << "\n"
                                                       << readText(work / "run.log");
@@ -257,8 +175,8 @@ TEST(RecordEndToEnd, AFrameTouchedBeforeItsPageArrivedIsRecorded) {
     const std::string origin = "http://127.0.0.1:" + std::to_string(host.port());
     Recording recording(host);
     ASSERT_TRUE(recording.ready());
-    User& user = recording.user();
-    user.call("Page.navigate", {{"url", origin + "/demo/"}, {"transitionType", "typed"}});
+    DevToolsUser& user = recording.user();
+    ASSERT_TRUE(user.open(origin + "/demo/")) << user.lastError();
     ASSERT_TRUE(user.holds("!!document.__zelvaneRecorderInstalled", true)) << recording.log();
     // The mark set on the empty document's window shows the window was handed on, as in the fault.
     user.evaluate("(function(){var f=document.createElement('iframe');f.id='late';f.src='/demo/record-inner';"
@@ -266,7 +184,8 @@ TEST(RecordEndToEnd, AFrameTouchedBeforeItsPageArrivedIsRecorded) {
     ASSERT_TRUE(user.holds(frameRecorded("late"), true)) << recording.log();
     EXPECT_EQ(user.evaluate("document.getElementById('late').contentWindow.__zelvaneMark"), json(1));
 
-    user.click("document.getElementById('late').contentDocument.querySelector('input')", "late");
+    ASSERT_TRUE(user.click("document.getElementById('late').contentDocument.querySelector('input')", "late"))
+        << user.lastError();
     EXPECT_TRUE(recording.printed("recorded: SwitchToFrame :late")) << recording.log();
     EXPECT_TRUE(recording.printed("recorded: FindElementByXPath ://input[@name='q']")) << recording.log();
     recording.stop();

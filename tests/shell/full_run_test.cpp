@@ -1,18 +1,26 @@
 // A whole run through the window against profilehost (the local stand-in for the profile client
 // application) with the real runner, ChromeDriver and a headless Chromium: Start, the log as the run
 // writes it, the end of the run resetting the buttons, the runner released afterwards and the results
-// window showing the profiles; with "Screenshot on failure" ticked, a failing step's picture in it.
+// window showing the profiles; with "Screenshot on failure" ticked, a failing step's picture in it. A search
+// recorded in the window (the user played through a DevTools connection of its own) and replayed from the
+// list as recorded in two other profiles.
+#include "e2e/devtools_user.h"
 #include "e2e/profilehost_fixture.h"
 #include "shell/main_window.h"
+#include "shell/record_controller.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -158,6 +166,102 @@ private slots:
         QVERIFY(!QImage(picture).isNull());
         results.ResultsView1->setCurrentIndex(model.index(0, ResultsModel::ProfileColumn));
         QVERIFY(!results.PreviewLabel1->pixmap().isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(window.runController().activeRunCount(), 0, 10000);
+    }
+
+    void aSearchRecordedInTheWindowReplaysInTwoProfiles() {
+        test::ProfileHost host;
+        QVERIFY2(host.ready(), "profilehost did not start");
+        const std::string origin = "http://127.0.0.1:" + std::to_string(host.port());
+        QTemporaryDir dir;
+        {
+            std::ofstream ini(dir.filePath(QStringLiteral("config.ini")).toStdString());
+            ini << "[Language]\nindex=0\n[brennix]\nport=" << host.port() << "\n";
+        }
+        ShellServices services;
+        services.runnerFactory = coreRunnerFactory();
+        services.endProcess = [] {};
+        TZelvaneFrm window(platform::AppPaths{dir.path().toStdString()}, std::move(services));
+        window.show();
+        window.ProfilelistButton1->setChecked(true);
+        window.ProfileidListEdit1->setText(QStringLiteral("rec-1;rec-2"));
+
+        // "Record in profile…" asks for the profile, offering the list's first; the user also asks for the
+        // profile to be stopped with the recording.
+        QString offered;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            auto* id = window.findChild<QLineEdit*>(QStringLiteral("RecordProfileEdit1"));
+            if (!id || !id->isVisible())
+                return;
+            answer.stop();
+            offered = id->text();
+            id->parentWidget()->findChild<QCheckBox*>(QStringLiteral("RecordStopProfileCheckBox1"))->setChecked(true);
+            id->parentWidget()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        answer.start(50);
+        RecordController& recorder = window.recorder();
+        QSignalSpy ended(&recorder, &RecordController::recordingEnded);
+        recorder.recordAction()->trigger();
+        QCOMPARE(offered, QStringLiteral("rec-1"));
+        QVERIFY(recorder.recording());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            window.Memo1->toPlainText().contains(QStringLiteral("Recording: use the browser; Stop recording ends it")),
+            60000);
+
+        // The user: types the demo pages' address, follows the link to the search form, types a query into
+        // the field and clicks Search.
+        const int port = test::startedProfilePort(host, "rec-1");
+        QVERIFY(port > 0);
+        test::DevToolsUser user(test::pageWebSocketUrl(port));
+        QVERIFY(user.connect());
+        QVERIFY2(user.open(origin + "/demo/"), user.lastError().c_str());
+        const std::string recorderIn = "!!document.__zelvaneRecorderInstalled&&document.readyState==='complete'&&";
+        QVERIFY(user.holds(recorderIn + "location.pathname", "/demo/"));
+        QVERIFY2(user.click("document.querySelector('a[href=\"/demo/search\"]')"), user.lastError().c_str());
+        QVERIFY(user.holds(recorderIn + "location.pathname", "/demo/search"));
+        QVERIFY2(user.click("document.getElementById('sb_form_q')"), user.lastError().c_str());
+        QVERIFY2(user.type("zelvane window"), user.lastError().c_str());
+        QVERIFY2(user.click("document.getElementById('sb_form_go')"), user.lastError().c_str());
+        const std::string found = "(document.getElementById('result')||{}).textContent";
+        QVERIFY(user.holds(found, "You searched for: zelvane window"));
+
+        // Rows arrive as the user acts; the search's own page load is not a step.
+        const std::vector<script::ActionRow> wanted = {
+            {"1", "Implicit waiting", "10000"},
+            {"2", "Open web address", origin + "/demo/"},
+            {"3", "FindElementByLinkText", "Search form"},
+            {"4", "Click", ""},
+            {"5", "FindElementByID", "sb_form_q"},
+            {"6", "Click", ""},
+            {"7", "FindElementByID", "sb_form_q"},
+            {"8", "SendKey", "zelvane window"},
+            {"9", "FindElementByID", "sb_form_go"},
+            {"10", "Click", ""},
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(window.actionList().count(), static_cast<int>(wanted.size()), 15000);
+        recorder.stopAction()->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
+        QVERIFY2(window.Memo1->toPlainText().contains(QStringLiteral("Recording stopped")),
+                 qPrintable(window.Memo1->toPlainText()));
+        QCOMPARE(window.actionList().rows(), wanted);
+        // The recorded profile was stopped: its browser's debugger is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(test::pageWebSocketUrl(port).empty(), 20000);
+
+        // The replay: the rows as recorded, in two other profiles.
+        window.ProfileidListEdit1->setText(QStringLiteral("rec-2;rec-3"));
+        QTest::mouseClick(window.StartButton1, Qt::LeftButton);
+        ResultsWindow& results = window.results();
+        QTRY_VERIFY_WITH_TIMEOUT(results.isVisible(), 240000);
+        QCOMPARE(results.model().rowCount(), 2);
+        QCOMPARE(results.model().failedIds(), QString());
+        for (const std::string profile : {"rec-2", "rec-3"}) {
+            const int replayPort = test::startedProfilePort(host, profile);
+            QVERIFY2(replayPort > 0, profile.c_str());
+            test::DevToolsUser replayed(test::pageWebSocketUrl(replayPort));
+            QVERIFY2(replayed.connect(), profile.c_str());
+            QVERIFY2(replayed.holds(found, "You searched for: zelvane window"), profile.c_str());
+        }
         QTRY_COMPARE_WITH_TIMEOUT(window.runController().activeRunCount(), 0, 10000);
     }
 
