@@ -142,6 +142,26 @@
     report('enter', el, isPassword(el) ? {password: true} : {value: el.value});
   }, true);
 
+  // A frame of another site keeps its page apart from this one, and the browser keeps it out of the
+  // recorder's reach: when the user's focus moves into such a frame, that is reported (once each time),
+  // so that the steps taken in there are not lost without a word. Guarded on the window, which a
+  // frame's first document hands on to the next.
+  if (!window.__zelvaneFrameWatch) {
+    window.__zelvaneFrameWatch = true;
+    window.addEventListener('blur', function (e) {
+      if (!e.isTrusted || e.target !== window) return;
+      setTimeout(function () {
+        var el = document.activeElement;
+        if (!el || (el.localName !== 'iframe' && el.localName !== 'frame')) return;
+        var reachable = false;
+        try {
+          reachable = !!el.contentDocument;
+        } catch (err) {}
+        if (!reachable) report('otherSiteFrame', el, {});
+      }, 0);
+    });
+  }
+
   document.addEventListener('change', function (e) {
     if (!e.isTrusted || !isField(e.target)) return;
     var el = e.target;

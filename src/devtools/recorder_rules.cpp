@@ -88,6 +88,14 @@ RecordedBatch RecordingRules::messageSteps(std::string_view payload) {
     const json message =
         platform::jsonNestingWithin(payload) ? json::parse(payload, nullptr, false) : json(json::value_t::discarded);
     const std::string kind = message.is_object() ? text(message, "kind") : std::string{};
+    if (kind == "otherSiteFrame") {
+        const RecordedStep frame = findStep(message);
+        batch.notes.push_back("steps inside the frame " +
+                              (frame.content.empty() ? std::string("without a locator") : frame.content) +
+                              " are not recorded: it shows a page of another site, which the browser keeps out of the "
+                              "recorder's reach");
+        return batch;
+    }
     if (kind != "click" && kind != "change" && kind != "enter") {
         batch.notes.push_back("a recorder message that could not be read was left out");
         return batch;

@@ -41,7 +41,8 @@ public:
     RecordedBatch topNavigation(const std::string& url, std::string_view transition);
 
     // One message of the in-page recorder (JSON: kind click, change or enter, the element's locators,
-    // its frame path, the value). A message that cannot be read gives only a note.
+    // its frame path, the value; or kind otherSiteFrame, the user's focus gone into a frame the recorder
+    // cannot reach, which gives a note). A message that cannot be read gives only a note.
     RecordedBatch recorderMessage(std::string_view payload);
 
 private:

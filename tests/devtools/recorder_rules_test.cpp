@@ -136,6 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
         {"frame without id is left out", message({{"frames", {frame("")}}}), {}, 1},
         {"frame with repeated id is left out", message({{"frames", {frame("f", false)}}}), {}, 1},
         {"frame out of reach is left out", message({{"frames", nullptr}}), {}, 1},
+        {"focus into a frame of another site is only noted",
+         message({{"kind", "otherSiteFrame"}, {"tag", "iframe"}, {"id", "pay"}, {"idUnique", true}}),
+         {},
+         1},
     }),
     [](const auto& info) { return test::caseName(info.index, info.param.label); });
 

@@ -67,6 +67,9 @@ TEST(ProfileHost, ServesTheDemoPages) {
              {"/demo/", {"href=\"/demo/search\""}},
              {"/demo/record", {"<iframe id=\"record_frame\" src=\"/demo/record-inner\"", ">More</a></li>\n  <li>"}},
              {"/demo/record-inner?q=a%26b", {"<input name=\"q\"", "<p id=\"saved\">saved: a&amp;b</p>"}},
+             {"/demo/record-other-site",
+              {"<iframe id=\"other_frame\" src=\"http://localhost:" + std::to_string(host.port()) +
+               "/demo/record-inner\""}},
          }) {
         SCOPED_TRACE(page.path);
         auto body = host.get(page.path);

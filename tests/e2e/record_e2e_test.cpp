@@ -191,5 +191,39 @@ TEST(RecordEndToEnd, AFrameTouchedBeforeItsPageArrivedIsRecorded) {
     recording.stop();
 }
 
+// A frame of another site runs apart from its page, out of the recorder's reach: going into it gives a
+// note naming the frame, so the steps taken there are not lost without a word.
+TEST(RecordEndToEnd, GoingIntoAFrameOfAnotherSiteIsNoted) {
+    ProfileHost host;
+    ASSERT_TRUE(host.ready()) << host.log();
+    const std::string origin = "http://127.0.0.1:" + std::to_string(host.port());
+    Recording recording(host);
+    ASSERT_TRUE(recording.ready());
+    DevToolsUser& user = recording.user();
+    ASSERT_TRUE(user.open(origin + "/demo/record-other-site")) << user.lastError();
+    ASSERT_TRUE(user.holds("!!document.__zelvaneRecorderInstalled&&document.readyState==='complete'", true))
+        << recording.log();
+    // The frame's page is a target of its own, as the other site's page of a real site would be.
+    ASSERT_TRUE(becomesTrue(
+        [&] {
+            const json targets = user.call("Target.getTargets");
+            for (const auto& target : targets.value("targetInfos", json::array()))
+                if (target.value("type", "") == "iframe" &&
+                    target.value("url", "").find("//localhost:") != std::string::npos)
+                    return true;
+            return false;
+        },
+        15s))
+        << user.call("Target.getTargets").dump();
+
+    ASSERT_TRUE(user.click("document.getElementById('top_field')")) << user.lastError();
+    ASSERT_TRUE(user.click("document.getElementById('other_frame')")) << user.lastError();
+    EXPECT_TRUE(recording.printed("note: steps inside the frame other_frame are not recorded")) << recording.log();
+    const std::string script = recording.stop();
+    // The click before it is recorded as usual; nothing stands for the frame.
+    EXPECT_NE(script.find("\"top_field\""), std::string::npos) << script;
+    EXPECT_EQ(script.find("other_frame"), std::string::npos) << script;
+}
+
 } // namespace
 } // namespace zelvane::test

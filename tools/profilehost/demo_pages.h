@@ -2,7 +2,7 @@
 // The demo pages the local profile host serves under /demo/, for the demo script and end-to-end tests:
 // a search form (input "sb_form_q", button "sb_form_go", result in "result"), a page with an iframe, a
 // long page for scrolling, a page of links, and a page for recording (elements without ids, repeated
-// link texts, a frame with a form). Pure functions; any thread.
+// link texts, a frame with a form; another with a frame of another site). Pure functions; any thread.
 
 #include <optional>
 #include <string>
@@ -11,7 +11,8 @@ namespace zelvane::profilehost {
 
 // The HTML of the page at path (with its query value q for the search page and the recording
 // frame), or nothing for an
-// unknown path. origin ("http://host:port", from the request) makes the links page's addresses absolute.
+// unknown path. origin ("http://host:port", from the request) makes the links page's addresses absolute
+// and gives the other site of the other site's frame.
 std::optional<std::string> demoPage(const std::string& path, const std::string& query, const std::string& origin);
 
 // Text made safe to stand inside HTML element content and attribute values.
