@@ -2,14 +2,13 @@
 // local API, records what the user does in its browser, and prints the script text (as "script export"
 // does) when the browser closes or on Ctrl-C. Progress and notes go to standard error.
 #include "cli/commands.h"
+#include "cli/interrupt_watch.h"
 
 #include "devtools/recorder_session.h"
 #include "runner/recording.h"
 #include "runner/run_settings.h"
 #include "script/action_list.h"
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -19,12 +18,6 @@
 namespace zelvane::cli {
 
 namespace {
-
-std::atomic<bool> stopRecording{false};
-
-extern "C" void onRecordInterrupt(int) {
-    stopRecording.store(true);
-}
 
 int usageError(const std::string& why) {
     std::fprintf(stderr,
@@ -88,16 +81,11 @@ int recordCommand(int argc, char** argv) {
             std::fprintf(stderr, "note: %s\n", note.c_str());
     };
 
-    stopRecording.store(false);
-    struct sigaction action {};
-    action.sa_handler = onRecordInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND; // a second Ctrl-C ends the program at once
-    struct sigaction previous {};
-    sigaction(SIGINT, &action, &previous);
-    const devtools::RecordingEnd end =
-        devtools::RecordInBrowser(target.debuggerHost, target.debuggerPort, stopRecording, callbacks);
-    sigaction(SIGINT, &previous, nullptr);
+    devtools::RecordingEnd end;
+    {
+        InterruptWatch ctrlC;
+        end = devtools::RecordInBrowser(target.debuggerHost, target.debuggerPort, ctrlC.flag(), callbacks);
+    }
 
     if (!end.started) {
         std::fprintf(stderr, "zelvanetool-run record: %s\n", end.reason.c_str());

@@ -5,6 +5,7 @@
 // --html writes the HTML report too (its pictures linked relative to its folder past the embed limit), and
 // then the JSON report also carries the run's script name, start and wall time.
 #include "cli/commands.h"
+#include "cli/interrupt_watch.h"
 #include "cli/script_input.h"
 
 #include "platform/app_paths.h"
@@ -20,9 +21,7 @@
 #include "script/action_list.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,14 +39,6 @@ constexpr const char* kRunUsage =
     "[--host H] "
     "[--port N] [--api-base URL] [--lang en|zh] [--program-dir DIR] [--report FILE] [--junit FILE] "
     "[--parallel N] [--start-spacing MS] [--shard K/N] [--html FILE] [--screenshot-on-failure]";
-
-// Set by the SIGINT handler; a handler may only store to a lock-free atomic.
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void onInterrupt(int) {
-    interrupted.store(true);
-}
 
 int usageError(const std::string& why) {
     std::fprintf(stderr, "zelvanetool-run run: %s (usage: %s)\n", why.c_str(), kRunUsage);
@@ -294,26 +285,21 @@ int runCommand(int argc, char** argv) {
     runner::StringTable strings(language);
     PrintingObserver observer(settings.parallel > 1 && ::isatty(STDERR_FILENO) == 1);
 
-    interrupted.store(false);
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND; // a second Ctrl-C ends the program at once
-    struct sigaction previous {};
-    sigaction(SIGINT, &action, &previous);
     const auto startedAt = std::chrono::system_clock::now();
     const auto begin = std::chrono::steady_clock::now();
     {
-        runner::TBxZelrunThread runner(settings, observer, strings);
-        runner.Start();
-        while (!runner.Finished()) {
-            if (interrupted.load() && !runner.Terminated())
-                runner.Terminate();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        InterruptWatch ctrlC;
+        {
+            runner::TBxZelrunThread runner(settings, observer, strings);
+            runner.Start();
+            while (!runner.Finished()) {
+                if (ctrlC.interrupted() && !runner.Terminated())
+                    runner.Terminate();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
         }
+        observer.report.interrupted = ctrlC.interrupted();
     }
-    sigaction(SIGINT, &previous, nullptr);
-    observer.report.interrupted = interrupted.load();
     if (options.html) {
         auto& report = observer.report;
         report.scriptName =

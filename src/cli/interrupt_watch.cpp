@@ -1,0 +1,34 @@
+#include "cli/interrupt_watch.h"
+
+namespace zelvane::cli {
+
+namespace {
+
+// A signal handler may only store to a lock-free atomic.
+std::atomic<bool> interruptedFlag{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void onInterrupt(int) {
+    interruptedFlag.store(true);
+}
+
+} // namespace
+
+InterruptWatch::InterruptWatch() {
+    interruptedFlag.store(false);
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND; // a second Ctrl-C ends the program at once
+    sigaction(SIGINT, &action, &previous_);
+}
+
+InterruptWatch::~InterruptWatch() {
+    sigaction(SIGINT, &previous_, nullptr);
+}
+
+const std::atomic<bool>& InterruptWatch::flag() const {
+    return interruptedFlag;
+}
+
+} // namespace zelvane::cli
