@@ -79,6 +79,15 @@ RecordedBatch RecordingRules::topNavigation(const std::string& url, std::string_
     return first(std::move(batch));
 }
 
+RecordedBatch RecordingRules::newTab(const std::string& url) {
+    RecordedBatch batch;
+    const std::string where = isWebAddress(url) ? " (" + url + ")" : std::string{};
+    batch.notes.push_back("the page opened a new tab or window" + where +
+                          "; steps taken there are not recorded, because a script acts in one tab: to go on "
+                          "with that page, give its address to an \"Open web address\" step");
+    return batch;
+}
+
 RecordedBatch RecordingRules::recorderMessage(std::string_view payload) {
     return first(messageSteps(payload));
 }

@@ -45,6 +45,10 @@ public:
     // cannot reach, which gives a note). A message that cannot be read gives only a note.
     RecordedBatch recorderMessage(std::string_view payload);
 
+    // The page opened a new tab or window (at url, when already known): a note, since a script acts in
+    // one tab and the steps taken in the new one are not recorded.
+    RecordedBatch newTab(const std::string& url);
+
 private:
     RecordedBatch first(RecordedBatch batch); // puts the implicit wait before the first step
     RecordedBatch messageSteps(std::string_view payload);

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <functional>
 #include <map>
 
 namespace zelvane::devtools {
@@ -19,6 +21,7 @@ constexpr const char* kBinding = "__zelvaneRecord";
 constexpr std::chrono::milliseconds kPoll{200};
 constexpr std::chrono::milliseconds kDrain{300};
 constexpr std::chrono::milliseconds kDrainBound{2000}; // a chatty page must not hold the stop up
+constexpr std::chrono::milliseconds kNewTabWait{3000};
 
 json parsed(const std::string& text) {
     return json::parse(text, nullptr, false);
@@ -59,6 +62,57 @@ void installInContext(DevToolsSession& session, long long contextId) {
     session.send("Runtime.evaluate", params.dump());
 }
 
+// Tabs and windows the page opens, each noted once with its address. A new tab usually starts empty and
+// learns its address a moment later, so its note waits for that, for at most kNewTabWait.
+class NewTabNotes {
+public:
+    using Deliver = std::function<void(const RecordedBatch&)>;
+    NewTabNotes(RecordingRules& rules, Deliver deliver, std::string opener)
+        : rules_(rules), deliver_(std::move(deliver)), opener_(std::move(opener)) {}
+
+    // A Target domain event (the others are ignored).
+    void event(const std::string& method, const json& params) {
+        const json target = params.is_object() ? params.value("targetInfo", json::object()) : json::object();
+        const std::string id = textAt(target, "targetId"), url = textAt(target, "url");
+        if (method == "Target.targetCreated") {
+            if (opener_.empty() || textAt(target, "type") != "page" || textAt(target, "openerId") != opener_)
+                return;
+            if (known(url))
+                deliver_(rules_.newTab(url));
+            else
+                waiting_[id] = std::chrono::steady_clock::now() + kNewTabWait;
+        } else if (method == "Target.targetInfoChanged") {
+            if (auto it = waiting_.find(id); it != waiting_.end() && known(url)) {
+                waiting_.erase(it);
+                deliver_(rules_.newTab(url));
+            }
+        } else if (method == "Target.targetDestroyed") {
+            if (waiting_.erase(textAt(params, "targetId")) > 0)
+                deliver_(rules_.newTab(""));
+        }
+    }
+    // Notes the tabs whose address did not come in time; all that still wait when the recording ends.
+    void flush(bool all) {
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = waiting_.begin(); it != waiting_.end();) {
+            if (all || it->second <= now) {
+                it = waiting_.erase(it);
+                deliver_(rules_.newTab(""));
+            } else {
+                ++it;
+            }
+        }
+    }
+
+private:
+    static bool known(const std::string& url) { return !url.empty() && url != "about:blank"; }
+
+    RecordingRules& rules_;
+    Deliver deliver_;
+    std::string opener_;
+    std::map<std::string, std::chrono::steady_clock::time_point> waiting_;
+};
+
 } // namespace
 
 const std::string& recorderScript() {
@@ -88,11 +142,21 @@ RecordingEnd RecordInBrowser(const std::string& debuggerHost, int port, const st
         end.reason = "the recorder could not be installed: " + session.lastError();
         return end;
     }
+    // Tabs and windows this page opens are announced (Target.targetCreated with its target as opener).
+    // Without that the recording goes on, only without those notes.
+    std::string ownTarget;
+    if (auto info = session.call("Target.getTargetInfo")) {
+        const json answer = parsed(*info);
+        ownTarget = textAt(answer.is_object() ? answer.value("targetInfo", json::object()) : json(), "targetId");
+    }
+    if (ownTarget.empty() || !session.call("Target.setDiscoverTargets", R"({"discover":true})"))
+        platform::debugOutput("recorder: new tabs will not be noted: " + session.lastError());
     RecordingRules rules;
     const auto deliver = [&](const RecordedBatch& batch) {
         if ((!batch.steps.empty() || !batch.notes.empty()) && callbacks.recorded)
             callbacks.recorded(batch);
     };
+    NewTabNotes newTabs(rules, deliver, ownTarget);
     deliver(rules.start(currentEntry(session).first));
     end.started = true;
     // Runtime.enable announces every document already there; the recorder goes into each (it installs
@@ -123,8 +187,10 @@ RecordingEnd RecordInBrowser(const std::string& debuggerHost, int port, const st
         auto event = session.nextEvent(draining ? kDrain : kPoll);
         if (draining && (!event || std::chrono::steady_clock::now() > drainEnd))
             break;
+        newTabs.flush(false);
         if (!event) {
             if (!session.connected()) {
+                newTabs.flush(true);
                 end.reason = "the page's DevTools connection ended: " + session.lastError();
                 return end;
             }
@@ -169,12 +235,16 @@ RecordingEnd RecordInBrowser(const std::string& debuggerHost, int port, const st
                 navigationPending = true;
                 resolveNavigation();
             }
+        } else if (event->method.starts_with("Target.")) {
+            newTabs.event(event->method, params);
         } else if (event->method == "Inspector.detached" || event->method == "Inspector.targetCrashed") {
+            newTabs.flush(true);
             end.reason = "the page is gone (" + event->method + ")";
             session.disconnect();
             return end;
         }
     }
+    newTabs.flush(true);
     end.stopped = true;
     session.disconnect();
     return end;

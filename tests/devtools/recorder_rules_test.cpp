@@ -221,6 +221,21 @@ TEST(RecordingRules, PutsTheWaitBeforeTheFirstStepOnly) {
               (std::vector<RecordedStep>{{atFindElementByID, "go"}, {atClick, ""}}));
 }
 
+TEST(RecordingRules, ANewTabIsANoteWithItsWebAddressWhenKnown) {
+    RecordingRules rules = begun();
+    const RecordedBatch known = rules.newTab("http://127.0.0.1:9/demo/links");
+    EXPECT_TRUE(known.steps.empty());
+    ASSERT_EQ(known.notes.size(), 1u);
+    EXPECT_NE(known.notes[0].find("new tab or window (http://127.0.0.1:9/demo/links);"), std::string::npos);
+    for (const char* url : {"", "about:blank", "javascript:alert(1)"}) {
+        SCOPED_TRACE(url);
+        const RecordedBatch unknown = rules.newTab(url);
+        EXPECT_TRUE(unknown.steps.empty());
+        ASSERT_EQ(unknown.notes.size(), 1u);
+        EXPECT_NE(unknown.notes[0].find("new tab or window;"), std::string::npos);
+    }
+}
+
 TEST(RecorderScript, IsCompiledInAndUsesTheBinding) {
     EXPECT_NE(recorderScript().find("__zelvaneRecord"), std::string::npos);
     EXPECT_NE(recorderScript().find("addEventListener('click'"), std::string::npos);

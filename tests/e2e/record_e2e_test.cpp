@@ -191,16 +191,16 @@ TEST(RecordEndToEnd, AFrameTouchedBeforeItsPageArrivedIsRecorded) {
     recording.stop();
 }
 
-// A frame of another site runs apart from its page, out of the recorder's reach: going into it gives a
-// note naming the frame, so the steps taken there are not lost without a word.
-TEST(RecordEndToEnd, GoingIntoAFrameOfAnotherSiteIsNoted) {
+// What the recorder cannot reach is said, never lost without a word: a frame of another site (run apart
+// from its page) gives a note naming the frame as the user goes into it, a new tab a note with its address.
+TEST(RecordEndToEnd, WhatTheRecorderCannotReachIsNoted) {
     ProfileHost host;
     ASSERT_TRUE(host.ready()) << host.log();
     const std::string origin = "http://127.0.0.1:" + std::to_string(host.port());
     Recording recording(host);
     ASSERT_TRUE(recording.ready());
     DevToolsUser& user = recording.user();
-    ASSERT_TRUE(user.open(origin + "/demo/record-other-site")) << user.lastError();
+    ASSERT_TRUE(user.open(origin + "/demo/record-out-of-reach")) << user.lastError();
     ASSERT_TRUE(user.holds("!!document.__zelvaneRecorderInstalled&&document.readyState==='complete'", true))
         << recording.log();
     // The frame's page is a target of its own, as the other site's page of a real site would be.
@@ -219,9 +219,13 @@ TEST(RecordEndToEnd, GoingIntoAFrameOfAnotherSiteIsNoted) {
     ASSERT_TRUE(user.click("document.getElementById('top_field')")) << user.lastError();
     ASSERT_TRUE(user.click("document.getElementById('other_frame')")) << user.lastError();
     EXPECT_TRUE(recording.printed("note: steps inside the frame other_frame are not recorded")) << recording.log();
+    ASSERT_TRUE(user.click("document.getElementById('new_tab')")) << user.lastError();
+    EXPECT_TRUE(recording.printed("note: the page opened a new tab or window (" + origin + "/demo/links)"))
+        << recording.log();
     const std::string script = recording.stop();
-    // The click before it is recorded as usual; nothing stands for the frame.
+    // The clicks on the page are recorded as usual; nothing stands for the frame.
     EXPECT_NE(script.find("\"top_field\""), std::string::npos) << script;
+    EXPECT_NE(script.find("\"new_tab\""), std::string::npos) << script;
     EXPECT_EQ(script.find("other_frame"), std::string::npos) << script;
 }
 

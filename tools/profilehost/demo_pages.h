@@ -2,7 +2,8 @@
 // The demo pages the local profile host serves under /demo/, for the demo script and end-to-end tests:
 // a search form (input "sb_form_q", button "sb_form_go", result in "result"), a page with an iframe, a
 // long page for scrolling, a page of links, and a page for recording (elements without ids, repeated
-// link texts, a frame with a form; another with a frame of another site). Pure functions; any thread.
+// link texts, a frame with a form; another with a frame of another site and a link to a new tab). Pure
+// functions; any thread.
 
 #include <optional>
 #include <string>
