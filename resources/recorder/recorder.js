@@ -71,29 +71,32 @@
       if (linkText(links[i]) === text) same++;
     return same === 1;
   }
-  // The frames from the top document down to this one; null when a frame on the way is out of reach.
+  // The frames from the top document down to this one. cut when a frame on the way is of another site:
+  // the path then starts below it, and the recording session, which attached to that frame, knows the rest.
   function framePath() {
     var path = [];
     try {
       for (var w = window; w !== w.parent; w = w.parent) {
         var f = w.frameElement;
-        if (!f) return null;
+        if (!f) return {path: path, cut: true};
         path.unshift({id: f.id || '', idUnique: idUnique(f)});
       }
     } catch (e) {
-      return null;
+      return {path: path, cut: true};
     }
-    return path;
+    return {path: path, cut: false};
   }
   function describe(el) {
+    var frames = framePath();
     var info = {
       tag: el.localName,
       type: (el.getAttribute('type') || '').toLowerCase(),
       id: el.id || '',
       idUnique: idUnique(el),
       xpath: xpathOf(el),
-      frames: framePath()
+      frames: frames.cut ? null : frames.path
     };
+    if (frames.cut) info.framesInside = frames.path;
     if (el.localName === 'a') {
       info.linkText = linkText(el);
       info.linkTextUnique = linkTextUnique(el, info.linkText);

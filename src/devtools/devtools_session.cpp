@@ -28,6 +28,8 @@ DevToolsMessage parseDevToolsMessage(std::string_view text) {
         auto it = json.find(member);
         return it != json.end() && it->is_object() ? it->dump() : std::string("{}");
     };
+    if (auto session = json.find("sessionId"); session != json.end() && session->is_string())
+        message.sessionId = session->get<std::string>();
     if (auto id = json.find("id"); id != json.end()) {
         if (!id->is_number_integer() && !id->is_number_unsigned())
             return message;
@@ -63,12 +65,19 @@ bool DevToolsSession::connect() {
 }
 
 bool DevToolsSession::send(std::string_view method, std::string_view params) {
-    return sendCommand(nextId_++, method, params);
+    return sendCommand(nextId_++, method, params, {});
 }
 
-bool DevToolsSession::sendCommand(long long id, std::string_view method, std::string_view params) {
+bool DevToolsSession::sendIn(std::string_view sessionId, std::string_view method, std::string_view params) {
+    return sendCommand(nextId_++, method, params, sessionId);
+}
+
+bool DevToolsSession::sendCommand(long long id, std::string_view method, std::string_view params,
+                                  std::string_view sessionId) {
     lastError_.clear();
     nlohmann::json command = {{"id", id}, {"method", std::string(method)}};
+    if (!sessionId.empty())
+        command["sessionId"] = std::string(sessionId);
     const auto parsed = nlohmann::json::parse(params, nullptr, false);
     command["params"] = parsed.is_object() ? parsed : nlohmann::json::object();
     if (!client_.sendText(command.dump())) {
@@ -80,8 +89,13 @@ bool DevToolsSession::sendCommand(long long id, std::string_view method, std::st
 
 std::optional<std::string> DevToolsSession::call(std::string_view method, std::string_view params,
                                                  std::chrono::milliseconds wait) {
+    return callIn({}, method, params, wait);
+}
+
+std::optional<std::string> DevToolsSession::callIn(std::string_view sessionId, std::string_view method,
+                                                   std::string_view params, std::chrono::milliseconds wait) {
     const long long id = nextId_++;
-    if (!sendCommand(id, method, params))
+    if (!sendCommand(id, method, params, sessionId))
         return std::nullopt;
     const auto deadline = Clock::now() + wait;
     for (;;) {
@@ -92,7 +106,7 @@ std::optional<std::string> DevToolsSession::call(std::string_view method, std::s
         }
         DevToolsMessage message = parseDevToolsMessage(*text);
         if (message.kind == DevToolsMessage::Kind::Event) {
-            pending_.push_back({std::move(message.method), std::move(message.params)});
+            pending_.push_back({std::move(message.method), std::move(message.params), std::move(message.sessionId)});
         } else if (message.kind == DevToolsMessage::Kind::Answer && message.id == id) {
             if (!message.error.empty()) {
                 lastError_ = std::string(method) + ": " + message.error;
@@ -119,7 +133,7 @@ std::optional<DevToolsEvent> DevToolsSession::nextEvent(std::chrono::millisecond
         }
         DevToolsMessage message = parseDevToolsMessage(*text);
         if (message.kind == DevToolsMessage::Kind::Event)
-            return DevToolsEvent{std::move(message.method), std::move(message.params)};
+            return DevToolsEvent{std::move(message.method), std::move(message.params), std::move(message.sessionId)};
     }
 }
 

@@ -2,7 +2,8 @@
 // Recording a script in a running profile browser: connects to its first page over the DevTools
 // protocol, installs the recorder into every page and frame (Runtime.addBinding,
 // Page.addScriptToEvaluateOnNewDocument, into every document already there, and as each frame's
-// navigation commits) and hands the steps and notes worked out by RecordingRules to the caller as they
+// navigation commits; frames of other sites, which Chromium runs apart, are attached as targets of their
+// own with Target.setAutoAttach in flattened mode and get the same) and hands the steps and notes worked out by RecordingRules to the caller as they
 // come, with a note for every tab or window the page opens. Runs on the caller's thread until
 // stop is set or the page's connection ends (the browser or the page closed); never throws apart from
 // allocation failure and whatever the callbacks throw.

@@ -93,6 +93,35 @@ TEST(DevToolsSession, KeepsEventsThatArriveBeforeTheAnswerAndReadsLaterOnes) {
     EXPECT_EQ(sent["params"], nlohmann::json({{"x", "y"}}));
 }
 
+// A command for an attached target carries its session id on the wire, and events of attached targets
+// come out with theirs (none for the connection's own target).
+TEST(DevToolsSession, CommandsAndEventsOfAnAttachedTargetCarryItsSession) {
+    RawWebSocketServer server(RawWebSocketServer::Handshake::Accept, [](auto& session, auto& srv) {
+        auto command = session.readFrame();
+        if (!command)
+            return;
+        srv.record(*command);
+        const auto id = nlohmann::json::parse(command->payload)["id"].template get<long long>();
+        session.sendRaw(serverFrame(0x1, R"({"method":"Runtime.bindingCalled","params":{},"sessionId":"S1"})") +
+                        serverFrame(0x1, R"({"method":"Page.loadEventFired","params":{}})") +
+                        serverFrame(0x1, R"({"id":)" + std::to_string(id) + R"(,"result":{},"sessionId":"S1"})"));
+        session.readFrame(2000ms);
+    });
+    DevToolsSession session(server.url());
+    ASSERT_TRUE(session.connect()) << session.lastError();
+    EXPECT_EQ(session.callIn("S1", "Runtime.enable"), std::optional<std::string>("{}"));
+    std::vector<std::string> seen;
+    while (auto event = session.nextEvent(300ms))
+        seen.push_back(event->method + " [" + event->sessionId + "]");
+    EXPECT_EQ(seen, (std::vector<std::string>{"Runtime.bindingCalled [S1]", "Page.loadEventFired []"}));
+    ASSERT_TRUE(server.waitForSession());
+    const auto frames = server.frames();
+    ASSERT_FALSE(frames.empty());
+    const auto sent = nlohmann::json::parse(frames[0].payload);
+    EXPECT_EQ(sent["method"], "Runtime.enable");
+    EXPECT_EQ(sent["sessionId"], "S1");
+}
+
 TEST(DevToolsSession, ReportsTheBrowsersErrorAndABoundedWait) {
     RawWebSocketServer server(RawWebSocketServer::Handshake::Accept, [](auto& session, auto&) {
         auto first = session.readFrame();

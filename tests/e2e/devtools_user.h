@@ -90,7 +90,10 @@ public:
             error_ = element + " gives " + at.dump();
             return false;
         }
-        const double x = at[0].get<double>(), y = at[1].get<double>();
+        return press(at[0].get<double>(), at[1].get<double>());
+    }
+    // A left click at x, y of the page's viewport.
+    bool press(double x, double y) {
         bool ok = !call("Input.dispatchMouseEvent", {{"type", "mouseMoved"}, {"x", x}, {"y", y}}).is_null();
         for (const char* type : {"mousePressed", "mouseReleased"})
             ok =
@@ -98,6 +101,18 @@ public:
                             {{"type", type}, {"x", x}, {"y", y}, {"button", "left"}, {"buttons", 1}, {"clickCount", 1}})
                            .is_null();
         return ok;
+    }
+    // A left click dx, dy pixels from the top left corner of the element (in the top document) that
+    // element names: for places the top document cannot look into, such as a frame of another site.
+    bool clickAt(const std::string& element, double dx, double dy) {
+        const nlohmann::json at =
+            evaluate("(function(){var r=(" + element + ").getBoundingClientRect();return [r.left+" +
+                     std::to_string(dx) + ",r.top+" + std::to_string(dy) + "];})()");
+        if (!at.is_array() || at.size() != 2 || !at[0].is_number() || !at[1].is_number()) {
+            error_ = element + " gives " + at.dump();
+            return false;
+        }
+        return press(at[0].get<double>(), at[1].get<double>());
     }
     bool type(const std::string& text) { return !call("Input.insertText", {{"text", text}}).is_null(); }
     bool enter() {

@@ -67,7 +67,7 @@ TEST(ProfileHost, ServesTheDemoPages) {
              {"/demo/", {"href=\"/demo/search\""}},
              {"/demo/record", {"<iframe id=\"record_frame\" src=\"/demo/record-inner\"", ">More</a></li>\n  <li>"}},
              {"/demo/record-inner?q=a%26b", {"<input name=\"q\"", "<p id=\"saved\">saved: a&amp;b</p>"}},
-             {"/demo/record-out-of-reach",
+             {"/demo/record-other-site",
               {"<iframe id=\"other_frame\" src=\"http://localhost:" + std::to_string(host.port()) +
                "/demo/record-inner\"",
                "<a id=\"new_tab\" href=\"/demo/links\" target=\"_blank\">"}},

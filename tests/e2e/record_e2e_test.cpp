@@ -191,16 +191,17 @@ TEST(RecordEndToEnd, AFrameTouchedBeforeItsPageArrivedIsRecorded) {
     recording.stop();
 }
 
-// What the recorder cannot reach is said, never lost without a word: a frame of another site (run apart
-// from its page) gives a note naming the frame as the user goes into it, a new tab a note with its address.
-TEST(RecordEndToEnd, WhatTheRecorderCannotReachIsNoted) {
+// A frame of another site runs as a target of its own, apart from its page: it is recorded through that
+// target like any frame, and replayed. A new tab, which a script cannot follow, gives a note with its
+// address rather than a silent gap.
+TEST(RecordEndToEnd, AFrameOfAnotherSiteIsRecordedAndANewTabIsNoted) {
     ProfileHost host;
     ASSERT_TRUE(host.ready()) << host.log();
     const std::string origin = "http://127.0.0.1:" + std::to_string(host.port());
     Recording recording(host);
     ASSERT_TRUE(recording.ready());
     DevToolsUser& user = recording.user();
-    ASSERT_TRUE(user.open(origin + "/demo/record-out-of-reach")) << user.lastError();
+    ASSERT_TRUE(user.open(origin + "/demo/record-other-site")) << user.lastError();
     ASSERT_TRUE(user.holds("!!document.__zelvaneRecorderInstalled&&document.readyState==='complete'", true))
         << recording.log();
     // The frame's page is a target of its own, as the other site's page of a real site would be.
@@ -217,16 +218,67 @@ TEST(RecordEndToEnd, WhatTheRecorderCannotReachIsNoted) {
         << user.call("Target.getTargets").dump();
 
     ASSERT_TRUE(user.click("document.getElementById('top_field')")) << user.lastError();
-    ASSERT_TRUE(user.click("document.getElementById('other_frame')")) << user.lastError();
-    EXPECT_TRUE(recording.printed("note: steps inside the frame other_frame are not recorded")) << recording.log();
+    // The frame's field is its first element: 2 pixels of frame border and 8 of body margin in.
+    ASSERT_TRUE(user.clickAt("document.getElementById('other_frame')", 40, 20)) << user.lastError();
+    ASSERT_TRUE(user.type("elsewhere")) << user.lastError();
+    ASSERT_TRUE(user.enter()) << user.lastError();
+    EXPECT_TRUE(recording.printed("recorded: SendKey :elsewhere\n")) << recording.log();
     ASSERT_TRUE(user.click("document.getElementById('new_tab')")) << user.lastError();
     EXPECT_TRUE(recording.printed("note: the page opened a new tab or window (" + origin + "/demo/links)"))
         << recording.log();
-    const std::string script = recording.stop();
-    // The clicks on the page are recorded as usual; nothing stands for the frame.
-    EXPECT_NE(script.find("\"top_field\""), std::string::npos) << script;
-    EXPECT_NE(script.find("\"new_tab\""), std::string::npos) << script;
-    EXPECT_EQ(script.find("other_frame"), std::string::npos) << script;
+    const std::string scriptText = recording.stop();
+    EXPECT_EQ(recording.log().find("note: steps inside the frame"), std::string::npos) << recording.log();
+
+    const json script = json::parse(scriptText, nullptr, false);
+    ASSERT_TRUE(script.is_array()) << scriptText;
+    std::vector<std::pair<int, std::string>> rows;
+    for (const auto& row : script)
+        rows.emplace_back(row.value("type", -1), row.value("content", ""));
+    const std::vector<std::pair<int, std::string>> wanted = {
+        {2, "10000"},
+        {0, origin + "/demo/record-other-site"},
+        {4, "top_field"},
+        {7, ""},
+        {9, "other_frame"},
+        {5, "//input[@name='q']"},
+        {7, ""},
+        {5, "//input[@name='q']"},
+        {6, "elsewhere\n"},
+    };
+    // The new tab's link is in the top document, after a frame step, and the script cannot switch back
+    // (a note says so): the rows before it are checked, and replayed in another profile.
+    ASSERT_GE(rows.size(), wanted.size()) << scriptText;
+    EXPECT_EQ(std::vector(rows.begin(), rows.begin() + static_cast<long>(wanted.size())), wanted) << scriptText << "\n"
+                                                                                                  << recording.log();
+    EXPECT_NE(recording.log().find("note: the steps from new_tab on act in an outer document"), std::string::npos)
+        << recording.log();
+
+    json replay = json::array();
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        replay.push_back(script[i]);
+    const auto scriptFile = recording.work() / "replay.json";
+    std::ofstream(scriptFile, std::ios::binary) << replay.dump();
+    platform::SpawnOptions options;
+    options.stdoutPath = (recording.work() / "run.log").string();
+    std::string error;
+    auto run = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
+                                        {"run", "--script", scriptFile.string(), "--profiles", "rec-2", "--port",
+                                         std::to_string(host.port()), "--program-dir", recording.work().string()},
+                                        options, &error);
+    ASSERT_TRUE(run.valid()) << error;
+    const auto ran = run.waitFor(120s);
+    ASSERT_TRUE(ran.has_value()) << readText(recording.work() / "run.log");
+    EXPECT_EQ(*ran, 0) << readText(recording.work() / "run.log");
+    // The frame's form went to the other site twice: from the user, then from the replay.
+    const auto submitted = [&] {
+        const std::string log = host.log();
+        int count = 0;
+        for (auto at = log.find("page /demo/record-inner?q=elsewhere"); at != std::string::npos;
+             at = log.find("page /demo/record-inner?q=elsewhere", at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_TRUE(becomesTrue([&] { return submitted() == 2; }, 15s)) << host.log();
 }
 
 } // namespace

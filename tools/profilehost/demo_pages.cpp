@@ -90,16 +90,16 @@ std::string recordInnerPage(const std::string& note) {
     return page("Demo recording frame", body);
 }
 
-// For recording, what the recorder cannot reach: a frame of another site (the other of 127.0.0.1 and
-// localhost), which the browser keeps in a process of its own, and a link that opens a new tab.
-std::string recordOutOfReachPage(const std::string& origin) {
+// For recording: a frame of another site (the other of 127.0.0.1 and localhost), which the browser runs
+// apart from the page, and a link that opens a new tab.
+std::string recordOtherSitePage(const std::string& origin) {
     std::string other = origin;
     if (auto at = other.find("://127.0.0.1"); at != std::string::npos)
         other.replace(at + 3, 9, "localhost");
     else if (auto local = other.find("://localhost"); local != std::string::npos)
         other.replace(local + 3, 9, "127.0.0.1");
-    return page("Demo recording, out of reach",
-                std::string(kNav) + "<h1>Out of the recorder's reach</h1>\n<input id=\"top_field\" type=\"text\">\n" +
+    return page("Demo recording, another site's frame",
+                std::string(kNav) + "<h1>A frame of another site</h1>\n<input id=\"top_field\" type=\"text\">\n" +
                     "<iframe id=\"other_frame\" src=\"" + htmlEscape(other) +
                     "/demo/record-inner\" width=\"600\" height=\"150\"></iframe>\n"
                     "<p><a id=\"new_tab\" href=\"/demo/links\" target=\"_blank\">Links in a new tab</a></p>\n");
@@ -160,8 +160,8 @@ std::optional<std::string> demoPage(const std::string& path, const std::string& 
         return recordPage();
     if (path == "/demo/record-inner")
         return recordInnerPage(query);
-    if (path == "/demo/record-out-of-reach")
-        return recordOutOfReachPage(origin);
+    if (path == "/demo/record-other-site")
+        return recordOtherSitePage(origin);
     return std::nullopt;
 }
 
