@@ -11,21 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 
 namespace zelvane::test {
-
-inline bool becomesTrue(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return condition();
-}
 
 // The WebSocket address of the first page of the browser whose debugger listens on debuggerPort.
 inline std::string pageWebSocketUrl(int debuggerPort) {

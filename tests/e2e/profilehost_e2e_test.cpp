@@ -11,16 +11,6 @@
 namespace zelvane::test {
 namespace {
 
-bool becomesTrue(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return condition();
-}
-
 TEST(ProfileHost, AnswersTheApiRequestsWithoutStartingABrowser) {
     ProfileHost host({"--token", "t-1", "--profiles", "p1,p2,p1", "--browser", "/bin/false"});
     ASSERT_TRUE(host.ready()) << host.log();
@@ -69,7 +59,7 @@ TEST(ProfileHost, ServesTheDemoPages) {
              {"/demo/record-inner?q=a%26b", {"<input name=\"q\"", "<p id=\"saved\">saved: a&amp;b</p>"}},
              {"/demo/record-other-site",
               {"<iframe id=\"other_frame\" src=\"http://localhost:" + std::to_string(host.port()) +
-               "/demo/record-inner\"",
+                   "/demo/record-inner\"",
                "<a id=\"new_tab\" href=\"/demo/links\" target=\"_blank\">"}},
          }) {
         SCOPED_TRACE(page.path);

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,12 +86,53 @@ private:
     bool stopped_ = false;
 };
 
-TEST(RecordEndToEnd, RecordsClicksTypingFramesAndEnterThenReplaysThemInTwoOtherProfiles) {
+using Rows = std::vector<std::pair<int, std::string>>;
+
+// A script's rows as action code and content.
+Rows rowsOf(const json& script) {
+    Rows rows;
+    for (const auto& row : script)
+        rows.emplace_back(row.value("type", -1), row.value("content", ""));
+    return rows;
+}
+
+// Replays scriptText with zelvanetool-run run in profiles (an ID list), its output in work/run.log: its
+// exit status, or nothing when it could not start or did not end within 180 s.
+std::optional<int> replay(ProfileHost& host, const std::filesystem::path& work, const std::string& scriptText,
+                          const std::string& profiles) {
+    const auto scriptFile = work / "replay.json";
+    std::ofstream(scriptFile, std::ios::binary) << scriptText;
+    platform::SpawnOptions options;
+    options.stdoutPath = (work / "run.log").string();
+    std::string error;
+    auto run = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
+                                        {"run", "--script", scriptFile.string(), "--profiles", profiles, "--port",
+                                         std::to_string(host.port()), "--program-dir", work.string()},
+                                        options, &error);
+    if (!run.valid()) {
+        ADD_FAILURE() << error;
+        return std::nullopt;
+    }
+    return run.waitFor(180s);
+}
+
+// Each test: profilehost, and a recording in its profile rec-1 with the user connected.
+class RecordEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.ready()) << host.log();
+        origin = "http://127.0.0.1:" + std::to_string(host.port());
+        recording_ = std::make_unique<Recording>(host);
+        ASSERT_TRUE(recording_->ready());
+    }
+
     ProfileHost host;
-    ASSERT_TRUE(host.ready()) << host.log();
-    const std::string origin = "http://127.0.0.1:" + std::to_string(host.port());
-    Recording recording(host);
-    ASSERT_TRUE(recording.ready());
+    std::string origin;
+    std::unique_ptr<Recording> recording_;
+};
+
+TEST_F(RecordEndToEnd, RecordsClicksTypingFramesAndEnterThenReplaysThemInTwoOtherProfiles) {
+    Recording& recording = *recording_;
     DevToolsUser& user = recording.user();
     const auto& work = recording.work();
     ASSERT_TRUE(user.open(origin + "/demo/record")) << user.lastError();
@@ -115,10 +157,7 @@ TEST(RecordEndToEnd, RecordsClicksTypingFramesAndEnterThenReplaysThemInTwoOtherP
     const std::string scriptText = recording.stop();
     const json script = json::parse(scriptText, nullptr, false);
     ASSERT_TRUE(script.is_array()) << scriptText;
-    std::vector<std::pair<int, std::string>> rows;
-    for (const auto& row : script)
-        rows.emplace_back(row.value("type", -1), row.value("content", ""));
-    const std::vector<std::pair<int, std::string>> wanted = {
+    const Rows wanted = {
         {2, "10000"},
         {0, origin + "/demo/record"},
         {4, "top_note"},
@@ -137,20 +176,10 @@ TEST(RecordEndToEnd, RecordsClicksTypingFramesAndEnterThenReplaysThemInTwoOtherP
         {5, "//input[@name='q']"},
         {6, "in the frame\n"},
     };
-    EXPECT_EQ(rows, wanted) << scriptText << "\n" << recording.log();
+    EXPECT_EQ(rowsOf(script), wanted) << scriptText << "\n" << recording.log();
 
     // The replay, in two profiles of their own, one after the other.
-    const auto scriptFile = work / "recorded.json";
-    std::ofstream(scriptFile, std::ios::binary) << scriptText;
-    platform::SpawnOptions options;
-    options.stdoutPath = (work / "run.log").string();
-    std::string error;
-    auto run = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
-                                        {"run", "--script", scriptFile.string(), "--profiles", "rec-2;rec-3", "--port",
-                                         std::to_string(host.port()), "--program-dir", work.string()},
-                                        options, &error);
-    ASSERT_TRUE(run.valid()) << error;
-    const auto ran = run.waitFor(180s);
+    const auto ran = replay(host, work, scriptText, "rec-2;rec-3");
     ASSERT_TRUE(ran.has_value()) << readText(work / "run.log");
     EXPECT_EQ(*ran, 0) << readText(work / "run.log");
 
@@ -169,12 +198,8 @@ TEST(RecordEndToEnd, RecordsClicksTypingFramesAndEnterThenReplaysThemInTwoOtherP
 // A frame whose first, empty document was touched by a script before its page arrived keeps its window
 // and its script context for that page: the browser announces no new context and does not run the
 // new-document script there, so the recorder must still be put into the page when it commits.
-TEST(RecordEndToEnd, AFrameTouchedBeforeItsPageArrivedIsRecorded) {
-    ProfileHost host;
-    ASSERT_TRUE(host.ready()) << host.log();
-    const std::string origin = "http://127.0.0.1:" + std::to_string(host.port());
-    Recording recording(host);
-    ASSERT_TRUE(recording.ready());
+TEST_F(RecordEndToEnd, AFrameTouchedBeforeItsPageArrivedIsRecorded) {
+    Recording& recording = *recording_;
     DevToolsUser& user = recording.user();
     ASSERT_TRUE(user.open(origin + "/demo/")) << user.lastError();
     ASSERT_TRUE(user.holds("!!document.__zelvaneRecorderInstalled", true)) << recording.log();
@@ -194,12 +219,8 @@ TEST(RecordEndToEnd, AFrameTouchedBeforeItsPageArrivedIsRecorded) {
 // A frame of another site runs as a target of its own, apart from its page: it is recorded through that
 // target like any frame, and replayed. A new tab, which a script cannot follow, gives a note with its
 // address rather than a silent gap.
-TEST(RecordEndToEnd, AFrameOfAnotherSiteIsRecordedAndANewTabIsNoted) {
-    ProfileHost host;
-    ASSERT_TRUE(host.ready()) << host.log();
-    const std::string origin = "http://127.0.0.1:" + std::to_string(host.port());
-    Recording recording(host);
-    ASSERT_TRUE(recording.ready());
+TEST_F(RecordEndToEnd, AFrameOfAnotherSiteIsRecordedAndANewTabIsNoted) {
+    Recording& recording = *recording_;
     DevToolsUser& user = recording.user();
     ASSERT_TRUE(user.open(origin + "/demo/record-other-site")) << user.lastError();
     ASSERT_TRUE(user.holds("!!document.__zelvaneRecorderInstalled&&document.readyState==='complete'", true))
@@ -231,10 +252,8 @@ TEST(RecordEndToEnd, AFrameOfAnotherSiteIsRecordedAndANewTabIsNoted) {
 
     const json script = json::parse(scriptText, nullptr, false);
     ASSERT_TRUE(script.is_array()) << scriptText;
-    std::vector<std::pair<int, std::string>> rows;
-    for (const auto& row : script)
-        rows.emplace_back(row.value("type", -1), row.value("content", ""));
-    const std::vector<std::pair<int, std::string>> wanted = {
+    const Rows rows = rowsOf(script);
+    const Rows wanted = {
         {2, "10000"},
         {0, origin + "/demo/record-other-site"},
         {4, "top_field"},
@@ -253,20 +272,10 @@ TEST(RecordEndToEnd, AFrameOfAnotherSiteIsRecordedAndANewTabIsNoted) {
     EXPECT_NE(recording.log().find("note: the steps from new_tab on act in an outer document"), std::string::npos)
         << recording.log();
 
-    json replay = json::array();
+    json rowsBefore = json::array();
     for (std::size_t i = 0; i < wanted.size(); ++i)
-        replay.push_back(script[i]);
-    const auto scriptFile = recording.work() / "replay.json";
-    std::ofstream(scriptFile, std::ios::binary) << replay.dump();
-    platform::SpawnOptions options;
-    options.stdoutPath = (recording.work() / "run.log").string();
-    std::string error;
-    auto run = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
-                                        {"run", "--script", scriptFile.string(), "--profiles", "rec-2", "--port",
-                                         std::to_string(host.port()), "--program-dir", recording.work().string()},
-                                        options, &error);
-    ASSERT_TRUE(run.valid()) << error;
-    const auto ran = run.waitFor(120s);
+        rowsBefore.push_back(script[i]);
+    const auto ran = replay(host, recording.work(), rowsBefore.dump(), "rec-2");
     ASSERT_TRUE(ran.has_value()) << readText(recording.work() / "run.log");
     EXPECT_EQ(*ran, 0) << readText(recording.work() / "run.log");
     // The frame's form went to the other site twice: from the user, then from the replay.
