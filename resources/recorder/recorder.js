@@ -145,10 +145,10 @@
     report('enter', el, isPassword(el) ? {password: true} : {value: el.value});
   }, true);
 
-  // A frame of another site keeps its page apart from this one, and the browser keeps it out of the
-  // recorder's reach: when the user's focus moves into such a frame, that is reported (once each time),
-  // so that the steps taken in there are not lost without a word. Guarded on the window, which a
-  // frame's first document hands on to the next.
+  // A frame of another site is out of this document's reach. When the user's focus moves into one, that
+  // is reported (once each time); the session drops the report for a frame it records through the
+  // frame's own target, and otherwise the steps taken in there are not lost without a word. Guarded on
+  // the window, which a frame's first document hands on to the next.
   if (!window.__zelvaneFrameWatch) {
     window.__zelvaneFrameWatch = true;
     window.addEventListener('blur', function (e) {
