@@ -57,7 +57,7 @@ bool handOver(QObject* target, const std::shared_ptr<HandOverGate>& gate, std::f
     QMetaObject::invokeMethod(
         target,
         [gate, completion, fn = std::move(fn)]() mutable {
-            if (!gate->isCut())
+            if (gate->openOnArrival())
                 fn();
             completion.reset(); // wakes the waiting runner
         },
@@ -78,7 +78,7 @@ bool postToMain(QObject* target, const std::shared_ptr<HandOverGate>& gate, std:
     QMetaObject::invokeMethod(
         target,
         [gate, fn = std::move(fn)] {
-            if (!gate->isCut())
+            if (gate->openOnArrival())
                 fn();
         },
         Qt::QueuedConnection);

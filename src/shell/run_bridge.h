@@ -44,6 +44,14 @@ public:
 private:
     friend bool handOver(QObject*, const std::shared_ptr<HandOverGate>&, std::function<void()>);
     friend bool postToMain(QObject*, const std::shared_ptr<HandOverGate>&, std::function<void()>);
+    // On the thread a posted call runs on: whether the gate is still open. Taking the mutex, which the
+    // posting thread held while it posted, orders all it built before the call ahead of the call's run
+    // where ThreadSanitizer can see it; the event queue that carries the call is Qt's and not visible.
+    bool openOnArrival() {
+        std::lock_guard lock(mutex_);
+        return !cut_.load();
+    }
+
     std::atomic<bool> cut_{false};
     std::mutex mutex_;
     std::condition_variable done_;
