@@ -29,6 +29,11 @@ using namespace zelvane::shell::testing;
 
 namespace {
 
+// The dialog's type for a code; nothing (no type selected) for a negative one.
+std::optional<script::ActionType> typeOf(int code) {
+    return code < 0 ? std::nullopt : std::optional(script::ActionType{code});
+}
+
 std::vector<std::string> ids(const TZelvaneFrm& w) {
     std::vector<std::string> out;
     for (const auto& row : const_cast<TZelvaneFrm&>(w).actionList().rows())
@@ -63,7 +68,7 @@ private slots:
         fillRows(*w, {"a", "b"});
         const std::string text = content.toStdString();
         f.dialog = [&](TactionFrm& d) {
-            d.selectType(type);
+            d.selectType(typeOf(type));
             d.setContent(text);
             return ok;
         };
@@ -88,7 +93,7 @@ private slots:
         f.dialog = [&](TactionFrm& d) {
             shownType = d.selectedType();
             shownContent = d.content();
-            d.selectType(0);
+            d.selectType(typeOf(0));
             d.setContent("  http://x/  ");
             return true;
         };
@@ -380,7 +385,7 @@ private slots:
         w->actionList().appendRow({"1", "Click", text});
         selectRows(*w, {0});
         f.dialog = [](TactionFrm& d) {
-            d.selectType(3); // another type: the row changes, its content does not
+            d.selectType(typeOf(3)); // another type: the row changes, its content does not
             return true;
         };
         w->N3Click();

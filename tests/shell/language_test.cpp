@@ -27,6 +27,11 @@ using namespace zelvane::shell::testing;
 
 namespace {
 
+// The dialog's type for a code; nothing (no type selected) for a negative one.
+std::optional<script::ActionType> typeOf(int code) {
+    return code < 0 ? std::nullopt : std::optional(script::ActionType{code});
+}
+
 QString header(const TZelvaneFrm& w, int column) {
     return const_cast<TZelvaneFrm&>(w).actionList().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
 }
@@ -169,7 +174,7 @@ private slots:
         f.systemLanguageIndex = 1;
         auto w = f.makeWindow();
         f.dialog = [](TactionFrm& d) {
-            d.selectType(7);
+            d.selectType(typeOf(7));
             return true;
         };
         w->Button2Click();
