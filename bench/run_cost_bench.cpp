@@ -111,7 +111,7 @@ public:
                         line.c_str());
     }
     void finished() override {}
-    void stepStarted(std::size_t, std::size_t, int) override { stepCpuStart = threadCpuSeconds(); }
+    void stepStarted(std::size_t, std::size_t, zelvane::script::ActionType) override { stepCpuStart = threadCpuSeconds(); }
     void stepFinished(const runner::StepResult&) override { stepCpu += threadCpuSeconds() - stepCpuStart; }
     void profileFinished(const runner::ProfileResult& result) override {
         ++profiles;

@@ -27,7 +27,7 @@ const std::vector<ActionRow>& sampleRows() {
         for (int i = 0; i < 10000; ++i) {
             const int code = i % zelvane::script::kActionTypeCount;
             r.push_back({std::to_string(i + 1),
-                         *zelvane::script::ActionTypeName(code, i % 2 ? zelvane::script::Language::English : zelvane::script::Language::SimplifiedChinese),
+                         *zelvane::script::ActionTypeName(zelvane::script::ActionType{code}, i % 2 ? zelvane::script::Language::English : zelvane::script::Language::SimplifiedChinese),
                          contents[i % 6]});
         }
         return r;

@@ -5,7 +5,7 @@
 #include "fuzz_support.h"
 
 #include "devtools/devtools_session.h"
-#include "devtools/recorder_rules.h"
+#include "script/recording_rules.h"
 
 #include <cstdlib>
 
@@ -13,9 +13,9 @@ using namespace zelvane;
 
 namespace {
 
-void checkSteps(const devtools::RecordedBatch& batch) {
+void checkSteps(const script::RecordedBatch& batch) {
     for (const auto& step : batch.steps)
-        if (step.type < 0 || step.type > 17)
+        if (!script::isCatalogued(step.type))
             std::abort(); // every recorded step is one of the 18 actions
 }
 
@@ -23,7 +23,7 @@ void checkSteps(const devtools::RecordedBatch& batch) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text = fuzz::asText(data, size);
-    devtools::RecordingRules rules;
+    script::RecordingRules rules;
     checkSteps(rules.start("http://h/"));
     while (!text.empty()) {
         const std::size_t end = text.find('\n');

@@ -23,14 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort(); // an error imports nothing
     } else if (result.format != script::ImportFormat::Script) {
         // Every step is a known action, and the script text carries exactly the steps.
-        for (const script::ImportStep& step : result.steps)
-            if (step.type < 0 || step.type >= script::kActionTypeCount)
+        for (const script::Step& step : result.steps)
+            if (!script::isCatalogued(step.type))
                 std::abort();
         const auto elements = script::ReadScriptElements(result.scriptText, script::ScriptReading::Run);
         if (!elements || elements->size() != result.steps.size())
             std::abort();
         for (std::size_t i = 0; i < elements->size(); ++i)
-            if ((*elements)[i].type != result.steps[i].type || (*elements)[i].content != result.steps[i].content)
+            if ((*elements)[i].step != result.steps[i] || !(*elements)[i].problem.empty())
                 std::abort();
         for (const script::ImportWarning& warning : result.warnings)
             if (warning.index == 0 || warning.why.empty())

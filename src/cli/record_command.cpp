@@ -72,9 +72,9 @@ int recordCommand(int argc, char** argv) {
     callbacks.ready = [] {
         std::fputs("recording: use the browser; close it or press Ctrl-C to print the script\n", stderr);
     };
-    callbacks.recorded = [&](const devtools::RecordedBatch& batch) {
+    callbacks.recorded = [&](const script::RecordedBatch& batch) {
         for (const auto& step : batch.steps) {
-            rows.push_back(runner::RecordedRow(step, language));
+            rows.push_back(script::rowOf(step, language));
             std::fprintf(stderr, "recorded: %s :%s\n", rows.back().action.c_str(), rows.back().content.c_str());
         }
         for (const auto& note : batch.notes)

@@ -17,6 +17,8 @@ namespace zelvane::devtools {
 namespace {
 
 using nlohmann::json;
+using script::RecordedBatch;
+using script::RecordingRules;
 
 constexpr const char* kBinding = "__zelvaneRecord";
 constexpr std::chrono::milliseconds kPoll{200};

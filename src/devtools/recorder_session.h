@@ -3,12 +3,12 @@
 // protocol, installs the recorder into every page and frame (Runtime.addBinding,
 // Page.addScriptToEvaluateOnNewDocument, into every document already there, and as each frame's
 // navigation commits; frames of other sites, which Chromium runs apart, are attached as targets of their
-// own with Target.setAutoAttach in flattened mode and get the same) and hands the steps and notes worked out by RecordingRules to the caller as they
+// own with Target.setAutoAttach in flattened mode and get the same) and hands the steps and notes worked out by script::RecordingRules to the caller as they
 // come, with a note for every tab or window the page opens. Runs on the caller's thread until
 // stop is set or the page's connection ends (the browser or the page closed); never throws apart from
 // allocation failure and whatever the callbacks throw.
 
-#include "devtools/recorder_rules.h"
+#include "script/recording_rules.h"
 
 #include <atomic>
 #include <functional>
@@ -21,7 +21,7 @@ const std::string& recorderScript();
 
 struct RecorderCallbacks {
     std::function<void()> ready;                        // the recorder is installed; the user may start
-    std::function<void(const RecordedBatch&)> recorded; // steps and notes, in the order they happened
+    std::function<void(const script::RecordedBatch&)> recorded; // steps and notes, in the order they happened
 };
 
 struct RecordingEnd {

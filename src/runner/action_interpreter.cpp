@@ -45,17 +45,18 @@ public:
     explicit Interpreter(ScriptContext& context) : c_(context), driver_(context.driver) {}
 
     // Runs one step. Guarded steps catch their own failures; unguarded ones let them out.
-    void run(const ScriptEntry& entry, StepRun& step) {
+    void run(const script::Step& entry, StepRun& step) {
+        using enum script::ActionType;
         switch (entry.type) {
-        case script::atOpenWebAddress:
+        case atOpenWebAddress:
             return guarded(step, [&] { openWebAddress(entry.content, step); });
-        case script::atSetWindowSize:
+        case atSetWindowSize:
             return setWindowSize(entry.content, step);
-        case script::atImplicitWaiting:
+        case atImplicitWaiting:
             c_.log("Implicitly Wait :" + entry.content);
             driver_.Implicitly_Wait(wholeNumberOr(entry.content, 4000));
             return checkDriver(step);
-        case script::atForcedWaiting: {
+        case atForcedWaiting: {
             c_.log("Sleep (ms) :" + entry.content);
             // A negative wait would be endless on some platforms: it does not pause.
             int ms = wholeNumberOr(entry.content, 4000);
@@ -63,42 +64,42 @@ public:
                 c_.sleeper.sleepMs(ms);
             return;
         }
-        case script::atFindElementByID:
+        case atFindElementByID:
             c_.log("FindElementByID :" + entry.content);
             return found(driver_.FindElementByID(entry.content), entry.content, step);
-        case script::atFindElementByXPath:
+        case atFindElementByXPath:
             c_.log("FindElementByXPath :" + entry.content);
             return found(driver_.FindElementByXPath(entry.content), entry.content, step);
-        case script::atSendKey:
+        case atSendKey:
             return sendKey(entry.content, step);
-        case script::atClick:
+        case atClick:
             return click(entry.content, step);
-        case script::atScreenshot:
+        case atScreenshot:
             return guarded(step, [&] { screenshot(entry.content, step); });
-        case script::atSwitchToFrame:
+        case atSwitchToFrame:
             return ifContent(entry.content, "SwitchToFrame :", step, [&] { driver_.SwitchToFrame(entry.content); });
-        case script::atExecuteScript:
+        case atExecuteScript:
             return ifContent(entry.content, "ExecuteScript :", step,
                              [&] { driver_.ExecuteScript(entry.content, "[]"); });
-        case script::atExecuteScriptByASync:
+        case atExecuteScriptByASync:
             return ifContent(entry.content, "ExecuteScriptByASync :", step,
                              [&] { driver_.ExecuteScriptByASync(entry.content, "[]"); });
-        case script::atPageDown:
+        case atPageDown:
             return ifContent(entry.content, "PAGE_DOWN :", step, [&] { pageDown(entry.content, step); });
-        case script::atEnd:
+        case atEnd:
             return ifContent(entry.content, "KEY END :", step, [&] { endKey(entry.content, step); });
-        case script::atRefresh:
+        case atRefresh:
             c_.log("Refresh ...");
             return guarded(step, [&] {
                 driver_.Refresh();
                 checkDriver(step);
             });
-        case script::atFindElementByLinkText:
+        case atFindElementByLinkText:
             c_.log("FindElementByLinkText :" + entry.content);
             return found(driver_.FindElementByLinkText(entry.content), entry.content, step);
-        case script::atGetAttributeToOpen:
+        case atGetAttributeToOpen:
             return attributeToOpen(entry.content, step);
-        case script::atExitBrowser:
+        case atExitBrowser:
             return exitBrowser(step);
         default:
             return step.skipped();
@@ -301,38 +302,24 @@ private:
     TWebElement scratch_;
 };
 
-std::string actionName(int type) {
-    auto name = script::ActionTypeName(type, script::Language::English);
-    return name ? *name : std::string();
-}
-
-StepResult stepResult(std::size_t index, const ScriptEntry& entry) {
+StepResult stepResult(std::size_t index, const script::ReadStep& entry) {
     StepResult result;
     result.index = index;
-    result.type = entry.type;
-    result.name = actionName(entry.type);
-    result.content = entry.content;
+    // Reports carry the code as a 32-bit number: a code beyond is unknown like any other (-1).
+    const long long code = script::codeOf(entry.step.type);
+    result.type = code >= INT32_MIN && code <= INT32_MAX ? static_cast<int>(code) : -1;
+    result.name = script::ActionTypeName(entry.step.type, script::Language::English).value_or("");
+    result.content = entry.step.content;
     return result;
 }
 
 } // namespace
 
-std::optional<std::vector<ScriptEntry>> ReadScript(const std::string& scriptText) {
-    auto elements = script::ReadScriptElements(scriptText, script::ScriptReading::Run);
-    if (!elements)
-        return std::nullopt;
-    std::vector<ScriptEntry> entries;
-    entries.reserve(elements->size());
-    for (auto& element : *elements) {
-        // A code beyond 32 bits is unknown like any other: the step is skipped.
-        const bool known = element.type >= INT32_MIN && element.type <= INT32_MAX;
-        entries.push_back(
-            {known ? static_cast<int>(element.type) : -1, std::move(element.content), std::move(element.problem)});
-    }
-    return entries;
+script::ScriptSteps ReadScript(const std::string& scriptText) {
+    return script::ReadScriptElements(scriptText, script::ScriptReading::Run);
 }
 
-void RunScript(const std::optional<std::vector<ScriptEntry>>& script, ScriptContext& context, ProfileResult& result) {
+void RunScript(const script::ScriptSteps& script, ScriptContext& context, ProfileResult& result) {
     if (script) {
         Interpreter interpreter(context);
         const auto& entries = *script;
@@ -343,7 +330,7 @@ void RunScript(const std::optional<std::vector<ScriptEntry>>& script, ScriptCont
                 break;
             }
             const auto& entry = entries[i];
-            context.observer.stepStarted(i, entries.size(), entry.type);
+            context.observer.stepStarted(i, entries.size(), entry.step.type);
             StepResult step = stepResult(i, entry);
             StepRun run;
             const auto begin = std::chrono::steady_clock::now();
@@ -364,7 +351,7 @@ void RunScript(const std::optional<std::vector<ScriptEntry>>& script, ScriptCont
             try {
                 if (!entry.problem.empty())
                     throw ScriptEnded(entry.problem);
-                interpreter.run(entry, run);
+                interpreter.run(entry.step, run);
             } catch (const std::exception& e) {
                 // An unguarded step's failure ends this profile's script; what is left is reported skipped.
                 run.failed(e.what());

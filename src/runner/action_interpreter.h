@@ -13,6 +13,7 @@
 #include "platform/sleeper.h"
 #include "runner/run_observer.h"
 #include "runner/run_random.h"
+#include "script/script_reader.h"
 #include "webdriver/web_driver.h"
 
 #include <atomic>
@@ -23,16 +24,9 @@
 
 namespace zelvane::runner {
 
-// One entry of the script array as read before its step runs.
-struct ScriptEntry {
-    int type = -1;
-    std::string content;
-    std::string problem; // not empty: the entry cannot run (no "type", no "content", a type that is no number)
-};
-
-// The entries of a script text, read by the script module's reader as the run takes them; nothing when
-// the whole text is not one JSON array.
-std::optional<std::vector<ScriptEntry>> ReadScript(const std::string& scriptText);
+// The steps of a script text as the run takes them (the script module's reader, run reading); nothing
+// when the whole text is not one JSON array. A step with a problem cannot run.
+script::ScriptSteps ReadScript(const std::string& scriptText);
 
 struct ScriptContext {
     webdriver::TWebDriver& driver;
@@ -51,8 +45,8 @@ struct ScriptContext {
     bool screenshotOnFailure = false;
 };
 
-// Runs the entries (none when script is nothing) and appends a StepResult per entry to result.steps;
-// entries left when an unguarded failure ends the script are appended as skipped before it propagates.
-void RunScript(const std::optional<std::vector<ScriptEntry>>& script, ScriptContext& context, ProfileResult& result);
+// Runs the steps (none when script is nothing) and appends a StepResult per step to result.steps;
+// steps left when an unguarded failure ends the script are appended as skipped before it propagates.
+void RunScript(const script::ScriptSteps& script, ScriptContext& context, ProfileResult& result);
 
 } // namespace zelvane::runner

@@ -3,7 +3,6 @@
 #include "platform/text_util.h"
 #include "profileservice/local_api.h"
 #include "runner/attach_rules.h"
-#include "script/action_catalogue.h"
 
 #include <exception>
 
@@ -40,10 +39,6 @@ RecordingTarget StartProfileForRecording(const std::string& host, std::uint16_t 
         }
     }
     return target;
-}
-
-script::ActionRow RecordedRow(const devtools::RecordedStep& step, script::Language language) {
-    return {"", script::ActionTypeName(step.type, language).value_or(std::to_string(step.type)), step.content};
 }
 
 } // namespace zelvane::runner

@@ -1,12 +1,7 @@
 #pragma once
 // What the window and the command line share to record a script in a profile: starting the profile
-// through the local API and reading its debugger address, recording on the calling thread, and naming
-// recorded steps as action rows. Failures are returned as text, never thrown. The start and the
+// through the local API and reading its debugger address, recording on the calling thread. Failures are returned as text, never thrown. The start and the
 // recording block: call them off the GUI thread.
-
-#include "devtools/recorder_rules.h"
-#include "script/action_list.h"
-#include "script/language.h"
 
 #include <cstdint>
 #include <string>
@@ -22,8 +17,5 @@ struct RecordingTarget {
 
 // Starts the profile (ID trimmed) through the local API at host:port.
 RecordingTarget StartProfileForRecording(const std::string& host, std::uint16_t port, const std::string& profileId);
-
-// The row of a recorded step, its action named in language; id is left empty for the list to number.
-script::ActionRow RecordedRow(const devtools::RecordedStep& step, script::Language language);
 
 } // namespace zelvane::runner

@@ -7,6 +7,8 @@
 // blocking call; the command line prints it). finished() is the last call of a run.
 // The progress and result calls feed status displays and reports; the log lines do not depend on them.
 
+#include "script/step.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -19,7 +21,7 @@ const char* stepOutcomeName(StepOutcome outcome); // "ok", "not-found", "failed"
 
 struct StepResult {
     std::size_t index = 0; // 0-based position in the script
-    int type = -1;
+    int type = -1;    // the action code as reports carry it: -1 when it has none or is beyond 32 bits
     std::string name; // the action's English name, empty for an unknown type
     std::string content;
     StepOutcome outcome = StepOutcome::Skipped;
@@ -58,7 +60,7 @@ public:
 
     virtual void profileStarted(std::size_t /*index*/, std::size_t /*count*/, const std::string& /*profileId*/) {}
     virtual void profileFinished(const ProfileResult& /*result*/) {}
-    virtual void stepStarted(std::size_t /*index*/, std::size_t /*count*/, int /*type*/) {}
+    virtual void stepStarted(std::size_t /*index*/, std::size_t /*count*/, script::ActionType /*type*/) {}
     virtual void stepFinished(const StepResult& /*result*/) {}
     // The online profile list could not be read (request failed or answer unreadable).
     virtual void profileListFailed() {}

@@ -89,7 +89,7 @@ void TBxZelrunThread::Execute() {
 }
 
 ProfileResult TBxZelrunThread::runProfile(const std::string& profileId,
-                                          const std::optional<std::vector<ScriptEntry>>& script, RunObserver& observer,
+                                          const script::ScriptSteps& script, RunObserver& observer,
                                           const RandomSource& random) {
     auto log = [&observer](const std::string& line) { observer.log(line); };
     ProfileResult result;
@@ -174,7 +174,7 @@ public:
 
     void log(const std::string& line) override { lines_.push_back(line); }
     void finished() override {}
-    void stepStarted(std::size_t index, std::size_t count, int type) override {
+    void stepStarted(std::size_t index, std::size_t count, script::ActionType type) override {
         std::lock_guard lock(shared_.mutex);
         shared_.host.stepStarted(index, count, type);
         shared_.setStep(profileId_, index + 1, count);
@@ -213,7 +213,7 @@ void TBxZelrunThread::waitBeforeFirstStart(std::size_t place) {
 }
 
 void TBxZelrunThread::runAtOnce(const std::vector<PlannedProfile>& plan, std::size_t count,
-                                const std::optional<std::vector<ScriptEntry>>& script) {
+                                const script::ScriptSteps& script) {
     SharedObserver shared(observer_);
     std::mutex nextMutex;
     std::size_t next = 0;

@@ -11,7 +11,10 @@
 #include "runner/run_settings.h"
 #include "runner/string_table.h"
 
+#include "script/script_reader.h"
+
 #include <atomic>
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,7 +23,6 @@
 
 namespace zelvane::runner {
 
-struct ScriptEntry;
 
 class TBxZelrunThread {
 public:
@@ -47,11 +49,11 @@ public:
 
 private:
     // One profile's work, reporting to observer (the host's, or a profile's block when several run at once).
-    ProfileResult runProfile(const std::string& profileId, const std::optional<std::vector<ScriptEntry>>& script,
+    ProfileResult runProfile(const std::string& profileId, const script::ScriptSteps& script,
                              RunObserver& observer, const RandomSource& random);
     void waitBeforeFirstStart(std::size_t place);
     void runAtOnce(const std::vector<PlannedProfile>& plan, std::size_t count,
-                   const std::optional<std::vector<ScriptEntry>>& script);
+                   const script::ScriptSteps& script);
     void log(const std::string& line) { observer_.log(line); }
 
     RunSettings settings_;

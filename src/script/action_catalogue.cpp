@@ -37,19 +37,19 @@ constexpr std::array<ActionNames, kActionTypeCount> kNames{{
 
 } // namespace
 
-std::optional<std::string> ActionTypeName(int code, Language language) {
-    if (code < 0 || code >= kActionTypeCount)
+std::optional<std::string> ActionTypeName(ActionType type, Language language) {
+    if (!isCatalogued(type))
         return std::nullopt;
-    const ActionNames& names = kNames[static_cast<size_t>(code)];
+    const ActionNames& names = kNames[static_cast<size_t>(codeOf(type))];
     return std::string(language == Language::SimplifiedChinese ? names.chinese : names.english);
 }
 
-std::optional<int> ActionTypeFromName(std::string_view name) {
+std::optional<ActionType> ActionTypeFromName(std::string_view name) {
     const std::string stripped = platform::trimBlanks(name);
     for (int code = 0; code < kActionTypeCount; ++code) {
         const ActionNames& names = kNames[static_cast<size_t>(code)];
         if (stripped == names.english || stripped == names.chinese)
-            return code;
+            return static_cast<ActionType>(code);
     }
     return std::nullopt;
 }

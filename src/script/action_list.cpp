@@ -12,45 +12,55 @@ namespace zelvane::script {
 
 namespace {
 
-// The action name of a code; a code outside the catalogue shows as its decimal number, which the writer
-// turns back into that code, so such rows survive a round trip and the runner ignores them.
-std::string actionText(long long code, Language language) {
-    if (code >= 0 && code < kActionTypeCount)
-        return *ActionTypeName(static_cast<int>(code), language);
-    return std::to_string(code);
-}
-
 // The code to write for a row's action text: the catalogue's, or a whole number outside the catalogue.
 std::optional<long long> codeOfAction(std::string_view action) {
-    if (auto code = ActionTypeFromName(action))
-        return *code;
+    if (auto type = ActionTypeFromName(action))
+        return codeOf(*type);
     auto number = platform::parseWholeNumber(platform::trimBlanks(action));
-    if (number && (*number < 0 || *number >= kActionTypeCount))
+    if (number && !isCatalogued(ActionType{*number}))
         return number;
     return std::nullopt;
 }
 
-} // namespace
-
-std::string ReadListViewToJson(const std::vector<ActionRow>& rows) {
+// The script array of items, each written by element(out, item) after its separator.
+template <typename Item, typename Write> std::string scriptArray(const std::vector<Item>& items, Write element) {
     std::string out;
-    out.reserve(2 + rows.size() * 32);
+    out.reserve(2 + items.size() * 32);
     out += '[';
-    bool first = true;
-    for (const ActionRow& row : rows) {
-        if (!first)
+    for (const Item& item : items) {
+        if (out.size() > 1)
             out += ',';
-        first = false;
-        out += "{\"content\":";
-        platform::appendJsonString(out, row.content);
-        if (auto code = codeOfAction(row.action)) {
-            out += ",\"type\":";
-            out += std::to_string(*code);
-        }
-        out += '}';
+        element(out, item);
     }
     out += ']';
     return out;
+}
+
+// One element, "content" before "type"; no "type" when there is no code.
+void appendElement(std::string& out, const std::string& content, std::optional<long long> code) {
+    out += "{\"content\":";
+    platform::appendJsonString(out, content);
+    if (code) {
+        out += ",\"type\":";
+        out += std::to_string(*code);
+    }
+    out += '}';
+}
+
+} // namespace
+
+ActionRow rowOf(Step step, Language language) {
+    return {"", ActionTypeName(step.type, language).value_or(std::to_string(codeOf(step.type))), std::move(step.content)};
+}
+
+std::string ScriptText(const std::vector<Step>& steps) {
+    return scriptArray(steps, [](std::string& out, const Step& step) { appendElement(out, step.content, codeOf(step.type)); });
+}
+
+std::string ReadListViewToJson(const std::vector<ActionRow>& rows) {
+    return scriptArray(rows, [](std::string& out, const ActionRow& row) {
+        appendElement(out, row.content, codeOfAction(row.action));
+    });
 }
 
 size_t ImportJsonConfig(std::vector<ActionRow>& rows, std::string_view text, Language language) {
@@ -59,13 +69,11 @@ size_t ImportJsonConfig(std::vector<ActionRow>& rows, std::string_view text, Lan
         return 0;
     rows.reserve(rows.size() + elements->size());
     size_t added = 0;
-    for (ScriptElement& element : *elements) {
+    for (ReadStep& element : *elements) {
         // Unlike the run, which reports a bad element as its step's failure, the import ends there.
         if (!element.problem.empty())
             break;
-        ActionRow row;
-        row.action = actionText(element.type, language);
-        row.content = std::move(element.content);
+        ActionRow row = rowOf(std::move(element.step), language);
         row.id = std::to_string(rows.size() + 1);
         rows.push_back(std::move(row));
         ++added;

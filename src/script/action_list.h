@@ -1,10 +1,13 @@
 #pragma once
 // The action list: the rows (ID, Action, Content) that the window shows, without any GUI, and the
-// conversion between the rows and the script text (a compact JSON array of {"content","type"} objects).
+// conversion between the rows, steps and the script text (a compact JSON array of {"content","type"}
+// objects). A row holds its action's name, not its type: rows keep the language they were written in, and
+// the type is looked up from the name (in either language) when the list becomes a script.
 // Import never throws and never reports: bad text adds nothing, a bad element ends the import there.
 // Not thread-safe; the owner (window or command-line tool) uses it from one thread.
 
 #include "script/language.h"
+#include "script/step.h"
 
 #include <string>
 #include <string_view>
@@ -19,6 +22,13 @@ struct ActionRow {
 
     bool operator==(const ActionRow&) const = default;
 };
+
+// A step as a row, its action named in language (a type outside the catalogue as its decimal number, so
+// the row writes back to the same type); id is left empty for the list to number.
+ActionRow rowOf(Step step, Language language);
+
+// The script text of steps, in the form ReadListViewToJson writes.
+std::string ScriptText(const std::vector<Step>& steps);
 
 // The script text of rows, compact, "content" before "type", escaped as the script format requires.
 // "type" is the code of the row's action name in either language; an action text that is a whole number

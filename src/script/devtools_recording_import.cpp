@@ -72,17 +72,10 @@ FindAttempt devToolsFind(const Json& step) {
     bool onLink = false;
     for (const Locator& locator : locators)
         onLink = onLink || endsOnLink(locator);
-    FindAttempt best;
-    std::string reasons;
-    for (const Locator& locator : locators) {
-        FindAttempt attempt = findStep(locator, onLink);
-        if (attempt.step && attempt.rank < best.rank)
-            best = std::move(attempt);
-        else if (!attempt.step && reasons.find(attempt.refused) == std::string::npos)
-            reasons += (reasons.empty() ? "" : "; ") + attempt.refused;
-    }
+    FindAttempt best = bestFindStep(locators, onLink, kDevToolsPreference);
     if (best.step)
         return best;
+    std::string reasons = std::move(best.refused);
     if (shadowPath)
         reasons += std::string(reasons.empty() ? "" : "; ") + "selector paths through shadow roots have no find step";
     best.refused = "no usable selector (" + (reasons.empty() ? std::string("none readable") : reasons) + ")";
@@ -116,23 +109,23 @@ private:
         auto frame = step.find("frame");
         if (frame != step.end() && frame->is_array() && !frame->empty())
             return sink.leaveOut("acts inside a frame given by position; SwitchToFrame needs the frame's id");
-        if (rule->before != kNone)
-            sink.add(rule->before, content(rule->beforeContent, step, sink));
+        if (rule->before)
+            sink.add(*rule->before, content(rule->beforeContent, step, sink));
         if (rule->find) {
             FindAttempt found = devToolsFind(step);
             if (!found.step)
                 return sink.leaveOut(found.refused);
-            if (found.rank == 5)
+            if (found.madeOf == LocatorKind::Text)
                 sink.partly("text selector matched as an element whose own text is that text");
-            sink.add(found.step->type, found.step->content);
+            sink.add(std::move(*found.step));
         }
         if (kind == "click" || kind == "doubleClick") {
             const std::string button = stringMember(step, "button");
             if (!button.empty() && button != "primary")
                 return sink.leaveOut("a " + button + " button click has no action");
         }
-        if (rule->action != kNone) {
-            int action = rule->action;
+        if (rule->action) {
+            ActionType action = *rule->action;
             std::string text = content(rule->content, step, sink, &action);
             if (sink.leftOut())
                 return;
@@ -151,7 +144,7 @@ private:
             sink.partly("mobile and touch emulation are not kept");
     }
 
-    std::string content(Content what, const Json& step, StepSink& sink, int* action = nullptr) {
+    std::string content(Content what, const Json& step, StepSink& sink, ActionType* action = nullptr) {
         switch (what) {
         case Content::Url: {
             std::string url = stringMember(step, "url");

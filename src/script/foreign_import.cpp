@@ -80,15 +80,6 @@ std::string ImportWarning::text() const {
     return "step " + std::to_string(index) + " (" + kind + "): " + why;
 }
 
-std::string scriptTextOf(const std::vector<ImportStep>& steps) {
-    std::vector<ActionRow> rows;
-    rows.reserve(steps.size());
-    for (const ImportStep& step : steps)
-        rows.push_back(
-            {std::to_string(rows.size() + 1), ActionTypeName(step.type, Language::English).value_or(""), step.content});
-    return ReadListViewToJson(rows);
-}
-
 ImportResult importForeign(std::string_view text, ImportFormat format, std::string_view testName) {
     ImportResult result;
     const std::string trimmed = platform::trimBlanks(text);
@@ -126,7 +117,7 @@ ImportResult importForeign(std::string_view text, ImportFormat format, std::stri
     case ImportFormat::Auto:
         break;
     }
-    result.scriptText = scriptTextOf(result.steps);
+    result.scriptText = ScriptText(result.steps);
     return result;
 }
 

@@ -7,6 +7,8 @@
 // A text that is not readable as the asked format is an error (`error` set, no steps). Never throws
 // apart from allocation failure. Pure functions, any thread.
 
+#include "script/step.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,13 +27,6 @@ std::string_view importFormatName(ImportFormat format);
 // none fits.
 ImportFormat detectImportFormat(std::string_view text);
 
-struct ImportStep {
-    int type = 0; // an action code, 0 to 17
-    std::string content;
-
-    bool operator==(const ImportStep&) const = default;
-};
-
 struct ImportWarning {
     size_t index = 0; // the source step's number, from 1 (for .side: within the chosen test)
     std::string kind; // the step type or command name as the source names it
@@ -44,7 +39,7 @@ struct ImportWarning {
 struct ImportResult {
     ImportFormat format = ImportFormat::Auto; // the format read; Auto when none
     std::string error;                        // not empty: nothing was imported
-    std::vector<ImportStep> steps;            // for Script: empty, see scriptText
+    std::vector<Step> steps;                  // for Script: empty, see scriptText
     std::vector<ImportWarning> warnings;
     std::string scriptText; // the imported steps as script text, as the action list's Export writes it
 };
@@ -52,8 +47,5 @@ struct ImportResult {
 // Reads text as `format` (Auto: detected). testName picks a Selenium IDE test by name (empty: the first);
 // naming a test for any other format is an error.
 ImportResult importForeign(std::string_view text, ImportFormat format, std::string_view testName = {});
-
-// The steps as compact script text (English action names do not matter: the text carries codes).
-std::string scriptTextOf(const std::vector<ImportStep>& steps);
 
 } // namespace zelvane::script

@@ -1,57 +1,8 @@
 #include "script/detail/import_rules.h"
 
-#include "script/css_xpath.h"
-
 #include <cmath>
 
 namespace zelvane::script::detail {
-
-Locator readLocator(std::string_view text, std::span<const LocatorPrefix> prefixes, LocatorKind otherwise) {
-    for (const LocatorPrefix& p : prefixes)
-        if (text.starts_with(p.prefix))
-            return {p.kind, std::string(text.substr(p.prefix.size()))};
-    return {otherwise, std::string(text)};
-}
-
-FindAttempt findStep(const Locator& locator, bool onLink) {
-    switch (locator.kind) {
-    case LocatorKind::Id:
-        return {ImportStep{atFindElementByID, locator.value}, {}, 0};
-    case LocatorKind::XPath:
-        return {ImportStep{atFindElementByXPath, locator.value}, {}, 1};
-    case LocatorKind::LinkText:
-        return {ImportStep{atFindElementByLinkText, locator.value}, {}, 2};
-    case LocatorKind::Text:
-        if (onLink)
-            return {ImportStep{atFindElementByLinkText, locator.value}, {}, 2};
-        // An element whose own text is the text: close to what the Recorder matched, but not the same.
-        return {ImportStep{atFindElementByXPath, "//*[text()[normalize-space()=" + xpathLiteral(locator.value) + "]]"},
-                {},
-                5};
-    case LocatorKind::PartialLinkText:
-        return {
-            ImportStep{atFindElementByXPath, "//a[contains(normalize-space(.)," + xpathLiteral(locator.value) + ")]"},
-            {},
-            3};
-    case LocatorKind::Name:
-        return {ImportStep{atFindElementByXPath, "//*[@name=" + xpathLiteral(locator.value) + "]"}, {}, 3};
-    case LocatorKind::Css: {
-        if (auto id = cssIdOnly(locator.value))
-            return {ImportStep{atFindElementByID, *id}, {}, 0};
-        CssConversion converted = cssToXPath(locator.value);
-        if (converted.xpath.empty())
-            return {{}, "CSS '" + locator.value + "' not converted: " + converted.reason};
-        return {ImportStep{atFindElementByXPath, converted.xpath}, {}, 4};
-    }
-    case LocatorKind::Aria:
-        return {{}, "ARIA selectors have no find step"};
-    case LocatorKind::Pierce:
-        return {{}, "shadow-piercing selectors have no find step"};
-    case LocatorKind::Unknown:
-        break;
-    }
-    return {{}, "unknown locator '" + locator.value + "'"};
-}
 
 namespace {
 

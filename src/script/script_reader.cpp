@@ -127,8 +127,8 @@ std::string contentText(Json& value, ScriptReading reading) {
     return text;
 }
 
-ScriptElement readElement(Json& element, ScriptReading reading) {
-    ScriptElement result;
+ReadStep readElement(Json& element, ScriptReading reading) {
+    ReadStep result;
     if (!element.is_object()) {
         result.problem = "a script entry is not an object";
         return result;
@@ -139,15 +139,15 @@ ScriptElement readElement(Json& element, ScriptReading reading) {
         return result;
     }
     if (reading == ScriptReading::List) {
-        result.type = listTypeCode(*type);
+        result.step.type = ActionType{listTypeCode(*type)};
     } else {
         auto code = runTypeCode(*type);
         if (!code) {
             result.problem = "a script entry's \"type\" is not a whole number";
             return result;
         }
-        result.type = *code;
-        if (result.type == atRefresh || result.type == atExitBrowser)
+        result.step.type = ActionType{*code};
+        if (result.step.type == ActionType::atRefresh || result.step.type == ActionType::atExitBrowser)
             return result;
     }
     auto content = element.find("content");
@@ -155,13 +155,13 @@ ScriptElement readElement(Json& element, ScriptReading reading) {
         result.problem = "a script entry has no \"content\"";
         return result;
     }
-    result.content = contentText(*content, reading);
+    result.step.content = contentText(*content, reading);
     return result;
 }
 
 } // namespace
 
-std::optional<std::vector<ScriptElement>> ReadScriptElements(std::string_view text, ScriptReading reading) {
+std::optional<std::vector<ReadStep>> ReadScriptElements(std::string_view text, ScriptReading reading) {
     std::optional<Json> parsed;
     if (reading == ScriptReading::List)
         parsed = platform::readJsonLenient(text);
@@ -169,7 +169,7 @@ std::optional<std::vector<ScriptElement>> ReadScriptElements(std::string_view te
         parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!parsed || !parsed->is_array())
         return std::nullopt;
-    std::vector<ScriptElement> elements;
+    std::vector<ReadStep> elements;
     elements.reserve(parsed->size());
     for (Json& element : *parsed)
         elements.push_back(readElement(element, reading));

@@ -3,6 +3,8 @@
 // and "content" members. The action list's import and the runner read the same format; where their rules
 // differ, ScriptReading names the side. Never throws apart from allocation failure. Pure, any thread.
 
+#include "script/step.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,14 +28,14 @@ enum class ScriptReading {
     Run,
 };
 
-// One element of the script array.
-struct ScriptElement {
-    long long type = -1;
-    std::string content;
+// One element of the script array as read: its step, and why it is no step when it is not one.
+struct ReadStep {
+    Step step{ActionType{-1}, {}}; // as far as it could be read: type -1 when the element has none
     std::string problem; // not empty: the element is no step (not an object, no "type", no "content", ...)
 };
 
 // The elements of a script text in order; nothing when the text is not a JSON array.
-std::optional<std::vector<ScriptElement>> ReadScriptElements(std::string_view text, ScriptReading reading);
+using ScriptSteps = std::optional<std::vector<ReadStep>>;
+ScriptSteps ReadScriptElements(std::string_view text, ScriptReading reading);
 
 } // namespace zelvane::script

@@ -82,19 +82,19 @@ private:
             return sink.leaveOut(std::string(rule->leftOut));
         const std::string target = stringMember(command, "target");
         const std::string value = stringMember(command, "value");
-        if (rule->before != kNone)
-            sink.add(rule->before, content(rule->beforeContent, target, value, sink));
+        if (rule->before)
+            sink.add(*rule->before, content(rule->beforeContent, target, value, sink));
         if (rule->find) {
             FindAttempt found = sideFind(command, target);
             if (!found.step)
                 return sink.leaveOut(found.refused);
-            sink.add(found.step->type, found.step->content);
+            sink.add(std::move(*found.step));
         }
-        if (rule->action != kNone) {
+        if (rule->action) {
             std::string text = content(rule->content, target, value, sink);
             if (sink.leftOut())
                 return;
-            sink.add(rule->action, std::move(text));
+            sink.add(*rule->action, std::move(text));
         }
         if (!rule->partly.empty())
             sink.partly(std::string(rule->partly));
@@ -104,23 +104,20 @@ private:
 
     // The target, else the first usable of the recorded alternatives ("targets": [[locator, kind], ...]).
     FindAttempt sideFind(const Json& command, const std::string& target) {
-        FindAttempt first = findStep(readLocator(target, kSideLocators, implicitKind(target)), false);
-        if (first.step)
-            return first;
+        std::vector<Locator> locators{readLocator(target, kSideLocators, implicitKind(target))};
         auto it = command.find("targets");
         if (it != command.end() && it->is_array())
             for (const Json& alternative : *it) {
                 const Json& text = alternative.is_array() && !alternative.empty() ? alternative[0] : alternative;
-                if (!text.is_string())
-                    continue;
-                const std::string& s = text.get_ref<const std::string&>();
-                FindAttempt attempt = findStep(readLocator(s, kSideLocators, implicitKind(s)), false);
-                if (attempt.step)
-                    return attempt;
+                if (text.is_string()) {
+                    const std::string& s = text.get_ref<const std::string&>();
+                    locators.push_back(readLocator(s, kSideLocators, implicitKind(s)));
+                }
             }
-        if (target.empty())
-            first.refused = "no target";
-        return first;
+        FindAttempt found = bestFindStep(locators, false, {}); // the first usable, in the project's order
+        if (!found.step)
+            found.refused = target.empty() ? "no target" : findStep(locators.front(), false).refused;
+        return found;
     }
 
     // Selenium IDE takes a locator starting with "//" as XPath.

@@ -24,7 +24,7 @@ TactionFrm::TactionFrm(script::Language language, QWidget* parent) : QDialog(par
     ActiontypeBox1->setObjectName(QStringLiteral("ActiontypeBox1"));
     ActiontypeBox1->setEditable(false);
     for (int code = 0; code < script::kActionTypeCount; ++code)
-        ActiontypeBox1->addItem(QString::fromStdString(script::ActionTypeName(code, language).value_or("")));
+        ActiontypeBox1->addItem(QString::fromStdString(script::ActionTypeName(script::ActionType{code}, language).value_or("")));
     ActiontypeBox1->setCurrentIndex(-1);
     ActiontypeBox1->setMaxVisibleItems(script::kActionTypeCount);
 
@@ -66,8 +66,9 @@ int TactionFrm::selectedType() const {
     return ActiontypeBox1->currentIndex();
 }
 
-void TactionFrm::selectType(int code) {
-    ActiontypeBox1->setCurrentIndex(code >= 0 && code < ActiontypeBox1->count() ? code : -1);
+void TactionFrm::selectType(std::optional<script::ActionType> type) {
+    // The box lists the catalogue in code order, so a type's code is its index.
+    ActiontypeBox1->setCurrentIndex(type && script::isCatalogued(*type) ? static_cast<int>(script::codeOf(*type)) : -1);
 }
 
 std::string TactionFrm::selectedTypeName() const {

@@ -4,9 +4,11 @@
 // reads it after it closed with Confirm. A new dialog is made for every use. Main thread only.
 
 #include "script/language.h"
+#include "script/step.h"
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,7 +34,7 @@ public:
 
     // -1 when no type is selected.
     int selectedType() const;
-    void selectType(int code); // -1 selects nothing
+    void selectType(std::optional<script::ActionType> type); // nothing selects nothing
     std::string selectedTypeName() const;
     std::string content() const; // exactly the text given to setContent() unless the user changed it
     void setContent(const std::string& text);

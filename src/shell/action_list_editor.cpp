@@ -49,7 +49,7 @@ void ActionListEditor::editSelected() {
             continue;
         const script::ActionRow current = model_.rows()[static_cast<std::size_t>(row)];
         TactionFrm dialog(hooks_.language(), dialogParent_);
-        dialog.selectType(script::ActionTypeFromName(current.action).value_or(-1));
+        dialog.selectType(script::ActionTypeFromName(current.action));
         dialog.setContent(current.content);
         if (hooks_.execDialog(dialog) && dialog.selectedType() >= 0) {
             // Content that comes back unchanged stays as it was, blanks at its ends included.

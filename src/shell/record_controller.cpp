@@ -4,6 +4,7 @@
 #include "platform/text_util.h"
 #include "profileservice/local_api.h"
 #include "runner/recording.h"
+#include "script/action_list.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -120,10 +121,10 @@ void RecordController::startRecording(const std::string& profileId, bool stopPro
             callbacks.ready = [this, post] {
                 post([this] { host_.log(tr("Recording: use the browser; Stop recording ends it").toStdString()); });
             };
-            callbacks.recorded = [this, post, language](const devtools::RecordedBatch& batch) {
+            callbacks.recorded = [this, post, language](const script::RecordedBatch& batch) {
                 post([this, batch, language] {
                     for (const auto& step : batch.steps) {
-                        model_.appendRow(runner::RecordedRow(step, language));
+                        model_.appendRow(script::rowOf(step, language));
                         model_.renumber();
                         const auto& row = model_.rows().back();
                         host_.log(tr("Recorded: %1 :%2").arg(qs(row.action), qs(row.content)).toStdString());

@@ -42,7 +42,7 @@ QString ResultsModel::failureText(const runner::ProfileResult& profile) const {
         if (!runner::stepFailed(step))
             continue;
         const script::Language language = language_ ? language_() : script::Language::English;
-        QString name = qs(script::ActionTypeName(step.type, language).value_or(step.name));
+        QString name = qs(script::ActionTypeName(script::ActionType{step.type}, language).value_or(step.name));
         if (name.isEmpty())
             name = tr("type %1").arg(step.type);
         const QString what = step.error.empty()

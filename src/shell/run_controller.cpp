@@ -24,7 +24,7 @@ public:
             c->runProfileStarted(id, index, count, profileId);
         });
     }
-    void stepStarted(std::size_t index, std::size_t count, int) override {
+    void stepStarted(std::size_t index, std::size_t count, script::ActionType) override {
         postToMain(controller_, gate_,
                    [c = controller_, id = runId_, index, count] { c->runStepStarted(id, index, count); });
     }

@@ -1,4 +1,5 @@
 #include "devtools/devtools_session.h"
+#include "devtools/recorder_session.h"
 #include "support/case_name.h"
 
 #include "raw_websocket_server.h"
@@ -146,6 +147,11 @@ TEST(DevToolsSession, ReportsTheBrowsersErrorAndABoundedWait) {
     EXPECT_FALSE(session.nextEvent(50ms).has_value()); // nothing came: the wait ends, still connected
     EXPECT_TRUE(session.connected());
     session.disconnect();
+}
+
+TEST(RecorderScript, IsCompiledInAndUsesTheBinding) {
+    EXPECT_NE(recorderScript().find("__zelvaneRecord"), std::string::npos);
+    EXPECT_NE(recorderScript().find("addEventListener('click'"), std::string::npos);
 }
 
 } // namespace

@@ -24,8 +24,8 @@ public:
         started.push_back(std::to_string(index) + "/" + std::to_string(count) + " " + id);
     }
     void profileFinished(const runner::ProfileResult& result) override { profiles.push_back(result); }
-    void stepStarted(std::size_t index, std::size_t count, int type) override {
-        stepStarts.push_back(std::to_string(index) + "/" + std::to_string(count) + " " + std::to_string(type));
+    void stepStarted(std::size_t index, std::size_t count, script::ActionType type) override {
+        stepStarts.push_back(std::to_string(index) + "/" + std::to_string(count) + " " + std::to_string(script::codeOf(type)));
     }
     void stepFinished(const runner::StepResult& result) override { steps.push_back(result); }
     void profileListFailed() override { ++listFailures; }

@@ -9,6 +9,12 @@
 namespace zelvane::script {
 namespace {
 
+using enum ActionType;
+
+constexpr ActionType type(long long code) {
+    return ActionType{code};
+}
+
 struct CatalogueEntry {
     int code;
     const char* english;
@@ -40,10 +46,10 @@ class CatalogueTest : public ::testing::TestWithParam<CatalogueEntry> {};
 
 TEST_P(CatalogueTest, NamesInBothLanguagesAndBack) {
     const CatalogueEntry& e = GetParam();
-    EXPECT_EQ(ActionTypeName(e.code, Language::English), e.english);
-    EXPECT_EQ(ActionTypeName(e.code, Language::SimplifiedChinese), e.chinese);
-    EXPECT_EQ(ActionTypeFromName(e.english), e.code);
-    EXPECT_EQ(ActionTypeFromName(e.chinese), e.code);
+    EXPECT_EQ(ActionTypeName(type(e.code), Language::English), e.english);
+    EXPECT_EQ(ActionTypeName(type(e.code), Language::SimplifiedChinese), e.chinese);
+    EXPECT_EQ(ActionTypeFromName(e.english), type(e.code));
+    EXPECT_EQ(ActionTypeFromName(e.chinese), type(e.code));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCodes, CatalogueTest, ::testing::ValuesIn(kCatalogue),
@@ -59,7 +65,7 @@ TEST(ActionCatalogue, CodeEnumMatchesTable) {
 TEST(ActionCatalogue, OnlySixCodesHaveDistinctChineseNames) {
     std::set<int> distinct;
     for (int code = 0; code < kActionTypeCount; ++code)
-        if (ActionTypeName(code, Language::English) != ActionTypeName(code, Language::SimplifiedChinese))
+        if (ActionTypeName(type(code), Language::English) != ActionTypeName(type(code), Language::SimplifiedChinese))
             distinct.insert(code);
     EXPECT_EQ(distinct, (std::set<int>{0, 1, 2, 3, 7, 8}));
 }
@@ -83,16 +89,16 @@ TEST(Languages, OnlyTheExactNameOrCodeNamesALanguage) {
 TEST(ActionCatalogue, CodesOutsideTheCatalogueHaveNoName) {
     for (int code : {-1, 18, 1000, INT32_MIN, INT32_MAX}) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(ActionTypeName(code, Language::English), std::nullopt);
-        EXPECT_EQ(ActionTypeName(code, Language::SimplifiedChinese), std::nullopt);
+        EXPECT_EQ(ActionTypeName(type(code), Language::English), std::nullopt);
+        EXPECT_EQ(ActionTypeName(type(code), Language::SimplifiedChinese), std::nullopt);
     }
 }
 
 TEST(ActionCatalogue, FromNameStripsBlanksAndControlCharacters) {
-    EXPECT_EQ(ActionTypeFromName("  Screenshot  "), 8);
-    EXPECT_EQ(ActionTypeFromName("\t\r\nScreenshot\r\n"), 8);
+    EXPECT_EQ(ActionTypeFromName("  Screenshot  "), atScreenshot);
+    EXPECT_EQ(ActionTypeFromName("\t\r\nScreenshot\r\n"), atScreenshot);
     EXPECT_EQ(ActionTypeFromName(std::string("\x01\x1f 截图 \x7f", 11)), std::nullopt); // DEL is not stripped
-    EXPECT_EQ(ActionTypeFromName(std::string("\x01\x1f 截图 ", 10)), 8);
+    EXPECT_EQ(ActionTypeFromName(std::string("\x01\x1f 截图 ", 10)), atScreenshot);
 }
 
 TEST(ActionCatalogue, FromNameIsExactAndCaseSensitive) {

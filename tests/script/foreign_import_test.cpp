@@ -2,6 +2,7 @@
 // format (every step kind, every locator kind, every warning), and the format detection.
 #include "script/action_catalogue.h"
 #include "script/foreign_import.h"
+#include "step_printer.h"
 #include "support/case_name.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,10 @@
 
 namespace zelvane::script {
 
-void PrintTo(const ImportStep& step, std::ostream* os) {
-    *os << "{" << step.type << ", \"" << step.content << "\"}";
-}
-
 namespace {
 
-using Steps = std::vector<ImportStep>;
+using enum ActionType;
+using Steps = std::vector<Step>;
 
 struct StepCase {
     const char* name;
@@ -65,7 +63,7 @@ TEST_P(DevToolsStep, MapsAsTheTableSays) {
     const std::string text = R"({"title":"t","steps":[{"type":"navigate","url":"http://h/"},)" + c.source + "]}";
     ImportResult result = importOne(text, ImportFormat::DevTools);
     ASSERT_FALSE(result.steps.empty());
-    EXPECT_EQ(result.steps.front(), (ImportStep{atOpenWebAddress, "http://h/"}));
+    EXPECT_EQ(result.steps.front(), (Step{atOpenWebAddress, "http://h/"}));
     result.steps.erase(result.steps.begin());
     expectCase(result, c, kindOf(c.source, "type"));
 }
@@ -203,7 +201,7 @@ TEST_P(SideCommand, MapsAsTheTableSays) {
                              c.source + "]}]}";
     ImportResult result = importOne(text, ImportFormat::SeleniumIde);
     ASSERT_FALSE(result.steps.empty());
-    EXPECT_EQ(result.steps.front(), (ImportStep{atOpenWebAddress, "https://h.test/"}));
+    EXPECT_EQ(result.steps.front(), (Step{atOpenWebAddress, "https://h.test/"}));
     result.steps.erase(result.steps.begin());
     expectCase(result, c, kindOf(c.source, "command"));
 }

@@ -33,11 +33,11 @@ TEST_P(ScriptElementsTable, EachReadingAppliesItsOwnRule) {
     EXPECT_EQ(list->front().problem, c.listProblem);
     EXPECT_EQ(run->front().problem, c.runProblem);
     if (list->front().problem.empty()) {
-        EXPECT_EQ(list->front().type, c.listType);
-        EXPECT_EQ(list->front().content, c.listContent);
+        EXPECT_EQ(codeOf(list->front().step.type), c.listType);
+        EXPECT_EQ(list->front().step.content, c.listContent);
     }
-    EXPECT_EQ(run->front().type, c.runType);
-    EXPECT_EQ(run->front().content, c.runContent);
+    EXPECT_EQ(codeOf(run->front().step.type), c.runType);
+    EXPECT_EQ(run->front().step.content, c.runContent);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,8 +79,7 @@ TEST(ScriptElements, ElementsAfterABadOneAreStillRead) {
         ASSERT_EQ(elements->size(), 2u);
         EXPECT_FALSE((*elements)[0].problem.empty());
         EXPECT_TRUE((*elements)[1].problem.empty());
-        EXPECT_EQ((*elements)[1].type, 3);
-        EXPECT_EQ((*elements)[1].content, "1");
+        EXPECT_EQ((*elements)[1].step, (Step{ActionType::atForcedWaiting, "1"}));
     }
 }
 

@@ -168,7 +168,7 @@ TEST(ScriptReader, OddContentSurvivesARoundTrip) {
     std::vector<ActionRow> written;
     for (size_t i = 0; i < contents.size(); ++i)
         written.push_back(
-            {std::to_string(i + 1), *ActionTypeName(static_cast<int>(i % 18), Language::English), contents[i]});
+            {std::to_string(i + 1), *ActionTypeName(ActionType(i % 18), Language::English), contents[i]});
     const std::string script = ReadListViewToJson(written);
     EXPECT_EQ(import(script), written);
     // Read in the other language, the names change and the script does not.

@@ -32,9 +32,9 @@ TEST(ScriptWriter, MixedLanguageListWritesTheSameScript) {
     std::vector<ActionRow> english, chinese, mixed;
     for (int code = 0; code < kActionTypeCount; ++code) {
         const std::string content = "c" + std::to_string(code);
-        english.push_back(row(*ActionTypeName(code, Language::English), content));
-        chinese.push_back(row(*ActionTypeName(code, Language::SimplifiedChinese), content));
-        mixed.push_back(row(*ActionTypeName(code, code % 2 ? Language::English : Language::SimplifiedChinese), content));
+        english.push_back(row(*ActionTypeName(ActionType{code}, Language::English), content));
+        chinese.push_back(row(*ActionTypeName(ActionType{code}, Language::SimplifiedChinese), content));
+        mixed.push_back(row(*ActionTypeName(ActionType{code}, code % 2 ? Language::English : Language::SimplifiedChinese), content));
     }
     const std::string script = ReadListViewToJson(english);
     EXPECT_EQ(ReadListViewToJson(chinese), script);

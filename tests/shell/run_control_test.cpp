@@ -303,7 +303,7 @@ private slots:
         auto run = f.runners.runs.at(0);
         std::thread t([run] {
             run->observer->profileStarted(1, 3, "p2");
-            run->observer->stepStarted(0, 4, 7);
+            run->observer->stepStarted(0, 4, script::ActionType::atClick);
         });
         t.join();
         QTRY_COMPARE(w->ProgressLabel1->text(), QStringLiteral("Profile 2 of 3 (p2), step 1 of 4"));

@@ -226,7 +226,7 @@ private slots:
         std::thread t([old, run] {
             old->observer->profileStarted(5, 9, "stale");
             run->observer->profileStarted(1, 3, "p2");
-            run->observer->stepStarted(0, 4, 7);
+            run->observer->stepStarted(0, 4, script::ActionType::atClick);
         });
         t.join();
         QTRY_VERIFY(f.controller.progress().inStep);

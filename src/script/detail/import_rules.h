@@ -3,7 +3,7 @@
 // reading and find steps, typed keys, the shape of a step rule, lenient JSON members, the output of one
 // source step) and the readers' entry points.
 
-#include "script/action_catalogue.h"
+#include "script/detail/find_step.h"
 #include "script/foreign_import.h"
 
 #include <nlohmann/json.hpp>
@@ -21,17 +21,11 @@ namespace zelvane::script::detail {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int kNone = -1;                           // no action for this part of a rule
+using enum ActionType;
+inline constexpr std::optional<ActionType> kNone;   // no action for this part of a rule
 constexpr std::string_view kDefaultWaitMs = "5000"; // the DevTools Recorder's own default timeout
 
 // ---- locators --------------------------------------------------------------------------------------
-
-enum class LocatorKind { Id, XPath, LinkText, PartialLinkText, Css, Name, Text, Aria, Pierce, Unknown };
-
-struct LocatorPrefix {
-    std::string_view prefix;
-    LocatorKind kind;
-};
 
 // Selenium IDE locators: "kind=value".
 inline constexpr std::array<LocatorPrefix, 7> kSideLocators{{
@@ -52,21 +46,17 @@ inline constexpr std::array<LocatorPrefix, 4> kDevToolsSelectors{{
     {"pierce/", LocatorKind::Pierce},
 }};
 
-struct Locator {
-    LocatorKind kind = LocatorKind::Unknown;
-    std::string value;
-};
-
-Locator readLocator(std::string_view text, std::span<const LocatorPrefix> prefixes, LocatorKind otherwise);
-
-// How a find step is made of a locator; rank orders the alternatives of one DevTools step (lower wins).
-struct FindAttempt {
-    std::optional<ImportStep> step;
-    std::string refused; // why no find step, when step is empty
-    int rank = 99;
-};
-
-FindAttempt findStep(const Locator& locator, bool onLink);
+// Among a DevTools step's selectors: an id, then XPath (as exact as the Recorder's own), a link's text,
+// then the looser translations. Selenium IDE takes its target, then its alternatives, in their order.
+inline constexpr std::array<LocatorRank, 7> kDevToolsPreference{{
+    {LocatorKind::Id, 0},
+    {LocatorKind::XPath, 1},
+    {LocatorKind::LinkText, 2},
+    {LocatorKind::PartialLinkText, 3},
+    {LocatorKind::Name, 3},
+    {LocatorKind::Css, 4},
+    {LocatorKind::Text, 5},
+}};
 
 // ---- keys ------------------------------------------------------------------------------------------
 
@@ -93,20 +83,20 @@ enum class Content {
 
 struct StepRule {
     std::string_view kind;
-    int before = kNone; // an action before the find step
+    std::optional<ActionType> before; // an action before the find step
     Content beforeContent = Content::Empty;
     bool find = false; // a find step from the step's locator
-    int action = kNone;
+    std::optional<ActionType> action;
     Content content = Content::Empty;
     std::string_view partly;  // not empty: mapped, but with this difference
     std::string_view leftOut; // not empty: not mapped, for this reason
 };
 
 // The four shapes a rule takes.
-constexpr StepRule mapped(std::string_view kind, int action, Content content, std::string_view partly = {}) {
+constexpr StepRule mapped(std::string_view kind, std::optional<ActionType> action, Content content, std::string_view partly = {}) {
     return {kind, kNone, Content::Empty, false, action, content, partly, {}};
 }
-constexpr StepRule onElement(std::string_view kind, int action, Content content, std::string_view partly = {}) {
+constexpr StepRule onElement(std::string_view kind, ActionType action, Content content, std::string_view partly = {}) {
     return {kind, kNone, Content::Empty, true, action, content, partly, {}};
 }
 constexpr StepRule waitFor(std::string_view kind, std::string_view partly = {}) {
@@ -145,7 +135,8 @@ public:
     StepSink(ImportResult& result, size_t index, std::string kind)
         : result_(result), index_(index), kind_(std::move(kind)) {}
 
-    void add(int type, std::string content) { steps_.push_back({type, std::move(content)}); }
+    void add(ActionType type, std::string content) { steps_.push_back({type, std::move(content)}); }
+    void add(Step step) { steps_.push_back(std::move(step)); }
 
     // The step is left out whole: nothing it produced so far is kept, and the reason replaces any notes.
     void leaveOut(std::string why) {
@@ -160,7 +151,7 @@ public:
     bool leftOut() const { return left_; }
 
     ~StepSink() {
-        for (ImportStep& step : steps_)
+        for (Step& step : steps_)
             result_.steps.push_back(std::move(step));
         if (!why_.empty())
             result_.warnings.push_back({index_, kind_, why_});
@@ -170,7 +161,7 @@ private:
     ImportResult& result_;
     size_t index_;
     std::string kind_;
-    std::vector<ImportStep> steps_;
+    std::vector<Step> steps_;
     std::string why_;
     bool left_ = false;
 };

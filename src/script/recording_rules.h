@@ -2,25 +2,20 @@
 // The rules that turn what the in-page recorder reports into script steps: which find action locates an
 // element (a unique id, else a unique link text, else the recorder's unique XPath), the frame switches a
 // step needs, typed values and Enter, password fields, and which top-level navigations become steps.
-// Pure (no I/O); steps carry action codes, the host names them in its language. Not thread-safe: one
-// RecordingRules per recording.
+// Pure (no I/O); the host names the steps' actions in its language. Not thread-safe: one RecordingRules
+// per recording.
+
+#include "script/step.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace zelvane::devtools {
-
-struct RecordedStep {
-    int type = 0; // action code 0 to 17
-    std::string content;
-
-    bool operator==(const RecordedStep&) const = default;
-};
+namespace zelvane::script {
 
 // Steps to append, and what the user should know about them (for the log).
 struct RecordedBatch {
-    std::vector<RecordedStep> steps;
+    std::vector<Step> steps;
     std::vector<std::string> notes;
 };
 
@@ -57,4 +52,4 @@ private:
     std::vector<std::string> frames_; // ids of the frames the script has switched into, outermost first
 };
 
-} // namespace zelvane::devtools
+} // namespace zelvane::script

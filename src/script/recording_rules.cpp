@@ -1,18 +1,21 @@
-#include "devtools/recorder_rules.h"
+#include "script/recording_rules.h"
 
 #include "platform/json_read.h"
-#include "script/action_catalogue.h"
+#include "script/detail/find_step.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
 
-namespace zelvane::devtools {
+namespace zelvane::script {
 
 namespace {
 
 using nlohmann::json;
+using enum ActionType;
+using detail::Locator;
+using detail::LocatorKind;
 
 std::string text(const json& object, const char* member) {
     auto it = object.find(member);
@@ -28,19 +31,28 @@ bool isWebAddress(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
-// The find step for an element: an id unique in its document, else the unique text of a link, else
-// the recorder's XPath (unique in the document by construction).
-RecordedStep findStep(const json& element) {
+// An element's id unique in its document, else the unique text of a link, else the recorder's XPath
+// (unique in the document by construction).
+constexpr std::array<detail::LocatorRank, 3> kRecorderPreference{{
+    {LocatorKind::Id, 0},
+    {LocatorKind::LinkText, 1},
+    {LocatorKind::XPath, 2},
+}};
+
+// The find step for an element the recorder reported, of the locators it found unique.
+Step findStep(const json& element) {
+    std::vector<Locator> locators;
     const std::string id = text(element, "id");
     if (!id.empty() && flag(element, "idUnique"))
-        return {script::atFindElementByID, id};
+        locators.push_back({LocatorKind::Id, id});
     const std::string linkText = text(element, "linkText");
     if (text(element, "tag") == "a" && !linkText.empty() && flag(element, "linkTextUnique"))
-        return {script::atFindElementByLinkText, linkText};
-    return {script::atFindElementByXPath, text(element, "xpath")};
+        locators.push_back({LocatorKind::LinkText, linkText});
+    locators.push_back({LocatorKind::XPath, text(element, "xpath")});
+    return *detail::bestFindStep(locators, false, kRecorderPreference).step;
 }
 
-std::string describe(const RecordedStep& find) {
+std::string describe(const Step& find) {
     return find.content;
 }
 
@@ -49,7 +61,7 @@ std::string describe(const RecordedStep& find) {
 RecordedBatch RecordingRules::first(RecordedBatch batch) {
     if (!begun_ && !batch.steps.empty()) {
         begun_ = true;
-        batch.steps.insert(batch.steps.begin(), {script::atImplicitWaiting, kRecordedImplicitWaitMs});
+        batch.steps.insert(batch.steps.begin(), {atImplicitWaiting, kRecordedImplicitWaitMs});
     }
     return batch;
 }
@@ -58,7 +70,7 @@ RecordedBatch RecordingRules::start(const std::string& url) {
     RecordedBatch batch;
     frames_.clear();
     if (isWebAddress(url))
-        batch.steps.push_back({script::atOpenWebAddress, url});
+        batch.steps.push_back({atOpenWebAddress, url});
     return first(std::move(batch));
 }
 
@@ -70,11 +82,11 @@ RecordedBatch RecordingRules::topNavigation(const std::string& url, std::string_
     static constexpr std::array<std::string_view, 4> kTyped = {"typed", "auto_bookmark", "generated", "keyword"};
     if (std::find(kTyped.begin(), kTyped.end(), transition) != kTyped.end()) {
         if (isWebAddress(url))
-            batch.steps.push_back({script::atOpenWebAddress, url});
+            batch.steps.push_back({atOpenWebAddress, url});
         else
             batch.notes.push_back("the typed address " + url + " is not a web address and was not recorded");
     } else if (transition == "reload") {
-        batch.steps.push_back({script::atRefresh, ""});
+        batch.steps.push_back({atRefresh, ""});
     }
     return first(std::move(batch));
 }
@@ -98,7 +110,7 @@ RecordedBatch RecordingRules::messageSteps(std::string_view payload) {
         platform::jsonNestingWithin(payload) ? json::parse(payload, nullptr, false) : json(json::value_t::discarded);
     const std::string kind = message.is_object() ? text(message, "kind") : std::string{};
     if (kind == "otherSiteFrame") {
-        const RecordedStep frame = findStep(message);
+        const Step frame = findStep(message);
         batch.notes.push_back("steps inside the frame " +
                               (frame.content.empty() ? std::string("without a locator") : frame.content) +
                               " are not recorded: it shows a page of another site, which the browser keeps out of the "
@@ -109,7 +121,7 @@ RecordedBatch RecordingRules::messageSteps(std::string_view payload) {
         batch.notes.push_back("a recorder message that could not be read was left out");
         return batch;
     }
-    const RecordedStep find = findStep(message);
+    const Step find = findStep(message);
     if (find.content.empty()) {
         batch.notes.push_back("a " + kind + " on an element without any locator was left out");
         return batch;
@@ -134,7 +146,7 @@ RecordedBatch RecordingRules::messageSteps(std::string_view payload) {
     const bool deeper = path.size() >= frames_.size() && std::equal(frames_.begin(), frames_.end(), path.begin());
     if (deeper) {
         for (std::size_t i = frames_.size(); i < path.size(); ++i)
-            batch.steps.push_back({script::atSwitchToFrame, path[i]});
+            batch.steps.push_back({atSwitchToFrame, path[i]});
     } else {
         batch.notes.push_back("the steps from " + describe(find) +
                               " on act in an outer document, which the script cannot switch back to; an \"Open "
@@ -144,11 +156,11 @@ RecordedBatch RecordingRules::messageSteps(std::string_view payload) {
 
     batch.steps.push_back(find);
     if (kind == "click") {
-        batch.steps.push_back({script::atClick, ""});
+        batch.steps.push_back({atClick, ""});
         return batch;
     }
     if (flag(message, "password")) {
-        batch.steps.push_back({script::atSendKey, ""});
+        batch.steps.push_back({atSendKey, ""});
         batch.notes.push_back("password field " + describe(find) + ": its value is never recorded; type it into " +
                               "the SendKey step" + (kind == "enter" ? ", followed by a line break for Enter" : ""));
         return batch;
@@ -156,8 +168,8 @@ RecordedBatch RecordingRules::messageSteps(std::string_view payload) {
     std::string value = text(message, "value");
     if (kind == "enter")
         value += "\n";
-    batch.steps.push_back({script::atSendKey, value});
+    batch.steps.push_back({atSendKey, value});
     return batch;
 }
 
-} // namespace zelvane::devtools
+} // namespace zelvane::script

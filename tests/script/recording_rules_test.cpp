@@ -1,8 +1,7 @@
-#include "devtools/recorder_rules.h"
-#include "devtools/recorder_session.h"
-#include "support/case_name.h"
+#include "script/recording_rules.h"
 
-#include "script/action_catalogue.h"
+#include "step_printer.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -10,17 +9,12 @@
 #include <string>
 #include <vector>
 
-namespace zelvane::devtools {
-
-// In the step's own namespace, where GoogleTest looks for it.
-void PrintTo(const RecordedStep& step, std::ostream* os) {
-    *os << "{" << step.type << ", \"" << step.content << "\"}";
-}
+namespace zelvane::script {
 
 namespace {
 
 using nlohmann::json;
-using namespace zelvane::script;
+using enum ActionType;
 
 // Rules past their first step, so the tables show only the steps of the message itself.
 RecordingRules begun() {
@@ -49,7 +43,7 @@ json frame(const std::string& id, bool unique = true) {
 struct MessageCase {
     std::string label;
     std::string payload;
-    std::vector<RecordedStep> steps;
+    std::vector<Step> steps;
     std::size_t notes;
 };
 
@@ -155,24 +149,24 @@ INSTANTIATE_TEST_SUITE_P(Unreadable, RecorderMessageTable,
 TEST(RecordingRules, SwitchesIntoAFrameOnceAndSaysWhenAStepLeavesIt) {
     RecordingRules rules = begun();
     const std::string inFrame = message({{"id", "inner_q"}, {"idUnique", true}, {"frames", {frame("f")}}});
-    EXPECT_EQ(rules.recorderMessage(inFrame).steps.front(), (RecordedStep{atSwitchToFrame, "f"}));
+    EXPECT_EQ(rules.recorderMessage(inFrame).steps.front(), (Step{atSwitchToFrame, "f"}));
     const auto again = rules.recorderMessage(inFrame);
-    EXPECT_EQ(again.steps, (std::vector<RecordedStep>{{atFindElementByID, "inner_q"}, {atClick, ""}}));
+    EXPECT_EQ(again.steps, (std::vector<Step>{{atFindElementByID, "inner_q"}, {atClick, ""}}));
     EXPECT_TRUE(again.notes.empty());
 
     const auto outside = rules.recorderMessage(message({{"id", "top"}, {"idUnique", true}}));
-    EXPECT_EQ(outside.steps, (std::vector<RecordedStep>{{atFindElementByID, "top"}, {atClick, ""}}));
+    EXPECT_EQ(outside.steps, (std::vector<Step>{{atFindElementByID, "top"}, {atClick, ""}}));
     ASSERT_EQ(outside.notes.size(), 1u);
     EXPECT_NE(outside.notes[0].find("cannot switch back"), std::string::npos) << outside.notes[0];
 
     // A navigation of the top document ends the frame context: the next frame step switches again.
     EXPECT_TRUE(rules.topNavigation("http://h/next", "link").steps.empty());
-    EXPECT_EQ(rules.recorderMessage(inFrame).steps.front(), (RecordedStep{atSwitchToFrame, "f"}));
+    EXPECT_EQ(rules.recorderMessage(inFrame).steps.front(), (Step{atSwitchToFrame, "f"}));
 }
 
 struct NavigationCase {
     std::string url, transition;
-    std::vector<RecordedStep> steps;
+    std::vector<Step> steps;
 };
 
 class TopNavigationTable : public ::testing::TestWithParam<NavigationCase> {};
@@ -203,7 +197,7 @@ TEST(RecordingRules, StartsWithTheWaitAndTheCurrentWebAddress) {
     RecordingRules rules;
     EXPECT_EQ(
         rules.start("http://127.0.0.1:9/demo/").steps,
-        (std::vector<RecordedStep>{{atImplicitWaiting, "10000"}, {atOpenWebAddress, "http://127.0.0.1:9/demo/"}}));
+        (std::vector<Step>{{atImplicitWaiting, "10000"}, {atOpenWebAddress, "http://127.0.0.1:9/demo/"}}));
     for (const char* page : {"about:blank", "", "chrome://newtab/"}) {
         SCOPED_TRACE(page);
         EXPECT_TRUE(RecordingRules().start(page).steps.empty());
@@ -216,9 +210,9 @@ TEST(RecordingRules, PutsTheWaitBeforeTheFirstStepOnly) {
     EXPECT_TRUE(rules.recorderMessage("not json").steps.empty()); // no step yet: no wait either
     const std::string click = message({{"id", "go"}, {"idUnique", true}});
     EXPECT_EQ(rules.recorderMessage(click).steps,
-              (std::vector<RecordedStep>{{atImplicitWaiting, "10000"}, {atFindElementByID, "go"}, {atClick, ""}}));
+              (std::vector<Step>{{atImplicitWaiting, "10000"}, {atFindElementByID, "go"}, {atClick, ""}}));
     EXPECT_EQ(rules.recorderMessage(click).steps,
-              (std::vector<RecordedStep>{{atFindElementByID, "go"}, {atClick, ""}}));
+              (std::vector<Step>{{atFindElementByID, "go"}, {atClick, ""}}));
 }
 
 TEST(RecordingRules, ANewTabIsANoteWithItsWebAddressWhenKnown) {
@@ -236,10 +230,5 @@ TEST(RecordingRules, ANewTabIsANoteWithItsWebAddressWhenKnown) {
     }
 }
 
-TEST(RecorderScript, IsCompiledInAndUsesTheBinding) {
-    EXPECT_NE(recorderScript().find("__zelvaneRecord"), std::string::npos);
-    EXPECT_NE(recorderScript().find("addEventListener('click'"), std::string::npos);
-}
-
 } // namespace
-} // namespace zelvane::devtools
+} // namespace zelvane::script

@@ -1,0 +1,91 @@
+#include "script/detail/find_step.h"
+
+#include "script/css_xpath.h"
+
+#include <climits>
+
+namespace zelvane::script::detail {
+
+Locator readLocator(std::string_view text, std::span<const LocatorPrefix> prefixes, LocatorKind otherwise) {
+    for (const LocatorPrefix& p : prefixes)
+        if (text.starts_with(p.prefix))
+            return {p.kind, std::string(text.substr(p.prefix.size()))};
+    return {otherwise, std::string(text)};
+}
+
+FindAttempt findStep(const Locator& locator, bool onLink) {
+    using enum ActionType;
+    auto made = [](ActionType type, std::string content, LocatorKind kind) {
+        return FindAttempt{Step{type, std::move(content)}, {}, kind};
+    };
+    switch (locator.kind) {
+    case LocatorKind::Id:
+        return made(atFindElementByID, locator.value, LocatorKind::Id);
+    case LocatorKind::XPath:
+        return made(atFindElementByXPath, locator.value, LocatorKind::XPath);
+    case LocatorKind::LinkText:
+        return made(atFindElementByLinkText, locator.value, LocatorKind::LinkText);
+    case LocatorKind::Text:
+        if (onLink)
+            return made(atFindElementByLinkText, locator.value, LocatorKind::LinkText);
+        // An element whose own text is the text: close to what the Recorder matched, but not the same.
+        return made(atFindElementByXPath, "//*[text()[normalize-space()=" + xpathLiteral(locator.value) + "]]",
+                    LocatorKind::Text);
+    case LocatorKind::PartialLinkText:
+        return made(atFindElementByXPath, "//a[contains(normalize-space(.)," + xpathLiteral(locator.value) + ")]",
+                    LocatorKind::PartialLinkText);
+    case LocatorKind::Name:
+        return made(atFindElementByXPath, "//*[@name=" + xpathLiteral(locator.value) + "]", LocatorKind::Name);
+    case LocatorKind::Css: {
+        if (auto id = cssIdOnly(locator.value))
+            return made(atFindElementByID, *id, LocatorKind::Id);
+        CssConversion converted = cssToXPath(locator.value);
+        if (converted.xpath.empty())
+            return {{}, "CSS '" + locator.value + "' not converted: " + converted.reason};
+        return made(atFindElementByXPath, converted.xpath, LocatorKind::Css);
+    }
+    case LocatorKind::Aria:
+        return {{}, "ARIA selectors have no find step"};
+    case LocatorKind::Pierce:
+        return {{}, "shadow-piercing selectors have no find step"};
+    case LocatorKind::Unknown:
+        break;
+    }
+    return {{}, "unknown locator '" + locator.value + "'"};
+}
+
+namespace {
+
+int rankOf(LocatorKind kind, std::span<const LocatorRank> preference) {
+    if (preference.empty())
+        return 0;
+    for (const LocatorRank& entry : preference)
+        if (entry.kind == kind)
+            return entry.rank;
+    return INT_MAX;
+}
+
+} // namespace
+
+FindAttempt bestFindStep(std::span<const Locator> locators, bool onLink, std::span<const LocatorRank> preference) {
+    FindAttempt best;
+    int bestRank = INT_MAX;
+    std::string reasons;
+    for (const Locator& locator : locators) {
+        FindAttempt attempt = findStep(locator, onLink);
+        if (attempt.step) {
+            const int rank = rankOf(attempt.madeOf, preference);
+            if (!best.step || rank < bestRank) {
+                bestRank = rank;
+                best = std::move(attempt);
+            }
+        } else if (reasons.find(attempt.refused) == std::string::npos) {
+            reasons += (reasons.empty() ? "" : "; ") + attempt.refused;
+        }
+    }
+    if (!best.step)
+        best.refused = std::move(reasons);
+    return best;
+}
+
+} // namespace zelvane::script::detail
