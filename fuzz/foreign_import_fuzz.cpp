@@ -21,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!result.error.empty()) {
         if (!result.steps.empty() || !result.warnings.empty())
             std::abort(); // an error imports nothing
+        if (result.errorText(script::Language::English) != result.error)
+            std::abort(); // the error's notice says in English what the error says
     } else if (result.format != script::ImportFormat::Script) {
         // Every step is a known action, and the script text carries exactly the steps.
         for (const script::Step& step : result.steps)
@@ -33,8 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if ((*elements)[i].step != result.steps[i] || !(*elements)[i].problem.empty())
                 std::abort();
         for (const script::ImportWarning& warning : result.warnings)
-            if (warning.index == 0 || warning.why.empty())
-                std::abort();
+            if (warning.index == 0 || warning.why.empty() ||
+                script::joinNotices(warning.reasons, script::Language::English) != warning.why ||
+                warning.text(script::Language::SimplifiedChinese).empty())
+                std::abort(); // and its notices say in English what `why` says
     }
     // A conversion either succeeds or says why not, never both or neither.
     const script::CssConversion css = script::cssToXPath(text.substr(0, 256));

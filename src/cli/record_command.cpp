@@ -78,7 +78,7 @@ int recordCommand(int argc, char** argv) {
             std::fprintf(stderr, "recorded: %s :%s\n", rows.back().action.c_str(), rows.back().content.c_str());
         }
         for (const auto& note : batch.notes)
-            std::fprintf(stderr, "note: %s\n", note.c_str());
+            std::fprintf(stderr, "note: %s\n", note.text(language).c_str());
     };
 
     devtools::RecordingEnd end;

@@ -29,7 +29,7 @@ public:
     CssConversion convert() {
         skipBlanks();
         if (atEnd())
-            return refuse("empty selector");
+            return refuse({NoticeId::CssEmpty});
         std::string xpath;
         std::string axis = "//";
         for (;;) {
@@ -46,18 +46,18 @@ public:
                 skipBlanks();
                 axis = "/";
             } else if (c == '+' || c == '~') {
-                return refuse(std::string("the sibling combinator '") + c + "' has no simple XPath form here");
+                return refuse({NoticeId::CssSibling, {std::string(1, c)}});
             } else if (c == ',') {
-                return refuse("a selector list (',') names several elements");
+                return refuse({NoticeId::CssSelectorList});
             } else if (blanks) {
                 axis = "//";
             } else {
                 return refuse(unexpected());
             }
             if (atEnd())
-                return refuse("a combinator at the end");
+                return refuse({NoticeId::CssCombinatorAtEnd});
         }
-        return {xpath, {}};
+        return {xpath, {}, {}};
     }
 
 private:
@@ -70,18 +70,21 @@ private:
         return pos_ > start;
     }
 
-    CssConversion refuse(std::string why) { return {{}, std::move(why)}; }
-
-    std::string unexpected() {
-        const char c = s_[pos_];
-        if (c == ':')
-            return "pseudo-classes and pseudo-elements (':') are not converted";
-        if (c == '\\')
-            return "escaped characters ('\\') are not converted";
-        return std::string("unexpected '") + c + "'";
+    CssConversion refuse(Notice why) {
+        std::string english = why.text();
+        return {{}, std::move(english), std::move(why)};
     }
 
-    bool fail(std::string why) {
+    Notice unexpected() {
+        const char c = s_[pos_];
+        if (c == ':')
+            return {NoticeId::CssPseudo};
+        if (c == '\\')
+            return {NoticeId::CssEscape};
+        return {NoticeId::CssUnexpected, {std::string(1, c)}};
+    }
+
+    bool fail(Notice why) {
         error_ = std::move(why);
         return false;
     }
@@ -89,7 +92,7 @@ private:
     bool ident(std::string& out) {
         if (atEnd() ||
             !(isIdentStart(s_[pos_]) || (s_[pos_] == '-' && pos_ + 1 < s_.size() && isIdentStart(s_[pos_ + 1]))))
-            return fail(atEnd() ? "a name is missing at the end" : unexpected());
+            return fail(atEnd() ? Notice{NoticeId::CssNameMissingAtEnd} : unexpected());
         const size_t start = pos_;
         while (!atEnd() && isIdentChar(s_[pos_]))
             ++pos_;
@@ -130,7 +133,7 @@ private:
             any = true;
         }
         if (!any)
-            return fail(atEnd() ? "a selector is missing" : unexpected());
+            return fail(atEnd() ? Notice{NoticeId::CssSelectorMissing} : unexpected());
         step = tag;
         for (const std::string& test : tests)
             step += "[" + test + "]";
@@ -144,7 +147,7 @@ private:
             return false;
         skipBlanks();
         if (atEnd())
-            return fail("an attribute test is not closed");
+            return fail({NoticeId::CssAttributeNotClosed});
         if (s_[pos_] == ']') {
             ++pos_;
             test = "@" + name;
@@ -163,17 +166,17 @@ private:
         skipBlanks();
         std::string value;
         if (atEnd())
-            return fail("an attribute test is not closed");
+            return fail({NoticeId::CssAttributeNotClosed});
         if (s_[pos_] == '"' || s_[pos_] == '\'') {
             const char quote = s_[pos_++];
             const size_t start = pos_;
             while (!atEnd() && s_[pos_] != quote) {
                 if (s_[pos_] == '\\')
-                    return fail("escaped characters ('\\') are not converted");
+                    return fail({NoticeId::CssEscape});
                 ++pos_;
             }
             if (atEnd())
-                return fail("a quoted value is not closed");
+                return fail({NoticeId::CssQuoteNotClosed});
             value.assign(s_.substr(start, pos_ - start));
             ++pos_;
         } else if (!ident(value)) {
@@ -181,9 +184,9 @@ private:
         }
         skipBlanks();
         if (!atEnd() && (s_[pos_] == 'i' || s_[pos_] == 's'))
-            return fail("attribute case flags are not converted");
+            return fail({NoticeId::CssCaseFlags});
         if (atEnd() || s_[pos_] != ']')
-            return fail("an attribute test is not closed");
+            return fail({NoticeId::CssAttributeNotClosed});
         ++pos_;
         const std::string attr = "@" + name;
         const std::string literal = xpathLiteral(value);
@@ -196,13 +199,13 @@ private:
         else if (op == "~=")
             test = "contains(concat(' ',normalize-space(" + attr + "),' '),concat(' '," + literal + ",' '))";
         else
-            return fail("the attribute operator '" + op + "' has no XPath 1.0 form");
+            return fail({NoticeId::CssOperator, {op}});
         return true;
     }
 
     std::string_view s_;
     size_t pos_ = 0;
-    std::string error_;
+    Notice error_;
 };
 
 } // namespace

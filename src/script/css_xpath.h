@@ -5,6 +5,8 @@
 // selector lists, escapes, "$=" which XPath 1.0 cannot say) is refused with the reason, never guessed.
 // Pure functions, any thread.
 
+#include "script/notice.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +15,8 @@ namespace zelvane::script {
 
 struct CssConversion {
     std::string xpath;  // empty when refused
-    std::string reason; // why it was refused; empty on success
+    std::string reason; // why it was refused, in English; empty on success
+    std::optional<Notice> refusal; // the same reason as a notice
 };
 
 CssConversion cssToXPath(std::string_view css);

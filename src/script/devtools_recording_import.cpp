@@ -12,18 +12,18 @@ constexpr std::array kDevToolsRules{
     mapped("setViewport", atSetWindowSize, Content::Viewport),
     mapped("navigate", atOpenWebAddress, Content::Url),
     onElement("click", atClick, Content::Empty),
-    onElement("doubleClick", atClick, Content::Empty, "replayed as a single click"),
+    onElement("doubleClick", atClick, Content::Empty, NoticeId::ReplayedAsSingleClick),
     onElement("change", atSendKey, Content::Value),
     mapped("keyDown", atSendKey, Content::KeyDown),
     // The key press is replayed whole by its keyDown.
     mapped("keyUp", kNone, Content::Empty),
     mapped("scroll", atPageDown, Content::Scroll),
     waitFor("waitForElement"),
-    leftOut("hover", "no action moves the mouse"),
-    leftOut("close", "closing the page has no action (ExitBrowser would stop the profile)"),
-    leftOut("waitForExpression", "no action waits for an expression"),
-    leftOut("customStep", "custom steps are not known here"),
-    leftOut("emulateNetworkConditions", "no action emulates network conditions"),
+    leftOut("hover", NoticeId::NoMouseMove),
+    leftOut("close", NoticeId::ClosePageNoAction),
+    leftOut("waitForExpression", NoticeId::NoExpressionWait),
+    leftOut("customStep", NoticeId::CustomStepUnknown),
+    leftOut("emulateNetworkConditions", NoticeId::NoNetworkEmulation),
 };
 
 // The tag a selector ends on, as far as a CSS or XPath alternative tells: used to see whether a text
@@ -53,7 +53,7 @@ bool endsOnLink(const Locator& locator) {
 FindAttempt devToolsFind(const Json& step) {
     auto it = step.find("selectors");
     if (it == step.end() || !it->is_array() || it->empty())
-        return {{}, "no selectors"};
+        return {{}, {{NoticeId::NoSelectors}}};
     std::vector<Locator> locators;
     bool shadowPath = false;
     for (const Json& alternative : *it) {
@@ -75,10 +75,12 @@ FindAttempt devToolsFind(const Json& step) {
     FindAttempt best = bestFindStep(locators, onLink, kDevToolsPreference);
     if (best.step)
         return best;
-    std::string reasons = std::move(best.refused);
+    std::vector<Notice> reasons = std::move(best.refused);
     if (shadowPath)
-        reasons += std::string(reasons.empty() ? "" : "; ") + "selector paths through shadow roots have no find step";
-    best.refused = "no usable selector (" + (reasons.empty() ? std::string("none readable") : reasons) + ")";
+        reasons.push_back({NoticeId::ShadowRootPaths});
+    if (reasons.empty())
+        reasons.push_back({NoticeId::NoneReadable});
+    best.refused = {{NoticeId::NoUsableSelector, {std::move(reasons)}}};
     return best;
 }
 
@@ -97,18 +99,18 @@ private:
         const std::string kind = stringMember(step, "type");
         StepSink sink(result_, index, kind.empty() ? std::string("?") : kind);
         if (!step.is_object())
-            return sink.leaveOut("not a step object");
+            return sink.leaveOut({NoticeId::NotStepObject});
         const StepRule* rule = ruleFor(kDevToolsRules, kind);
         if (!rule)
-            return sink.leaveOut(kind.empty() ? "no step type" : "unknown step type");
-        if (!rule->leftOut.empty())
-            return sink.leaveOut(std::string(rule->leftOut));
+            return sink.leaveOut({kind.empty() ? NoticeId::NoStepType : NoticeId::UnknownStepType});
+        if (rule->leftOut)
+            return sink.leaveOut({*rule->leftOut});
         const std::string target = stringMember(step, "target");
         if (!target.empty() && target != "main")
-            return sink.leaveOut("acts in another tab or window ('" + target + "')");
+            return sink.leaveOut({NoticeId::OtherTab, {target}});
         auto frame = step.find("frame");
         if (frame != step.end() && frame->is_array() && !frame->empty())
-            return sink.leaveOut("acts inside a frame given by position; SwitchToFrame needs the frame's id");
+            return sink.leaveOut({NoticeId::FrameByPosition});
         if (rule->before)
             sink.add(*rule->before, content(rule->beforeContent, step, sink));
         if (rule->find) {
@@ -116,13 +118,13 @@ private:
             if (!found.step)
                 return sink.leaveOut(found.refused);
             if (found.madeOf == LocatorKind::Text)
-                sink.partly("text selector matched as an element whose own text is that text");
+                sink.partly({NoticeId::TextSelectorOwnText});
             sink.add(std::move(*found.step));
         }
         if (kind == "click" || kind == "doubleClick") {
             const std::string button = stringMember(step, "button");
             if (!button.empty() && button != "primary")
-                return sink.leaveOut("a " + button + " button click has no action");
+                return sink.leaveOut({NoticeId::ButtonClickNoAction, {button}});
         }
         if (rule->action) {
             ActionType action = *rule->action;
@@ -131,17 +133,16 @@ private:
                 return;
             sink.add(action, std::move(text));
         }
-        if (!rule->partly.empty())
-            sink.partly(std::string(rule->partly));
+        if (rule->partly)
+            sink.partly({*rule->partly});
         if (kind == "waitForElement")
             for (const char* member : {"operator", "count", "visible", "attributes", "properties"})
                 if (step.contains(member)) {
-                    sink.partly("only waits until the element is present ('" + std::string(member) +
-                                "' is not checked)");
+                    sink.partly({NoticeId::WaitsForPresenceOnly, {member}});
                     break;
                 }
         if (kind == "setViewport" && (isTrue(step, "isMobile") || isTrue(step, "hasTouch")))
-            sink.partly("mobile and touch emulation are not kept");
+            sink.partly({NoticeId::NoMobileEmulation});
     }
 
     std::string content(Content what, const Json& step, StepSink& sink, ActionType* action = nullptr) {
@@ -149,7 +150,7 @@ private:
         case Content::Url: {
             std::string url = stringMember(step, "url");
             if (url.empty())
-                sink.leaveOut("no url");
+                sink.leaveOut({NoticeId::NoUrl});
             lastScrollY_ = 0;
             return url;
         }
@@ -159,7 +160,7 @@ private:
             auto width = numberMember(step, "width");
             auto height = numberMember(step, "height");
             if (!width || !height || *width < 1 || *height < 1) {
-                sink.leaveOut("no width and height");
+                sink.leaveOut({NoticeId::NoWidthAndHeight});
                 return {};
             }
             return wholeText(*width) + "," + wholeText(*height);
@@ -168,12 +169,12 @@ private:
             const std::string key = stringMember(step, "key");
             if (auto text = keyText(key, false))
                 return std::string(*text);
-            sink.leaveOut("the key '" + key + "' has no typed form here");
+            sink.leaveOut({NoticeId::KeyNotTyped, {key}});
             return {};
         }
         case Content::Scroll: {
             if (step.contains("selectors")) {
-                sink.leaveOut("scrolling inside an element has no action");
+                sink.leaveOut({NoticeId::ScrollInElement});
                 return {};
             }
             auto y = numberMember(step, "y");
@@ -183,7 +184,7 @@ private:
                 return "1";
             }
             if (*y <= lastScrollY_) {
-                sink.leaveOut("scrolling up or sideways has no action");
+                sink.leaveOut({NoticeId::ScrollUpOrSideways});
                 return {};
             }
             const double distance = *y - lastScrollY_;

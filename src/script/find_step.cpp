@@ -41,17 +41,17 @@ FindAttempt findStep(const Locator& locator, bool onLink) {
             return made(atFindElementByID, *id, LocatorKind::Id);
         CssConversion converted = cssToXPath(locator.value);
         if (converted.xpath.empty())
-            return {{}, "CSS '" + locator.value + "' not converted: " + converted.reason};
+            return {{}, {{NoticeId::CssNotConverted, {locator.value, *converted.refusal}}}};
         return made(atFindElementByXPath, converted.xpath, LocatorKind::Css);
     }
     case LocatorKind::Aria:
-        return {{}, "ARIA selectors have no find step"};
+        return {{}, {{NoticeId::AriaNoFind}}};
     case LocatorKind::Pierce:
-        return {{}, "shadow-piercing selectors have no find step"};
+        return {{}, {{NoticeId::PierceNoFind}}};
     case LocatorKind::Unknown:
         break;
     }
-    return {{}, "unknown locator '" + locator.value + "'"};
+    return {{}, {{NoticeId::UnknownLocator, {locator.value}}}};
 }
 
 namespace {
@@ -70,7 +70,8 @@ int rankOf(LocatorKind kind, std::span<const LocatorRank> preference) {
 FindAttempt bestFindStep(std::span<const Locator> locators, bool onLink, std::span<const LocatorRank> preference) {
     FindAttempt best;
     int bestRank = INT_MAX;
-    std::string reasons;
+    std::vector<Notice> refused;
+    std::string reasons; // the same in English: a reason already said, even within another, is not said again
     for (const Locator& locator : locators) {
         FindAttempt attempt = findStep(locator, onLink);
         if (attempt.step) {
@@ -79,12 +80,15 @@ FindAttempt bestFindStep(std::span<const Locator> locators, bool onLink, std::sp
                 bestRank = rank;
                 best = std::move(attempt);
             }
-        } else if (reasons.find(attempt.refused) == std::string::npos) {
-            reasons += (reasons.empty() ? "" : "; ") + attempt.refused;
+        } else if (const std::string said = joinNotices(attempt.refused, Language::English);
+                   reasons.find(said) == std::string::npos) {
+            reasons += (reasons.empty() ? "" : "; ") + said;
+            for (Notice& why : attempt.refused)
+                refused.push_back(std::move(why));
         }
     }
     if (!best.step)
-        best.refused = std::move(reasons);
+        best.refused = std::move(refused);
     return best;
 }
 

@@ -42,21 +42,26 @@ ImportFormat formatOf(const std::optional<Json>& json) {
     return ImportFormat::Auto;
 }
 
-std::string_view formatTitle(ImportFormat format) {
+Notice formatTitle(ImportFormat format) {
     switch (format) {
     case ImportFormat::Script:
-        return "a script file";
+        return {NoticeId::FormatScript};
     case ImportFormat::DevTools:
-        return "a DevTools Recorder recording";
+        return {NoticeId::FormatDevTools};
     case ImportFormat::SeleniumIde:
-        return "a Selenium IDE project";
+        return {NoticeId::FormatSeleniumIde};
     case ImportFormat::Auto:
         break;
     }
-    return "a recognised file";
+    return {NoticeId::FormatRecognised};
 }
 
 } // namespace
+
+void detail::fail(ImportResult& result, Notice why) {
+    result.error = why.text();
+    result.failure = std::move(why);
+}
 
 std::optional<ImportFormat> importFormatFromName(std::string_view name) {
     for (const FormatName& f : kFormatNames)
@@ -80,22 +85,31 @@ std::string ImportWarning::text() const {
     return "step " + std::to_string(index) + " (" + kind + "): " + why;
 }
 
+std::string ImportWarning::text(Language language) const {
+    // A warning made without notices has only its English reasons to show.
+    const std::string reasonText = reasons.empty() ? why : joinNotices(reasons, language);
+    return Notice{NoticeId::StepWarning, {std::to_string(index), kind, reasonText}}.text(language);
+}
+
+std::string ImportResult::errorText(Language language) const {
+    return failure ? failure->text(language) : error;
+}
+
 ImportResult importForeign(std::string_view text, ImportFormat format, std::string_view testName) {
     ImportResult result;
     const std::string trimmed = platform::trimBlanks(text);
     const std::optional<Json> json = platform::readJsonLenient(trimmed);
     const ImportFormat found = formatOf(json);
     if (found == ImportFormat::Auto) {
-        result.error = json ? "not a script file, a DevTools Recorder recording or a Selenium IDE project" : "not JSON";
+        detail::fail(result, {json ? NoticeId::NotAnyFormat : NoticeId::NotJson});
         return result;
     }
     if (format != ImportFormat::Auto && format != found) {
-        result.error =
-            "not " + std::string(formatTitle(format)) + " (it reads as " + std::string(formatTitle(found)) + ")";
+        detail::fail(result, {NoticeId::WrongFormat, {formatTitle(format), formatTitle(found)}});
         return result;
     }
     if (!testName.empty() && found != ImportFormat::SeleniumIde) {
-        result.error = "a test name applies to Selenium IDE projects only";
+        detail::fail(result, {NoticeId::TestNameSideOnly});
         return result;
     }
     result.format = found;

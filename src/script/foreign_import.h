@@ -3,10 +3,12 @@
 // Selenium IDE projects (.side JSON with "tests[].commands[]"), turned into this tool's action steps.
 // The mapping lives in data tables (step kind and command name to action, locator kind to find step,
 // key name to typed text); a source step that maps only partly or not at all gives one warning naming
-// its number (counted from 1), its kind and why, so nothing is dropped silently.
+// its number (counted from 1), its kind and why, so nothing is dropped silently. Reasons and errors are
+// notices (notice.h), shown in English by default and in either language on request.
 // A text that is not readable as the asked format is an error (`error` set, no steps). Never throws
 // apart from allocation failure. Pure functions, any thread.
 
+#include "script/notice.h"
 #include "script/step.h"
 
 #include <optional>
@@ -30,18 +32,23 @@ ImportFormat detectImportFormat(std::string_view text);
 struct ImportWarning {
     size_t index = 0; // the source step's number, from 1 (for .side: within the chosen test)
     std::string kind; // the step type or command name as the source names it
-    std::string why;
+    std::string why;  // the reasons in English, as text() shows them
+    std::vector<Notice> reasons; // why, one notice a reason
 
-    std::string text() const; // "step 3 (hover): ..."
+    std::string text() const;                  // "step 3 (hover): ..."
+    std::string text(Language language) const; // the same line in language
     bool operator==(const ImportWarning&) const = default;
 };
 
 struct ImportResult {
     ImportFormat format = ImportFormat::Auto; // the format read; Auto when none
-    std::string error;                        // not empty: nothing was imported
+    std::string error;                        // not empty: nothing was imported (in English)
+    std::optional<Notice> failure;            // the error as a notice
     std::vector<Step> steps;                  // for Script: empty, see scriptText
     std::vector<ImportWarning> warnings;
     std::string scriptText; // the imported steps as script text, as the action list's Export writes it
+
+    std::string errorText(Language language) const; // error in language; empty when there is none
 };
 
 // Reads text as `format` (Auto: detected). testName picks a Selenium IDE test by name (empty: the first);

@@ -84,7 +84,7 @@ RecordedBatch RecordingRules::topNavigation(const std::string& url, std::string_
         if (isWebAddress(url))
             batch.steps.push_back({atOpenWebAddress, url});
         else
-            batch.notes.push_back("the typed address " + url + " is not a web address and was not recorded");
+            batch.notes.push_back({NoticeId::TypedNotWebAddress, {url}});
     } else if (transition == "reload") {
         batch.steps.push_back({atRefresh, ""});
     }
@@ -93,10 +93,7 @@ RecordedBatch RecordingRules::topNavigation(const std::string& url, std::string_
 
 RecordedBatch RecordingRules::newTab(const std::string& url) {
     RecordedBatch batch;
-    const std::string where = isWebAddress(url) ? " (" + url + ")" : std::string{};
-    batch.notes.push_back("the page opened a new tab or window" + where +
-                          "; steps taken there are not recorded, because a script acts in one tab: to go on "
-                          "with that page, give its address to an \"Open web address\" step");
+    batch.notes.push_back(isWebAddress(url) ? Notice{NoticeId::NewTabAt, {url}} : Notice{NoticeId::NewTab});
     return batch;
 }
 
@@ -111,34 +108,31 @@ RecordedBatch RecordingRules::messageSteps(std::string_view payload) {
     const std::string kind = message.is_object() ? text(message, "kind") : std::string{};
     if (kind == "otherSiteFrame") {
         const Step frame = findStep(message);
-        batch.notes.push_back("steps inside the frame " +
-                              (frame.content.empty() ? std::string("without a locator") : frame.content) +
-                              " are not recorded: it shows a page of another site, which the browser keeps out of the "
-                              "recorder's reach");
+        batch.notes.push_back(frame.content.empty() ? Notice{NoticeId::OtherSiteFrameNoLocator}
+                                                    : Notice{NoticeId::OtherSiteFrame, {frame.content}});
         return batch;
     }
     if (kind != "click" && kind != "change" && kind != "enter") {
-        batch.notes.push_back("a recorder message that could not be read was left out");
+        batch.notes.push_back({NoticeId::UnreadableRecorderMessage});
         return batch;
     }
     const Step find = findStep(message);
     if (find.content.empty()) {
-        batch.notes.push_back("a " + kind + " on an element without any locator was left out");
+        batch.notes.push_back({NoticeId::NoLocator, {kind}});
         return batch;
     }
 
     // Frames: the script can only go deeper, one frame (by id) a step.
     auto frames = message.find("frames");
     if (frames == message.end() || !frames->is_array()) {
-        batch.notes.push_back("a " + kind + " inside a frame of another site was left out: " + describe(find));
+        batch.notes.push_back({NoticeId::OtherSiteFrameStep, {kind, describe(find)}});
         return batch;
     }
     std::vector<std::string> path;
     for (const auto& frame : *frames) {
         const std::string id = frame.is_object() ? text(frame, "id") : std::string{};
         if (id.empty() || !flag(frame, "idUnique")) {
-            batch.notes.push_back("a " + kind + " inside a frame without a unique id was left out (the script " +
-                                  "switches to frames by id): " + describe(find));
+            batch.notes.push_back({NoticeId::FrameWithoutUniqueId, {kind, describe(find)}});
             return batch;
         }
         path.push_back(id);
@@ -148,9 +142,7 @@ RecordedBatch RecordingRules::messageSteps(std::string_view payload) {
         for (std::size_t i = frames_.size(); i < path.size(); ++i)
             batch.steps.push_back({atSwitchToFrame, path[i]});
     } else {
-        batch.notes.push_back("the steps from " + describe(find) +
-                              " on act in an outer document, which the script cannot switch back to; an \"Open "
-                              "web address\" step before them starts again from the top document");
+        batch.notes.push_back({NoticeId::OuterDocument, {describe(find)}});
     }
     frames_ = path;
 
@@ -161,8 +153,8 @@ RecordedBatch RecordingRules::messageSteps(std::string_view payload) {
     }
     if (flag(message, "password")) {
         batch.steps.push_back({atSendKey, ""});
-        batch.notes.push_back("password field " + describe(find) + ": its value is never recorded; type it into " +
-                              "the SendKey step" + (kind == "enter" ? ", followed by a line break for Enter" : ""));
+        batch.notes.push_back(
+            {kind == "enter" ? NoticeId::PasswordFieldEnter : NoticeId::PasswordField, {describe(find)}});
         return batch;
     }
     std::string value = text(message, "value");

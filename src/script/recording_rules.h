@@ -5,6 +5,7 @@
 // Pure (no I/O); the host names the steps' actions in its language. Not thread-safe: one RecordingRules
 // per recording.
 
+#include "script/notice.h"
 #include "script/step.h"
 
 #include <string>
@@ -13,10 +14,10 @@
 
 namespace zelvane::script {
 
-// Steps to append, and what the user should know about them (for the log).
+// Steps to append, and what the user should know about them (for the log, in the host's language).
 struct RecordedBatch {
     std::vector<Step> steps;
-    std::vector<std::string> notes;
+    std::vector<Notice> notes;
 };
 
 // The wait every recorded script begins with ("Implicit waiting", ms): a replay reaches each find step

@@ -12,8 +12,8 @@ namespace {
 constexpr std::array kSideRules{
     mapped("open", atOpenWebAddress, Content::Url),
     onElement("click", atClick, Content::Empty),
-    onElement("clickAt", atClick, Content::Empty, "the offset is not kept"),
-    onElement("doubleClick", atClick, Content::Empty, "replayed as a single click"),
+    onElement("clickAt", atClick, Content::Empty, NoticeId::ClickOffsetNotKept),
+    onElement("doubleClick", atClick, Content::Empty, NoticeId::ReplayedAsSingleClick),
     onElement("type", atSendKey, Content::Value),
     onElement("sendKeys", atSendKey, Content::Value),
     mapped("pause", atForcedWaiting, Content::PauseMs),
@@ -23,11 +23,11 @@ constexpr std::array kSideRules{
     mapped("executeAsyncScript", atExecuteScriptByASync, Content::Script),
     mapped("setWindowSize", atSetWindowSize, Content::WindowSize),
     waitFor("waitForElementPresent"),
-    waitFor("waitForElementVisible", "waits until the element is present, not until it is visible"),
-    leftOut("mouseOver", "no action moves the mouse"),
-    leftOut("select", "no action picks a list option"),
-    leftOut("close", "closing the window has no action (ExitBrowser would stop the profile)"),
-    leftOut("echo", "no action prints a message"),
+    waitFor("waitForElementVisible", NoticeId::PresentNotVisible),
+    leftOut("mouseOver", NoticeId::NoMouseMove),
+    leftOut("select", NoticeId::NoListOption),
+    leftOut("close", NoticeId::CloseWindowNoAction),
+    leftOut("echo", NoticeId::NoEcho),
 };
 
 // The target resolved against the project URL as a browser resolves a link (no dot-segment removal).
@@ -74,12 +74,12 @@ private:
             return;
         StepSink sink(result_, index, kind.empty() ? std::string("?") : kind);
         if (!command.is_object())
-            return sink.leaveOut("not a command object");
+            return sink.leaveOut({NoticeId::NotCommandObject});
         const StepRule* rule = ruleFor(kSideRules, kind);
         if (!rule)
-            return sink.leaveOut("no action for this command");
-        if (!rule->leftOut.empty())
-            return sink.leaveOut(std::string(rule->leftOut));
+            return sink.leaveOut({NoticeId::NoActionForCommand});
+        if (rule->leftOut)
+            return sink.leaveOut({*rule->leftOut});
         const std::string target = stringMember(command, "target");
         const std::string value = stringMember(command, "value");
         if (rule->before)
@@ -96,10 +96,10 @@ private:
                 return;
             sink.add(*rule->action, std::move(text));
         }
-        if (!rule->partly.empty())
-            sink.partly(std::string(rule->partly));
+        if (rule->partly)
+            sink.partly({*rule->partly});
         if ((kind == "executeScript" || kind == "executeAsyncScript") && !value.empty())
-            sink.partly("the result is not stored in '" + value + "'");
+            sink.partly({NoticeId::ResultNotStored, {value}});
     }
 
     // The target, else the first usable of the recorded alternatives ("targets": [[locator, kind], ...]).
@@ -116,7 +116,8 @@ private:
             }
         FindAttempt found = bestFindStep(locators, false, {}); // the first usable, in the project's order
         if (!found.step)
-            found.refused = target.empty() ? "no target" : findStep(locators.front(), false).refused;
+            found.refused =
+                target.empty() ? std::vector<Notice>{{NoticeId::NoTarget}} : findStep(locators.front(), false).refused;
         return found;
     }
 
@@ -130,7 +131,7 @@ private:
         case Content::Url: {
             auto url = resolveUrl(baseUrl_, target);
             if (!url || url->empty())
-                sink.leaveOut("the relative address '" + target + "' has no project URL to resolve against");
+                sink.leaveOut({NoticeId::RelativeAddressNoBase, {target}});
             return url.value_or(std::string());
         }
         case Content::Value:
@@ -140,7 +141,7 @@ private:
             auto w = parts.size() == 2 ? platform::parseWholeNumber(parts[0]) : std::nullopt;
             auto h = parts.size() == 2 ? platform::parseWholeNumber(parts[1]) : std::nullopt;
             if (!w || !h || *w < 1 || *h < 1 || *w > 100000 || *h > 100000) {
-                sink.leaveOut("the size '" + target + "' is not WIDTHxHEIGHT");
+                sink.leaveOut({NoticeId::SizeNotWidthByHeight, {target}});
                 return {};
             }
             return std::to_string(*w) + "," + std::to_string(*h);
@@ -156,12 +157,12 @@ private:
                     return std::to_string(*ms);
             if (what == Content::WaitTimeout)
                 return std::string(kDefaultWaitMs);
-            sink.leaveOut("no time in milliseconds");
+            sink.leaveOut({NoticeId::NoMilliseconds});
             return {};
         }
         case Content::Script:
             if (target.empty())
-                sink.leaveOut("no script");
+                sink.leaveOut({NoticeId::NoScript});
             return target;
         case Content::FrameId: {
             Locator frame = readLocator(target, kSideLocators, LocatorKind::Unknown);
@@ -171,10 +172,9 @@ private:
             if (frame.kind == LocatorKind::Id && !frame.value.empty())
                 return frame.value;
             if (target.starts_with("relative="))
-                sink.leaveOut("no action switches back to the parent or top document; the steps after it run in "
-                              "the frame selected before");
+                sink.leaveOut({NoticeId::NoParentFrame});
             else
-                sink.leaveOut("SwitchToFrame finds a frame only by its id ('" + target + "')");
+                sink.leaveOut({NoticeId::FrameOnlyById, {target}});
             return {};
         }
         default:
@@ -205,7 +205,7 @@ private:
             pos = close + 1;
         }
         if (!unknown.empty())
-            sink.partly(unknown + " typed as written (variables and these keys are not replaced)");
+            sink.partly({NoticeId::KeysTypedAsWritten, {unknown}});
         return out;
     }
 
@@ -230,14 +230,17 @@ void readSide(const Json& root, std::string_view testName, ImportResult& result)
         names += (names.empty() ? "'" : ", '") + name + "'";
     }
     if (!chosen) {
-        result.error = testName.empty() ? "the project has no test"
-                                        : "the project has no test named '" + std::string(testName) + "'" +
-                                              (names.empty() ? std::string() : " (its tests: " + names + ")");
+        if (testName.empty())
+            fail(result, {NoticeId::NoTest});
+        else if (names.empty())
+            fail(result, {NoticeId::NoTestNamed, {std::string(testName)}});
+        else
+            fail(result, {NoticeId::NoTestNamedAmong, {std::string(testName), names}});
         return;
     }
     auto commands = chosen->find("commands");
     if (commands == chosen->end() || !commands->is_array()) {
-        result.error = "the test '" + stringMember(*chosen, "name") + "' has no commands";
+        fail(result, {NoticeId::NoCommands, {stringMember(*chosen, "name")}});
         return;
     }
     SideReader(result, stringMember(root, "url")).read(*commands);

@@ -115,14 +115,14 @@ void ActionListEditor::importFromFile(const std::string& path) {
     }
     const script::ImportResult result = script::importForeign(script::skipUtf8Bom(bytes), script::ImportFormat::Auto);
     if (!result.error.empty()) {
-        hooks_.log("Import from file " + path + ": " + result.error);
+        hooks_.log("Import from file " + path + ": " + result.errorText(hooks_.language()));
         return;
     }
     const std::size_t added = model_.importScript(result.scriptText, hooks_.language());
     hooks_.log("Import from file " + path + ": " + std::to_string(added) + " rows, " +
                std::to_string(result.warnings.size()) + " steps left out");
     for (const script::ImportWarning& warning : result.warnings)
-        hooks_.log("left out: " + warning.text());
+        hooks_.log("left out: " + warning.text(hooks_.language()));
 }
 
 } // namespace zelvane::shell

@@ -130,7 +130,7 @@ void RecordController::startRecording(const std::string& profileId, bool stopPro
                         host_.log(tr("Recorded: %1 :%2").arg(qs(row.action), qs(row.content)).toStdString());
                     }
                     for (const auto& note : batch.notes)
-                        host_.log(tr("Recording note: %1").arg(qs(note)).toStdString());
+                        host_.log(tr("Recording note: %1").arg(qs(note.text(language))).toStdString());
                 });
             };
             const devtools::RecordingEnd end =

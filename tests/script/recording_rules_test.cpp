@@ -157,7 +157,7 @@ TEST(RecordingRules, SwitchesIntoAFrameOnceAndSaysWhenAStepLeavesIt) {
     const auto outside = rules.recorderMessage(message({{"id", "top"}, {"idUnique", true}}));
     EXPECT_EQ(outside.steps, (std::vector<Step>{{atFindElementByID, "top"}, {atClick, ""}}));
     ASSERT_EQ(outside.notes.size(), 1u);
-    EXPECT_NE(outside.notes[0].find("cannot switch back"), std::string::npos) << outside.notes[0];
+    EXPECT_NE(outside.notes[0].text().find("cannot switch back"), std::string::npos) << outside.notes[0].text();
 
     // A navigation of the top document ends the frame context: the next frame step switches again.
     EXPECT_TRUE(rules.topNavigation("http://h/next", "link").steps.empty());
@@ -220,13 +220,13 @@ TEST(RecordingRules, ANewTabIsANoteWithItsWebAddressWhenKnown) {
     const RecordedBatch known = rules.newTab("http://127.0.0.1:9/demo/links");
     EXPECT_TRUE(known.steps.empty());
     ASSERT_EQ(known.notes.size(), 1u);
-    EXPECT_NE(known.notes[0].find("new tab or window (http://127.0.0.1:9/demo/links);"), std::string::npos);
+    EXPECT_NE(known.notes[0].text().find("new tab or window (http://127.0.0.1:9/demo/links);"), std::string::npos);
     for (const char* url : {"", "about:blank", "javascript:alert(1)"}) {
         SCOPED_TRACE(url);
         const RecordedBatch unknown = rules.newTab(url);
         EXPECT_TRUE(unknown.steps.empty());
         ASSERT_EQ(unknown.notes.size(), 1u);
-        EXPECT_NE(unknown.notes[0].find("new tab or window;"), std::string::npos);
+        EXPECT_NE(unknown.notes[0].text().find("new tab or window;"), std::string::npos);
     }
 }
 

@@ -283,14 +283,15 @@ private slots:
                  (std::vector<std::string>{"1|Click|A", "2|打开网址|http://h/", "3|FindElementByID|q", "4|SendKey|v"}));
         QCOMPARE(logLines(*w),
                  (QStringList{QString::fromStdString("Import from file " + recording + ": 3 rows, 1 steps left out"),
-                              "left out: step 2 (hover): no action moves the mouse"}));
+                              QString::fromUtf8("left out: 第 2 步（hover）：没有移动鼠标的动作")}));
     }
 
     void importFromFileThatIsNoRecording_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("why");
-        QTest::newRow("not JSON") << QByteArray("hello") << ": not JSON";
-        QTest::newRow("other JSON") << QByteArray("{\"a\":1}") << ": not a script file, a DevTools Recorder recording";
+        QTest::newRow("not JSON") << QByteArray("hello") << QString::fromUtf8(": 不是 JSON");
+        QTest::newRow("other JSON") << QByteArray("{\"a\":1}")
+                                    << QString::fromUtf8(": 既不是脚本文件，也不是 DevTools Recorder 录制");
         QTest::newRow("no file") << QByteArray() << ": cannot read it";
     }
     void importFromFileThatIsNoRecording() {

@@ -3,6 +3,7 @@
 // recorder's rules. Which locator a caller prefers when it has several is data (a preference table), so
 // a new locator kind touches LocatorKind, findStep and the tables that rank it. Pure, any thread.
 
+#include "script/notice.h"
 #include "script/step.h"
 
 #include <optional>
@@ -33,7 +34,7 @@ Locator readLocator(std::string_view text, std::span<const LocatorPrefix> prefix
 // a CSS selector of a lone id counts as Id, a text selector on a link as LinkText.
 struct FindAttempt {
     std::optional<Step> step;
-    std::string refused; // why no find step, when step is empty
+    std::vector<Notice> refused; // why no find step, when step is empty
     LocatorKind madeOf = LocatorKind::Unknown;
 };
 
@@ -47,7 +48,7 @@ struct LocatorRank {
 
 // The best find step of several locators: the lowest rank of `preference` (kinds it does not list rank
 // last; an empty preference ranks all alike), the earlier locator among equals. refused gathers the
-// distinct reasons of the locators that gave no step, joined by "; ", when none did.
+// distinct reasons of the locators that gave no step, when none did.
 FindAttempt bestFindStep(std::span<const Locator> locators, bool onLink, std::span<const LocatorRank> preference);
 
 } // namespace zelvane::script::detail

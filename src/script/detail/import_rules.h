@@ -88,21 +88,23 @@ struct StepRule {
     bool find = false; // a find step from the step's locator
     std::optional<ActionType> action;
     Content content = Content::Empty;
-    std::string_view partly;  // not empty: mapped, but with this difference
-    std::string_view leftOut; // not empty: not mapped, for this reason
+    std::optional<NoticeId> partly;  // mapped, but with this difference
+    std::optional<NoticeId> leftOut; // not mapped, for this reason
 };
 
 // The four shapes a rule takes.
-constexpr StepRule mapped(std::string_view kind, std::optional<ActionType> action, Content content, std::string_view partly = {}) {
+constexpr StepRule mapped(std::string_view kind, std::optional<ActionType> action, Content content,
+                          std::optional<NoticeId> partly = {}) {
     return {kind, kNone, Content::Empty, false, action, content, partly, {}};
 }
-constexpr StepRule onElement(std::string_view kind, ActionType action, Content content, std::string_view partly = {}) {
+constexpr StepRule onElement(std::string_view kind, ActionType action, Content content,
+                             std::optional<NoticeId> partly = {}) {
     return {kind, kNone, Content::Empty, true, action, content, partly, {}};
 }
-constexpr StepRule waitFor(std::string_view kind, std::string_view partly = {}) {
+constexpr StepRule waitFor(std::string_view kind, std::optional<NoticeId> partly = {}) {
     return {kind, atImplicitWaiting, Content::WaitTimeout, true, kNone, Content::Empty, partly, {}};
 }
-constexpr StepRule leftOut(std::string_view kind, std::string_view why) {
+constexpr StepRule leftOut(std::string_view kind, NoticeId why) {
     return {kind, kNone, Content::Empty, false, kNone, Content::Empty, {}, why};
 }
 
@@ -138,15 +140,16 @@ public:
     void add(ActionType type, std::string content) { steps_.push_back({type, std::move(content)}); }
     void add(Step step) { steps_.push_back(std::move(step)); }
 
-    // The step is left out whole: nothing it produced so far is kept, and the reason replaces any notes.
-    void leaveOut(std::string why) {
+    // The step is left out whole: nothing it produced so far is kept, and the reasons replace any notes.
+    void leaveOut(std::vector<Notice> why) {
         steps_.clear();
         why_ = std::move(why);
         left_ = true;
     }
-    void partly(const std::string& why) {
+    void leaveOut(Notice why) { leaveOut(std::vector<Notice>{std::move(why)}); }
+    void partly(Notice why) {
         if (!left_)
-            why_ += (why_.empty() ? "" : "; ") + why;
+            why_.push_back(std::move(why));
     }
     bool leftOut() const { return left_; }
 
@@ -154,7 +157,7 @@ public:
         for (Step& step : steps_)
             result_.steps.push_back(std::move(step));
         if (!why_.empty())
-            result_.warnings.push_back({index_, kind_, why_});
+            result_.warnings.push_back({index_, kind_, joinNotices(why_, Language::English), std::move(why_)});
     }
 
 private:
@@ -162,11 +165,14 @@ private:
     size_t index_;
     std::string kind_;
     std::vector<Step> steps_;
-    std::string why_;
+    std::vector<Notice> why_;
     bool left_ = false;
 };
 
 // ---- readers ---------------------------------------------------------------------------------------
+
+// Nothing is imported, for this reason (error in English, failure as the notice).
+void fail(ImportResult& result, Notice why);
 
 // Appends the recording's steps and warnings to result (root has a "steps" array).
 void readDevTools(const Json& root, ImportResult& result);
