@@ -407,4 +407,27 @@
             <translation>录制已结束：%1</translation>
         </message>
     </context>
+    <context>
+        <name>zelvane::shell::ActionListEditor</name>
+        <message>
+            <source>%1 example: %2</source>
+            <translation>%1 示例：%2</translation>
+        </message>
+        <message>
+            <source>Import from file %1: cannot read it</source>
+            <translation>从文件 %1 导入：无法读取该文件</translation>
+        </message>
+        <message>
+            <source>Import from file %1: %2</source>
+            <translation>从文件 %1 导入：%2</translation>
+        </message>
+        <message>
+            <source>Import from file %1: %2 rows, %3 steps left out</source>
+            <translation>从文件 %1 导入：%2 行，%3 个步骤未导入</translation>
+        </message>
+        <message>
+            <source>left out: %1</source>
+            <translation>未导入：%1</translation>
+        </message>
+    </context>
 </TS>

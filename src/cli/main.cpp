@@ -15,7 +15,7 @@ void usage() {
                "       zelvanetool-run script export|list FILE|- [--lang en|zh]\n"
                "       zelvanetool-run script import FILE|- [--format auto|devtools|side] [--test NAME]\n"
                "       zelvanetool-run report merge FILE... [-o FILE] [--junit FILE]\n"
-               "       zelvanetool-run report html FILE [-o FILE] [--embed-limit BYTES]\n"
+               "       zelvanetool-run report html FILE [-o FILE] [--embed-limit BYTES] [--lang en|zh]\n"
                "       zelvanetool-run record --profile ID [--host H] [--port N] [--lang en|zh]\n",
                stderr);
 }

@@ -1,7 +1,8 @@
 // zelvanetool-run report merge: one JSON report (and optionally one JUnit file) from the reports of
 // several runs, e.g. the shards of one profile list run on several machines.
 // zelvanetool-run report html: the HTML report of a JSON report, to standard output or -o FILE;
-// --embed-limit caps the bytes of pictures embedded (0: every picture linked).
+// --embed-limit caps the bytes of pictures embedded (0: every picture linked); --lang writes it in English
+// (en, the default) or Simplified Chinese (zh).
 #include "cli/commands.h"
 
 #include "platform/atomic_file.h"
@@ -22,7 +23,7 @@ namespace zelvane::cli {
 namespace {
 
 constexpr const char* kMergeUsage = "zelvanetool-run report merge FILE... [-o FILE] [--junit FILE]";
-constexpr const char* kHtmlUsage = "zelvanetool-run report html FILE [-o FILE] [--embed-limit BYTES]";
+constexpr const char* kHtmlUsage = "zelvanetool-run report html FILE [-o FILE] [--embed-limit BYTES] [--lang en|zh]";
 
 int usageError(const std::string& why, const char* usage = kMergeUsage) {
     std::fprintf(stderr, "zelvanetool-run report: %s (usage: %s)\n", why.c_str(), usage);
@@ -51,12 +52,20 @@ bool writeOut(const std::string& path, const std::string& text) {
 int htmlCommand(int argc, char** argv) {
     std::optional<std::string> input, output;
     std::optional<long long> embedLimit;
+    script::Language language = script::Language::English;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "-o" || arg == "--output" || arg == "--embed-limit") {
+        if (arg == "-o" || arg == "--output" || arg == "--embed-limit" || arg == "--lang") {
             if (i + 1 >= argc)
                 return usageError(arg + " needs a value", kHtmlUsage);
             const std::string value = argv[++i];
+            if (arg == "--lang") {
+                const auto chosen = script::languageFromCode(value);
+                if (!chosen)
+                    return usageError("--lang takes en or zh", kHtmlUsage);
+                language = *chosen;
+                continue;
+            }
             if (arg != "--embed-limit") {
                 output = value;
                 continue;
@@ -81,7 +90,7 @@ int htmlCommand(int argc, char** argv) {
         return 1;
     }
     const std::string html =
-        htmlReportFor(*report, output.value_or(""),
+        htmlReportFor(*report, output.value_or(""), language,
                       embedLimit ? static_cast<std::size_t>(*embedLimit) : runner::kDefaultEmbedTotalLimit);
     if (!output) {
         std::fwrite(html.data(), 1, html.size(), stdout);

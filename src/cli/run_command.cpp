@@ -2,8 +2,9 @@
 // with every log line on standard output, optional JSON and JUnit reports, and an exit status for scripts
 // and CI: 0 all profiles started and nothing failed, 1 a failure or no profile to run, 2 bad usage or an unreadable
 // script, 130 after Ctrl-C (the current step finishes and the run ends with its end line).
-// --html writes the HTML report too (its pictures linked relative to its folder past the embed limit), and
-// then the JSON report also carries the run's script name, start and wall time.
+// --html writes the HTML report too (its pictures linked relative to its folder past the embed limit), in
+// the --lang language (English by default), and then the JSON report also carries the run's script name,
+// start and wall time.
 #include "cli/commands.h"
 #include "cli/interrupt_watch.h"
 #include "cli/script_input.h"
@@ -12,15 +13,14 @@
 #include "platform/atomic_file.h"
 #include "platform/text_util.h"
 #include "runner/html_report.h"
+#include "runner/run_collector.h"
 #include "runner/run_report.h"
 #include "runner/run_settings.h"
-#include "runner/run_text.h"
 #include "runner/runner.h"
 #include "runner/string_table.h"
 #include "script/action_catalogue.h"
 #include "script/action_list.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -150,12 +150,13 @@ std::string findToken(Options& options) {
     return "--all-profiles needs --token, --token-file or ZELVANE_TOKEN";
 }
 
-// Prints each line as the window's log shows it and keeps the results for the reports, in list order.
-// With several profiles at once and a terminal on standard error, the profiles in flight show there on
-// one line that is rewritten in place.
+// Prints each line as the window's log shows it and hands the results to the run's collector for the
+// reports. With several profiles at once and a terminal on standard error, the profiles in flight show
+// there on one line that is rewritten in place.
 class PrintingObserver final : public runner::RunObserver {
 public:
-    explicit PrintingObserver(bool showInFlight) : showInFlight_(showInFlight) {}
+    PrintingObserver(runner::RunCollector& results, bool showInFlight)
+        : results_(results), showInFlight_(showInFlight) {}
 
     void log(const std::string& line) override {
         clearStatus();
@@ -165,14 +166,8 @@ public:
             std::fputc('\n', stdout);
         std::fflush(stdout);
     }
-    void profileFinished(const runner::ProfileResult& result) override {
-        auto& profiles = report.profiles;
-        auto at =
-            std::upper_bound(profiles.begin(), profiles.end(), result.listIndex,
-                             [](std::size_t index, const runner::ProfileResult& p) { return index < p.listIndex; });
-        profiles.insert(at, result);
-    }
-    void profileListFailed() override { report.profileListFailed = true; }
+    void profileFinished(const runner::ProfileResult& result) override { results_.profileFinished(result); }
+    void profileListFailed() override { results_.profileListFailed(); }
     void inFlight(const std::vector<runner::InFlightProfile>& profiles) override {
         if (!showInFlight_)
             return;
@@ -191,8 +186,6 @@ public:
     }
     void finished() override { clearStatus(); }
 
-    runner::RunReport report;
-
 private:
     void clearStatus() {
         if (statusShown_)
@@ -200,6 +193,7 @@ private:
         statusShown_ = false;
     }
 
+    runner::RunCollector& results_;
     bool showInFlight_;
     bool statusShown_ = false;
 };
@@ -214,17 +208,9 @@ bool writeReport(const std::string& path, const std::string& text) {
 
 } // namespace
 
-std::string htmlReportFor(const runner::RunReport& report, const std::string& htmlPath, std::size_t embedLimit) {
-    runner::HtmlReportOptions options;
-    options.scriptName = report.scriptName;
-    options.startedAt = report.startedAt;
-    options.wallMilliseconds = report.wallMilliseconds;
-    options.reportFolder = std::filesystem::path(htmlPath).parent_path().string();
-    if (options.reportFolder.empty())
-        options.reportFolder = ".";
-    options.readPicture = runner::readPictureFile;
-    options.embedTotalLimit = embedLimit;
-    return runner::htmlReport(report, options);
+std::string htmlReportFor(const runner::RunReport& report, const std::string& htmlPath, script::Language language,
+                          std::size_t embedLimit) {
+    return runner::htmlReport(report, runner::htmlReportOptions(report, htmlPath, language, embedLimit));
 }
 
 int runCommand(int argc, char** argv) {
@@ -283,10 +269,10 @@ int runCommand(int argc, char** argv) {
     }
 
     runner::StringTable strings(language);
-    PrintingObserver observer(settings.parallel > 1 && ::isatty(STDERR_FILENO) == 1);
+    runner::RunCollector results;
+    PrintingObserver observer(results, settings.parallel > 1 && ::isatty(STDERR_FILENO) == 1);
 
-    const auto startedAt = std::chrono::system_clock::now();
-    const auto begin = std::chrono::steady_clock::now();
+    results.runStarted();
     {
         InterruptWatch ctrlC;
         {
@@ -298,35 +284,36 @@ int runCommand(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         }
-        observer.report.interrupted = ctrlC.interrupted();
+        results.runEnded(ctrlC.interrupted());
     }
+    runner::RunReport report = results.report();
     if (options.html) {
-        auto& report = observer.report;
         report.scriptName =
             *options.script == "-" ? "standard input" : std::filesystem::path(*options.script).filename().string();
-        report.startedAt = runner::timeStamp(startedAt);
-        report.wallMilliseconds =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    } else {
+        // Without an HTML report the JSON report is as it always was: no run times.
+        report.startedAt.clear();
+        report.wallMilliseconds = -1;
     }
 
     bool written = true;
     if (options.report)
-        written = writeReport(*options.report, runner::reportJson(observer.report)) && written;
+        written = writeReport(*options.report, runner::reportJson(report)) && written;
     if (options.junit)
-        written = writeReport(*options.junit, runner::junitXml(observer.report)) && written;
+        written = writeReport(*options.junit, runner::junitXml(report)) && written;
     if (options.html)
         written = writeReport(*options.html,
-                              htmlReportFor(observer.report, *options.html, runner::kDefaultEmbedTotalLimit)) &&
+                              htmlReportFor(report, *options.html, language, runner::kDefaultEmbedTotalLimit)) &&
                   written;
 
-    if (observer.report.interrupted)
+    if (report.interrupted)
         return 130;
     // Blank IDs are dropped: a run that had nothing left to run did not succeed.
-    if (observer.report.profiles.empty()) {
+    if (report.profiles.empty()) {
         std::fprintf(stderr, "zelvanetool-run run: no profile to run\n");
         return 1;
     }
-    return runner::runSucceeded(observer.report) && written ? 0 : 1;
+    return runner::runSucceeded(report) && written ? 0 : 1;
 }
 
 } // namespace zelvane::cli

@@ -3,6 +3,7 @@
 #include "devtools/devtools_navigation.h"
 #include "profileservice/local_api.h"
 #include "runner/action_rules.h"
+#include "runner/failure_reason.h"
 #include "runner/run_text.h"
 #include "runner/script_ended.h"
 #include "script/action_catalogue.h"
@@ -26,15 +27,15 @@ constexpr const char* kScrollScript = "window.scrollBy(0,300)";
 // What one step did, for the observer and the report.
 struct StepRun {
     StepOutcome outcome = StepOutcome::Ok;
-    std::string error;
+    Reason error;
     std::string screenshotFile;
 
     void skipped() { outcome = StepOutcome::Skipped; }
     void notFound() { outcome = StepOutcome::NotFound; }
-    void failed(const std::string& why) {
+    void failed(Reason why) {
         if (outcome != StepOutcome::Failed) {
             outcome = StepOutcome::Failed;
-            error = why;
+            error = std::move(why);
         }
     }
 };
@@ -111,13 +112,13 @@ private:
         try {
             work();
         } catch (const std::exception& e) {
-            step.failed(e.what());
+            step.failed(reasonOf(e));
         }
     }
 
     void checkDriver(StepRun& step) {
         if (driver_.HasError())
-            step.failed(driver_.ErrorMessage());
+            step.failed(Reason::verbatim(driver_.ErrorMessage()));
     }
 
     // Types 9 to 13: nothing at all for an empty content; otherwise the line, then the guarded work.
@@ -135,8 +136,9 @@ private:
         c_.log(content);
         const std::string failure =
             devtools::NavigateViaDevTools(content, c_.debuggerHost, c_.debuggerPort, c_.log, c_.sleeper);
+        // The navigation's reasons are given in their English form.
         if (!failure.empty())
-            step.failed(failure);
+            step.failed(Reason::fromText(failure));
     }
 
     void setWindowSize(const std::string& content, StepRun& step) {
@@ -212,7 +214,7 @@ private:
             std::error_code error;
             std::filesystem::create_directories(folder, error);
             if (error)
-                return step.failed("cannot create the folder " + folder + ": " + error.message());
+                return step.failed(Reason(ReasonId::CannotCreateFolder, {folder, error.message()}));
         }
         step.screenshotFile = file;
         driver_.ScreenShot(file);
@@ -227,25 +229,25 @@ public:
         const std::string file =
             folder + safeFileName(c_.profileId) + "-step" + std::to_string(index + 1) + "-failed.png";
         c_.log("Failure ScreenShot :" + file);
-        std::string why;
+        Reason why;
         try {
             std::error_code error;
             std::filesystem::create_directories(folder, error);
             if (error)
-                why = "cannot create the folder " + folder + ": " + error.message();
+                why = Reason(ReasonId::CannotCreateFolder, {folder, error.message()});
             else {
                 driver_.ScreenShot(file);
                 if (driver_.HasError())
-                    why = driver_.ErrorMessage();
+                    why = Reason::verbatim(driver_.ErrorMessage());
             }
         } catch (const std::exception& e) {
-            why = e.what();
+            why = reasonOf(e);
         }
         if (why.empty()) {
             step.failureScreenshotFile = file;
         } else {
-            step.failureScreenshotError = why;
-            c_.log("Failure ScreenShot not taken :" + why);
+            c_.log("Failure ScreenShot not taken :" + why.english());
+            step.failureScreenshotError = std::move(why);
         }
     }
 
@@ -293,7 +295,7 @@ private:
         if (profileservice::RequestProfileStop(c_.localApiHost, c_.localApiPort, c_.profileId, answer, c_.sleeper))
             c_.log(answer);
         else
-            step.failed("the profile stop request failed");
+            step.failed(Reason(ReasonId::StopRequestFailed));
     }
 
     ScriptContext& c_;
@@ -354,7 +356,8 @@ void RunScript(const script::ScriptSteps& script, ScriptContext& context, Profil
                 interpreter.run(entry.step, run);
             } catch (const std::exception& e) {
                 // An unguarded step's failure ends this profile's script; what is left is reported skipped.
-                run.failed(e.what());
+                // An entry that cannot run ends it with the script reader's (English) reason.
+                run.failed(reasonOf(e));
                 finish();
                 for (std::size_t k = i + 1; k < entries.size(); ++k)
                     result.steps.push_back(stepResult(k, entries[k]));

@@ -2,6 +2,8 @@
 
 #include "platform/atomic_file.h"
 #include "platform/text_util.h"
+#include "runner/string_table.h"
+#include "script/action_catalogue.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -15,11 +17,48 @@ std::string esc(const std::string& text) {
     return xmlEscape(text);
 }
 
-std::string seconds(long long milliseconds) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f s", static_cast<double>(milliseconds) / 1000.0);
-    return buffer;
-}
+// The report's texts in its language.
+class Texts {
+public:
+    explicit Texts(script::Language language) : language_(language) {}
+
+    script::Language language() const { return language_; }
+    std::string operator()(StringId id) const { return StringTable::lookup(id, language_); }
+    std::string operator()(StringId id, std::initializer_list<std::string_view> arguments) const {
+        return StringTable::format(id, language_, arguments);
+    }
+
+    std::string seconds(long long milliseconds) const {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(milliseconds) / 1000.0);
+        return (*this)(StringId::HtmlSeconds, {buffer});
+    }
+    std::string outcome(StepOutcome outcome) const {
+        switch (outcome) {
+        case StepOutcome::Ok:
+            return (*this)(StringId::HtmlOutcomeOk);
+        case StepOutcome::NotFound:
+            return (*this)(StringId::HtmlOutcomeNotFound);
+        case StepOutcome::Failed:
+            return (*this)(StringId::HtmlOutcomeFailed);
+        case StepOutcome::Skipped:
+            break;
+        }
+        return (*this)(StringId::HtmlOutcomeSkipped);
+    }
+    // The step's action: its name in the report's language (the stored English name in English), or its
+    // type code.
+    std::string action(const StepResult& step) const {
+        std::string name = step.name;
+        if (language_ != script::Language::English)
+            name = script::ActionTypeName(script::ActionType{step.type}, language_).value_or(step.name);
+        return name.empty() ? (*this)(StringId::HtmlTypeCode, {std::to_string(step.type)}) : name;
+    }
+    std::string number(const StepResult& step) const { return std::to_string(step.index + 1); }
+
+private:
+    script::Language language_;
+};
 
 // The picture's type from its first bytes; nothing for a format a browser may not show. The screenshot
 // step writes PNG whatever the file name says, so the name is not trusted.
@@ -71,7 +110,7 @@ std::string relativeLink(const std::string& path, const std::string& reportFolde
 
 class PictureCatalog {
 public:
-    explicit PictureCatalog(const HtmlReportOptions& options) : o_(options) {}
+    PictureCatalog(const HtmlReportOptions& options, const Texts& texts) : o_(options), t_(texts) {}
 
     // A thumbnail that opens full size, or a note that the picture is missing.
     std::string thumbnail(const std::string& path, const std::string& caption) {
@@ -80,8 +119,8 @@ public:
         if (o_.readPicture) {
             const auto bytes = o_.readPicture(path);
             if (!bytes)
-                return "<figure class=\"shot missing\"><figcaption>" + esc(caption) + ": " + esc(path) +
-                       " (not found)</figcaption></figure>";
+                return "<figure class=\"shot missing\"><figcaption>" +
+                       t_(StringId::HtmlPictureNotFound, {esc(caption), esc(path)}) + "</figcaption></figure>";
             const char* type = pictureType(*bytes);
             if (type && bytes->size() <= o_.embedPictureLimit && embedded_ + bytes->size() <= o_.embedTotalLimit) {
                 embedded_ += bytes->size();
@@ -96,12 +135,13 @@ public:
         // An embedded picture is not repeated in the link: the viewer takes it from the thumbnail.
         const std::string link = embedded ? "<a class=\"open\" href=\"#\">" : "<a class=\"open\" href=\"" + src + "\">";
         return "<figure class=\"shot\">" + link + "<img class=\"thumb\" src=\"" + src + "\" alt=\"" + esc(caption) +
-               "\" data-embedded=\"" + (embedded ? "1" : "0") + "\"></a><figcaption>" + esc(caption) + ": " +
-               esc(path) + "</figcaption></figure>";
+               "\" data-embedded=\"" + (embedded ? "1" : "0") + "\"></a><figcaption>" +
+               t_(StringId::HtmlWhy, {esc(caption), esc(path)}) + "</figcaption></figure>";
     }
 
 private:
     const HtmlReportOptions& o_;
+    const Texts& t_;
     std::size_t embedded_ = 0;
 };
 
@@ -154,56 +194,57 @@ document.addEventListener('keydown',function(e){if(e.key==='Escape'){viewer.clas
 })();
 )";
 
-std::string count(const char* id, const char* label, std::size_t value) {
+std::string count(const char* id, const std::string& label, std::size_t value) {
     return std::string("<div class=\"count\"><b id=\"") + id + "\">" + std::to_string(value) + "</b>" + label +
            "</div>";
 }
 
-std::string stepLabel(const StepResult& step) {
-    return "step " + std::to_string(step.index + 1) + " (" +
-           (step.name.empty() ? "type " + std::to_string(step.type) : step.name) + ")";
-}
-
-std::string profileCard(const ProfileResult& profile, PictureCatalog& pictures) {
-    const bool failed = profileFailed(profile);
-    const char* status = !profile.started ? "not-started" : failed ? "failed" : "ok";
-    const char* statusText = !profile.started ? "not started" : failed ? "failed" : "ok";
-    long long total = 0;
-    for (const auto& step : profile.steps)
-        total += step.milliseconds;
+std::string profileCard(const ProfileResult& profile, PictureCatalog& pictures, const Texts& t) {
+    const ProfileStatus state = profileStatus(profile);
+    const char* status = state == ProfileStatus::NotStarted ? "not-started"
+                         : state == ProfileStatus::Failed   ? "failed"
+                                                            : "ok";
+    const std::string statusText = t(state == ProfileStatus::NotStarted ? StringId::HtmlNotStarted
+                                     : state == ProfileStatus::Failed   ? StringId::HtmlFailed
+                                                                        : StringId::HtmlOk);
 
     std::string card = std::string("<section class=\"card ") + status + "\" data-status=\"" + status +
                        "\"><h2><span class=\"badge\">" + statusText + "</span><span class=\"id\">" +
-                       esc(profile.profileId) + "</span><small>" + seconds(total) + "</small></h2>\n";
+                       esc(profile.profileId) + "</span><small>" + t.seconds(profileMilliseconds(profile)) +
+                       "</small></h2>\n";
     if (!profile.error.empty())
-        card += "<div class=\"why profile-error\">" + esc(profile.error) + "</div>\n";
+        card += "<div class=\"why profile-error\">" + esc(profile.error.text(t.language())) + "</div>\n";
     for (const auto& step : profile.steps) {
         if (!stepFailed(step))
             continue;
-        card += "<div class=\"why failing-step\"><b>" + esc(stepLabel(step)) + " " + stepOutcomeName(step.outcome) +
-                "</b>" + (step.error.empty() ? std::string() : ": " + esc(step.error)) + "</div>\n";
+        const std::string label = t(StringId::HtmlStepAction, {t.number(step), t.action(step)});
+        const std::string what = "<b>" + t(StringId::HtmlStepOutcome, {esc(label), t.outcome(step.outcome)}) + "</b>";
+        card += "<div class=\"why failing-step\">" +
+                (step.error.empty() ? what : t(StringId::HtmlWhy, {what, esc(step.error.text(t.language()))})) +
+                "</div>\n";
         break; // the first failure is the one that matters; the table shows the others
     }
 
     std::string shots;
     if (!profile.steps.empty()) {
-        card += "<table><thead><tr><th>#</th><th>action</th><th>content</th><th>outcome</th><th>error</th>"
-                "<th>ms</th></tr></thead><tbody>\n";
+        card += "<table><thead><tr><th>#</th><th>" + t(StringId::HtmlColumnAction) + "</th><th>" +
+                t(StringId::HtmlColumnContent) + "</th><th>" + t(StringId::HtmlColumnOutcome) + "</th><th>" +
+                t(StringId::HtmlColumnError) + "</th><th>" + t(StringId::HtmlColumnMs) + "</th></tr></thead><tbody>\n";
         for (const auto& step : profile.steps) {
-            const char* outcome = stepOutcomeName(step.outcome);
-            card += std::string("<tr class=\"") + outcome + "\"><td>" + std::to_string(step.index + 1) + "</td><td>" +
-                    esc(step.name.empty() ? "type " + std::to_string(step.type) : step.name) +
-                    "</td><td class=\"content\">" + esc(step.content) + "</td><td>" + outcome + "</td><td>" +
-                    esc(step.error) + "</td><td class=\"ms\">" + std::to_string(step.milliseconds) + "</td></tr>\n";
+            const std::string number = t.number(step);
+            card += std::string("<tr class=\"") + stepOutcomeName(step.outcome) + "\"><td>" + number + "</td><td>" +
+                    esc(t.action(step)) + "</td><td class=\"content\">" + esc(step.content) + "</td><td>" +
+                    t.outcome(step.outcome) + "</td><td>" + esc(step.error.text(t.language())) +
+                    "</td><td class=\"ms\">" + std::to_string(step.milliseconds) + "</td></tr>\n";
             if (!step.screenshotFile.empty())
-                shots += pictures.thumbnail(step.screenshotFile, "step " + std::to_string(step.index + 1));
+                shots += pictures.thumbnail(step.screenshotFile, t(StringId::HtmlStep, {number}));
             if (!step.failureScreenshotFile.empty())
-                shots += pictures.thumbnail(step.failureScreenshotFile,
-                                            "step " + std::to_string(step.index + 1) + " failed");
+                shots += pictures.thumbnail(step.failureScreenshotFile, t(StringId::HtmlStepFailed, {number}));
             if (!step.failureScreenshotError.empty())
-                shots += "<figure class=\"shot missing\"><figcaption>step " + std::to_string(step.index + 1) +
-                         " failed: no screenshot taken (" + esc(step.failureScreenshotError) +
-                         ")</figcaption></figure>";
+                shots += "<figure class=\"shot missing\"><figcaption>" +
+                         t(StringId::HtmlNoFailureShot,
+                           {number, esc(step.failureScreenshotError.text(t.language()))}) +
+                         "</figcaption></figure>";
         }
         card += "</tbody></table>\n";
     }
@@ -222,63 +263,68 @@ std::optional<std::string> readPictureFile(const std::string& path) {
 }
 
 std::string htmlReport(const RunReport& report, const HtmlReportOptions& options) {
-    std::size_t ok = 0, failed = 0, notStarted = 0, steps = 0, stepsOk = 0, stepsFailed = 0, stepsSkipped = 0;
-    long long stepMilliseconds = 0;
-    for (const auto& profile : report.profiles) {
-        if (!profile.started)
-            ++notStarted;
-        else if (profileFailed(profile))
-            ++failed;
-        else
-            ++ok;
-        for (const auto& step : profile.steps) {
-            ++steps;
-            stepMilliseconds += step.milliseconds;
-            if (step.outcome == StepOutcome::Ok)
-                ++stepsOk;
-            else if (stepFailed(step))
-                ++stepsFailed;
-            else
-                ++stepsSkipped;
-        }
-    }
+    const Texts t(options.language);
+    const RunTotals totals = runTotals(report.profiles);
 
     std::string meta;
     if (!options.scriptName.empty())
-        meta += "<span>script <b id=\"script\">" + esc(options.scriptName) + "</b></span>";
+        meta += "<span>" + t(StringId::HtmlScript) + " <b id=\"script\">" + esc(options.scriptName) + "</b></span>";
     if (!options.startedAt.empty())
-        meta += "<span>started <b id=\"started\">" + esc(options.startedAt) + "</b></span>";
+        meta += "<span>" + t(StringId::HtmlStarted) + " <b id=\"started\">" + esc(options.startedAt) + "</b></span>";
     if (options.wallMilliseconds >= 0)
-        meta += "<span>wall time <b id=\"wall\">" + seconds(options.wallMilliseconds) + "</b></span>";
+        meta += "<span>" + t(StringId::HtmlWallTime) + " <b id=\"wall\">" + t.seconds(options.wallMilliseconds) +
+                "</b></span>";
     else
-        meta += "<span>steps took <b id=\"wall\">" + seconds(stepMilliseconds) + "</b></span>";
+        meta += "<span>" + t(StringId::HtmlStepsTook) + " <b id=\"wall\">" + t.seconds(totals.stepMilliseconds) +
+                "</b></span>";
 
-    std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+    const std::string title = t(StringId::HtmlTitle);
+    std::string html = "<!DOCTYPE html>\n<html lang=\"" + t(StringId::HtmlLanguageTag) +
+                       "\"><head><meta charset=\"utf-8\">\n"
                        // Nothing but the page itself, its pictures and its own inline style and script.
                        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
                        "img-src data: file: 'self'; style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
-                       "<meta name=\"viewport\" content=\"width=device-width\">\n<title>zelvanetool-run report";
+                       "<meta name=\"viewport\" content=\"width=device-width\">\n<title>" +
+                       title;
     if (!options.scriptName.empty())
         html += " - " + esc(options.scriptName);
     html += "</title>\n<style>" + std::string(kStyle) + "</style></head>\n<body>\n";
-    html += "<header><h1>zelvanetool-run report</h1><div class=\"meta\">" + meta + "</div></header>\n";
-    html += "<div class=\"counts\">" + count("count-profiles", "profiles", report.profiles.size()) +
-            count("count-ok", "ok", ok) + count("count-failed", "failed", failed) +
-            count("count-not-started", "not started", notStarted) + count("count-steps", "steps", steps) +
-            count("count-steps-ok", "steps ok", stepsOk) + count("count-steps-failed", "steps failed", stepsFailed) +
-            count("count-steps-skipped", "steps skipped", stepsSkipped) + "</div>\n";
+    html += "<header><h1>" + title + "</h1><div class=\"meta\">" + meta + "</div></header>\n";
+    html += "<div class=\"counts\">" + count("count-profiles", t(StringId::HtmlProfiles), totals.profiles) +
+            count("count-ok", t(StringId::HtmlOk), totals.ok) +
+            count("count-failed", t(StringId::HtmlFailed), totals.failed) +
+            count("count-not-started", t(StringId::HtmlNotStarted), totals.notStarted) +
+            count("count-steps", t(StringId::HtmlSteps), totals.steps) +
+            count("count-steps-ok", t(StringId::HtmlStepsOk), totals.stepsOk) +
+            count("count-steps-failed", t(StringId::HtmlStepsFailed), totals.stepsFailedOrNotFound()) +
+            count("count-steps-skipped", t(StringId::HtmlStepsSkipped), totals.stepsSkipped) + "</div>\n";
     if (report.profileListFailed)
-        html += "<div class=\"banner\" id=\"list-failed\">The online profile list could not be read.</div>\n";
+        html += "<div class=\"banner\" id=\"list-failed\">" + t(StringId::HtmlListFailed) + "</div>\n";
     if (report.interrupted)
-        html += "<div class=\"banner\" id=\"interrupted\">The run was interrupted.</div>\n";
-    html += "<div class=\"filter\"><label><input type=\"checkbox\" id=\"only-failures\"> failures only</label></div>\n"
-            "<main>\n";
-    PictureCatalog pictures(options);
+        html += "<div class=\"banner\" id=\"interrupted\">" + t(StringId::HtmlInterrupted) + "</div>\n";
+    html += "<div class=\"filter\"><label><input type=\"checkbox\" id=\"only-failures\"> " +
+            t(StringId::HtmlFailuresOnly) + "</label></div>\n<main>\n";
+    PictureCatalog pictures(options, t);
     for (const auto& profile : report.profiles)
-        html += profileCard(profile, pictures);
-    html += "</main>\n<div id=\"viewer\"><img id=\"viewer-img\" alt=\"full size\"></div>\n<script>" +
-            std::string(kScript) + "</script>\n</body></html>\n";
+        html += profileCard(profile, pictures, t);
+    html += "</main>\n<div id=\"viewer\"><img id=\"viewer-img\" alt=\"" + t(StringId::HtmlFullSize) +
+            "\"></div>\n<script>" + std::string(kScript) + "</script>\n</body></html>\n";
     return html;
+}
+
+HtmlReportOptions htmlReportOptions(const RunReport& report, const std::string& reportFile, script::Language language,
+                                    std::size_t embedTotalLimit) {
+    HtmlReportOptions options;
+    options.scriptName = report.scriptName;
+    options.startedAt = report.startedAt;
+    options.wallMilliseconds = report.wallMilliseconds;
+    options.reportFolder = std::filesystem::path(reportFile).parent_path().string();
+    if (options.reportFolder.empty())
+        options.reportFolder = ".";
+    options.readPicture = readPictureFile;
+    options.embedTotalLimit = embedTotalLimit;
+    options.language = language;
+    return options;
 }
 
 } // namespace zelvane::runner

@@ -3,10 +3,13 @@
 // its status, failing step and error, the step table and the screenshots as thumbnails that open full
 // size; a check box shows failures only. No network, no external files but the pictures linked past the
 // embed limit. Every text from outside (IDs, errors, step content, file names) is escaped.
+// Written in the run's language (the string table's texts, reasons in that language, actions by their
+// names in it); in English it is the page it always was.
 // Pure function, any thread: pictures are read only through the reader the host passes. A picture that
 // cannot be read is shown as missing, never a failure of the report.
 
 #include "runner/run_report.h"
+#include "script/language.h"
 
 #include <cstddef>
 #include <functional>
@@ -33,9 +36,16 @@ struct HtmlReportOptions {
     std::size_t embedPictureLimit = kDefaultEmbedPictureLimit;
     std::size_t embedTotalLimit = kDefaultEmbedTotalLimit;
     PictureReader readPicture; // empty: nothing is embedded, every picture is linked
+    script::Language language = script::Language::English;
 };
 
 std::string htmlReport(const RunReport& report, const HtmlReportOptions& options);
+
+// The options every host writes a run's report with: the run's script name and times, the folder of
+// reportFile (the current folder when it names none, as for "": a report on standard output), pictures read from disk and embedded up to the default picture limit and embedTotalLimit in all,
+// and the run's language.
+HtmlReportOptions htmlReportOptions(const RunReport& report, const std::string& reportFile, script::Language language,
+                                    std::size_t embedTotalLimit = kDefaultEmbedTotalLimit);
 
 // Reads a picture from disk; the reader hosts pass to htmlReport.
 std::optional<std::string> readPictureFile(const std::string& path);

@@ -1,8 +1,8 @@
 #include "runner/recording.h"
 
 #include "platform/text_util.h"
-#include "profileservice/local_api.h"
 #include "runner/attach_rules.h"
+#include "runner/profile_start.h"
 
 #include <exception>
 
@@ -15,27 +15,17 @@ RecordingTarget StartProfileForRecording(const std::string& host, std::uint16_t 
         target.error = "no profile ID";
         return target;
     }
-    const auto start = profileservice::RequestProfileStart(host, port, id);
-    if (!start.requestOk) {
-        target.error = "the profile start request failed";
-        return target;
-    }
+    const ProfileStart start = StartProfile(host, port, id);
     target.startAnswer = start.answer;
-    const auto& answer = start.parsed;
-    if (!answer.json) {
-        target.error = "the start answer is not JSON";
-    } else if (!answer.ok) {
-        target.error = answer.hasStatus ? "the profile was not started: status " + answer.status
-                                        : "the start answer has no status";
-    } else if (!answer.hasValue) {
-        target.error = "the start answer has no \"value\"";
+    if (!start.failure.empty()) {
+        target.error = start.failure.english();
     } else {
         try {
-            const std::string address = debuggerAddressFromUrl(answer.value);
+            const std::string address = debuggerAddressFromUrl(start.debuggerUrl);
             target.debuggerHost = debuggerHostFromAddress(address);
             target.debuggerPort = debuggerPortFromAddress(address);
         } catch (const std::exception&) {
-            target.error = "the start answer's \"value\" is no debugger address: " + answer.value;
+            target.error = "the start answer's \"value\" is no debugger address: " + start.debuggerUrl;
         }
     }
     return target;

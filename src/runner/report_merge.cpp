@@ -25,12 +25,13 @@ StepResult stepFromJson(const Json& json) {
     if (!outcome)
         throw std::invalid_argument("unknown outcome");
     step.outcome = *outcome;
-    step.error = json.at("error").get<std::string>();
+    // Reasons are stored as their English texts: a known one reads back as its typed reason.
+    step.error = Reason::fromText(json.at("error").get<std::string>());
     step.milliseconds = json.at("milliseconds").get<long long>();
     step.screenshotFile = json.at("screenshotFile").get<std::string>();
     if (json.contains("failureScreenshotFile")) {
         step.failureScreenshotFile = json.at("failureScreenshotFile").get<std::string>();
-        step.failureScreenshotError = json.value("failureScreenshotError", std::string());
+        step.failureScreenshotError = Reason::fromText(json.value("failureScreenshotError", std::string()));
     }
     return step;
 }
@@ -56,7 +57,7 @@ std::optional<RunReport> reportFromJson(const std::string& text) {
             profile.started = item.at("started").get<bool>();
             profile.driverPath = item.at("driverPath").get<std::string>();
             profile.sessionOpened = item.at("sessionOpened").get<bool>();
-            profile.error = item.at("error").get<std::string>();
+            profile.error = Reason::fromText(item.at("error").get<std::string>());
             for (const auto& step : item.at("steps"))
                 profile.steps.push_back(stepFromJson(step));
             report.profiles.push_back(std::move(profile));

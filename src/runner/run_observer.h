@@ -7,6 +7,7 @@
 // blocking call; the command line prints it). finished() is the last call of a run.
 // The progress and result calls feed status displays and reports; the log lines do not depend on them.
 
+#include "runner/reason.h"
 #include "script/step.h"
 
 #include <cstddef>
@@ -25,13 +26,13 @@ struct StepResult {
     std::string name; // the action's English name, empty for an unknown type
     std::string content;
     StepOutcome outcome = StepOutcome::Skipped;
-    std::string error;
+    Reason error; // why the step failed
     long long milliseconds = 0;
     std::string screenshotFile;
     // With screenshots on failure: the picture taken after the step failed or found nothing; when taking
     // it failed, why (and no file).
     std::string failureScreenshotFile;
-    std::string failureScreenshotError;
+    Reason failureScreenshotError;
 };
 
 struct ProfileResult {
@@ -40,7 +41,7 @@ struct ProfileResult {
     bool started = false;      // the start answer's status was "OK"
     std::string driverPath;    // the driver executable started, empty when none
     bool sessionOpened = false;
-    std::string error; // why the profile's work ended early, empty when it did not
+    Reason error; // why the profile's work ended early, empty when it did not
     std::vector<StepResult> steps;
 };
 

@@ -36,9 +36,9 @@ std::string failureText(const ProfileResult& profile) {
         text += part;
     };
     if (!profile.started)
-        add("not started" + (profile.error.empty() ? std::string() : ": " + profile.error));
+        add("not started" + (profile.error.empty() ? std::string() : ": " + profile.error.english()));
     else if (!profile.error.empty())
-        add(profile.error);
+        add(profile.error.english());
     for (const auto& step : profile.steps) {
         if (!stepFailed(step))
             continue;
@@ -46,7 +46,7 @@ std::string failureText(const ProfileResult& profile) {
                            (step.name.empty() ? "type " + std::to_string(step.type) : step.name) + ") " +
                            stepOutcomeName(step.outcome);
         if (!step.error.empty())
-            part += ": " + step.error;
+            part += ": " + step.error.english();
         add(part);
     }
     return text;
@@ -63,6 +63,56 @@ bool profileFailed(const ProfileResult& profile) {
     return false;
 }
 
+ProfileStatus profileStatus(const ProfileResult& profile) {
+    if (!profile.started)
+        return ProfileStatus::NotStarted;
+    return profileFailed(profile) ? ProfileStatus::Failed : ProfileStatus::Ok;
+}
+
+void RunTotals::add(const ProfileResult& profile) {
+    ++profiles;
+    switch (profileStatus(profile)) {
+    case ProfileStatus::Ok:
+        ++ok;
+        ++started;
+        break;
+    case ProfileStatus::Failed:
+        ++failed;
+        ++started;
+        ++failedProfiles;
+        break;
+    case ProfileStatus::NotStarted:
+        ++notStarted;
+        ++failedProfiles;
+        break;
+    }
+    for (const auto& step : profile.steps) {
+        ++steps;
+        stepMilliseconds += step.milliseconds;
+        switch (step.outcome) {
+        case StepOutcome::Ok:
+            ++stepsOk;
+            break;
+        case StepOutcome::NotFound:
+            ++stepsNotFound;
+            break;
+        case StepOutcome::Failed:
+            ++stepsFailed;
+            break;
+        case StepOutcome::Skipped:
+            ++stepsSkipped;
+            break;
+        }
+    }
+}
+
+RunTotals runTotals(const std::vector<ProfileResult>& profiles) {
+    RunTotals totals;
+    for (const auto& profile : profiles)
+        totals.add(profile);
+    return totals;
+}
+
 bool runSucceeded(const RunReport& report) {
     if (report.profileListFailed)
         return false;
@@ -75,7 +125,6 @@ bool runSucceeded(const RunReport& report) {
 std::string reportJson(const RunReport& report) {
     using Json = nlohmann::ordered_json;
     Json profiles = Json::array();
-    std::size_t started = 0, failedProfiles = 0, steps = 0, ok = 0, notFound = 0, failed = 0, skipped = 0;
     for (const auto& profile : report.profiles) {
         Json stepList = Json::array();
         for (const auto& step : profile.steps) {
@@ -84,52 +133,36 @@ std::string reportJson(const RunReport& report) {
                       {"name", step.name},
                       {"content", step.content},
                       {"outcome", stepOutcomeName(step.outcome)},
-                      {"error", step.error},
+                      {"error", step.error.english()},
                       {"milliseconds", step.milliseconds},
                       {"screenshotFile", step.screenshotFile}};
             // Only where a failure screenshot was tried: a run without the option writes what it always did.
             if (!step.failureScreenshotFile.empty() || !step.failureScreenshotError.empty()) {
                 item["failureScreenshotFile"] = step.failureScreenshotFile;
-                item["failureScreenshotError"] = step.failureScreenshotError;
+                item["failureScreenshotError"] = step.failureScreenshotError.english();
             }
             stepList.push_back(std::move(item));
-            ++steps;
-            switch (step.outcome) {
-            case StepOutcome::Ok:
-                ++ok;
-                break;
-            case StepOutcome::NotFound:
-                ++notFound;
-                break;
-            case StepOutcome::Failed:
-                ++failed;
-                break;
-            case StepOutcome::Skipped:
-                ++skipped;
-                break;
-            }
         }
-        started += profile.started ? 1 : 0;
-        failedProfiles += profileFailed(profile) ? 1 : 0;
         profiles.push_back(Json{{"id", profile.profileId},
                                 {"started", profile.started},
                                 {"driverPath", profile.driverPath},
                                 {"sessionOpened", profile.sessionOpened},
-                                {"error", profile.error},
+                                {"error", profile.error.english()},
                                 {"steps", std::move(stepList)}});
     }
+    const RunTotals totals = runTotals(report.profiles);
     Json document{{"succeeded", runSucceeded(report)},
                   {"interrupted", report.interrupted},
                   {"profileListFailed", report.profileListFailed},
                   {"profiles", std::move(profiles)},
-                  {"totals", Json{{"profiles", report.profiles.size()},
-                                  {"started", started},
-                                  {"failedProfiles", failedProfiles},
-                                  {"steps", steps},
-                                  {"ok", ok},
-                                  {"notFound", notFound},
-                                  {"failed", failed},
-                                  {"skipped", skipped}}}};
+                  {"totals", Json{{"profiles", totals.profiles},
+                                  {"started", totals.started},
+                                  {"failedProfiles", totals.failedProfiles},
+                                  {"steps", totals.steps},
+                                  {"ok", totals.stepsOk},
+                                  {"notFound", totals.stepsNotFound},
+                                  {"failed", totals.stepsFailed},
+                                  {"skipped", totals.stepsSkipped}}}};
     if (!report.startedAt.empty())
         document["run"] = Json{{"script", report.scriptName},
                                {"startedAt", report.startedAt},
@@ -180,24 +213,19 @@ std::string xmlEscape(const std::string& text) {
 }
 
 std::string junitXml(const RunReport& report) {
-    std::size_t failures = 0;
-    long long total = 0;
+    const RunTotals totals = runTotals(report.profiles);
     std::string cases;
     if (report.profileListFailed) {
-        ++failures;
         cases += "  <testcase classname=\"zelvanetool-run\" name=\"online profile list\" time=\"0.000\">\n"
                  "    <failure message=\"the online profile list could not be read\"/>\n"
                  "  </testcase>\n";
     }
     for (const auto& profile : report.profiles) {
         const long long ms = profileMilliseconds(profile);
-        total += ms;
         cases += "  <testcase classname=\"zelvanetool-run\" name=\"" + xmlEscape(profile.profileId) + "\" time=\"" +
                  seconds(ms) + "\">\n";
-        if (profileFailed(profile)) {
-            ++failures;
+        if (profileFailed(profile))
             cases += "    <failure message=\"" + xmlEscape(failureText(profile)) + "\"/>\n";
-        }
         // Failure screenshots as attachments in the form CI servers pick up; none without the option.
         std::string attachments;
         for (const auto& step : profile.steps) {
@@ -205,16 +233,17 @@ std::string junitXml(const RunReport& report) {
                 attachments += "[[ATTACHMENT|" + xmlEscape(step.failureScreenshotFile) + "]]&#10;";
             if (!step.failureScreenshotError.empty())
                 attachments += "step " + std::to_string(step.index + 1) +
-                               ": no failure screenshot: " + xmlEscape(step.failureScreenshotError) + "&#10;";
+                               ": no failure screenshot: " + xmlEscape(step.failureScreenshotError.english()) + "&#10;";
         }
         if (!attachments.empty())
             cases += "    <system-out>" + attachments + "</system-out>\n";
         cases += "  </testcase>\n";
     }
-    const std::size_t tests = report.profiles.size() + (report.profileListFailed ? 1 : 0);
+    const std::size_t listCase = report.profileListFailed ? 1 : 0;
+    const std::size_t tests = totals.profiles + listCase, failures = totals.failedProfiles + listCase;
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuite name=\"zelvanetool-run\" tests=\"" +
            std::to_string(tests) + "\" failures=\"" + std::to_string(failures) + "\" errors=\"0\" time=\"" +
-           seconds(total) + "\">\n" + cases + "</testsuite>\n";
+           seconds(totals.stepMilliseconds) + "\">\n" + cases + "</testsuite>\n";
 }
 
 } // namespace zelvane::runner

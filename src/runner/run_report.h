@@ -1,7 +1,8 @@
 #pragma once
-// What a run did, gathered from its observer calls, and its two report forms for unattended use: a JSON
-// document (per profile and per step, with totals) and JUnit XML (one test case per profile). Pure
-// functions, any thread; writing the files is the host's business.
+// What a run did, gathered from its observer calls (runner/run_collector.h), the one count of its
+// totals, and its two report forms for unattended use: a JSON document (per profile and per step, with
+// totals) and JUnit XML (one test case per profile). Reasons are written in their stored (English) form.
+// Pure functions, any thread; writing the files is the host's business.
 
 #include "runner/run_observer.h"
 
@@ -30,6 +31,29 @@ long long profileMilliseconds(const ProfileResult& profile);
 // A profile counts as failed when it did not start, its work ended early, or a step failed or found
 // nothing.
 bool profileFailed(const ProfileResult& profile);
+
+enum class ProfileStatus { Ok, Failed, NotStarted };
+
+// Not started when it did not start; otherwise failed when profileFailed, else ok.
+ProfileStatus profileStatus(const ProfileResult& profile);
+
+// The counts every report and the results view show. The one place they are counted: add() for each
+// profile.
+struct RunTotals {
+    std::size_t profiles = 0;
+    std::size_t ok = 0, failed = 0, notStarted = 0; // profiles by status
+    std::size_t started = 0;                        // ok + failed
+    std::size_t failedProfiles = 0;                 // failed + notStarted
+    std::size_t steps = 0;
+    std::size_t stepsOk = 0, stepsNotFound = 0, stepsFailed = 0, stepsSkipped = 0; // steps by outcome
+    long long stepMilliseconds = 0;                                                  // the steps' time, summed
+
+    void add(const ProfileResult& profile);
+    // stepFailed: failed or found nothing.
+    std::size_t stepsFailedOrNotFound() const { return stepsFailed + stepsNotFound; }
+};
+
+RunTotals runTotals(const std::vector<ProfileResult>& profiles);
 
 // True when the run read its profile list and no profile failed.
 bool runSucceeded(const RunReport& report);

@@ -1,16 +1,16 @@
 #include "runner/runner.h"
 
 #include "platform/text_util.h"
-#include "profileservice/local_api.h"
 #include "profileservice/online_api.h"
 #include "runner/action_interpreter.h"
 #include "runner/driver_attach.h"
+#include "runner/failure_reason.h"
 #include "runner/profile_plan.h"
+#include "runner/profile_start.h"
 #include "runner/run_text.h"
 
 #include <algorithm>
 #include <exception>
-#include <stdexcept>
 
 namespace zelvane::runner {
 
@@ -20,7 +20,7 @@ ProfileResult stoppedBefore(const PlannedProfile& planned) {
     ProfileResult skipped;
     skipped.profileId = planned.profileId;
     skipped.listIndex = planned.listIndex;
-    skipped.error = "the run was stopped before this profile";
+    skipped.error = Reason(ReasonId::StoppedBeforeProfile);
     return skipped;
 }
 
@@ -98,46 +98,36 @@ ProfileResult TBxZelrunThread::runProfile(const std::string& profileId,
     try {
         log(profileId);
         log("profileid=" + profileId);
-        auto start =
-            profileservice::RequestProfileStart(settings_.FBrennixIP, settings_.FBrennixPort, profileId, sleeper_);
-        if (!start.requestOk) {
-            result.error = "the profile start request failed";
-        } else {
+        const ProfileStart start = StartProfile(settings_.FBrennixIP, settings_.FBrennixPort, profileId, sleeper_);
+        if (start.answered)
             log(start.answer);
-            const auto& answer = start.parsed;
-            if (!answer.json)
-                throw std::runtime_error("the start answer is not JSON");
-            if (!answer.ok) {
-                result.error = answer.hasStatus ? "the profile was not started: status " + answer.status
-                                                : "the start answer has no status";
-            } else {
-                result.started = true;
-                if (!answer.hasValue)
-                    throw std::runtime_error("the start answer has no \"value\"");
-                auto logLine = [&observer](const std::string& line) { observer.log(line); };
-                const AttachRequest request{answer.value, answer.chromedriver, settings_.paths.programFolder()};
-                // The driver is released when this block ends, also by a failure: that ends its process.
-                AttachedBrowser attached = AttachDriver(request, logLine, sleeper_, random, result);
-                ScriptContext context{*attached.driver,
-                                      profileId,
-                                      attached.debuggerHost,
-                                      attached.debuggerPort,
-                                      settings_.FBrennixIP,
-                                      settings_.FBrennixPort,
-                                      request.programFolder,
-                                      logLine,
-                                      sleeper_,
-                                      random,
-                                      terminated_,
-                                      observer,
-                                      settings_.screenshotOnFailure};
-                RunScript(script, context, result);
-                if (terminated_.load() && result.error.empty())
-                    result.error = "the run was stopped during this profile";
-            }
+        result.started = start.started;
+        if (!start.failure.empty()) {
+            result.error = start.failure;
+        } else {
+            auto logLine = [&observer](const std::string& line) { observer.log(line); };
+            const AttachRequest request{start.debuggerUrl, start.chromedriver, settings_.paths.programFolder()};
+            // The driver is released when this block ends, also by a failure: that ends its process.
+            AttachedBrowser attached = AttachDriver(request, logLine, sleeper_, random, result);
+            ScriptContext context{*attached.driver,
+                                  profileId,
+                                  attached.debuggerHost,
+                                  attached.debuggerPort,
+                                  settings_.FBrennixIP,
+                                  settings_.FBrennixPort,
+                                  request.programFolder,
+                                  logLine,
+                                  sleeper_,
+                                  random,
+                                  terminated_,
+                                  observer,
+                                  settings_.screenshotOnFailure};
+            RunScript(script, context, result);
+            if (terminated_.load() && result.error.empty())
+                result.error = Reason(ReasonId::StoppedDuringProfile);
         }
     } catch (const std::exception& e) {
-        result.error = e.what();
+        result.error = reasonOf(e);
     }
     return result;
 }

@@ -1,7 +1,6 @@
 #include "runner/string_table.h"
 
 #include <array>
-#include <string_view>
 
 namespace zelvane::runner {
 
@@ -13,7 +12,7 @@ struct Entry {
 };
 
 // In StringId order.
-constexpr std::array<Entry, 7> kEntries{{
+constexpr std::array<Entry, static_cast<std::size_t>(StringId::Count)> kEntries{{
     {StringId::IDS_1, "brennix automation port is open .", "Brennix 自动化端口开放正常。"},
     {StringId::IDS_2, "Brennix automation port cannot be connected, please check.",
      "Brennix 自动化端口连不上,请检查。"},
@@ -22,25 +21,110 @@ constexpr std::array<Entry, 7> kEntries{{
     {StringId::IDS_5, "Automated testing has been completed.", "自动化测试已经完成"},
     {StringId::IDS_6, "Start online reading profile list...", "开始线上读取配置文件列表..."},
     {StringId::IDS_7, "Start automated test task...", "开始自动化测试任务..."},
+
+    {StringId::ReasonStoppedBeforeProfile, "the run was stopped before this profile", "运行在此配置文件开始前已停止"},
+    {StringId::ReasonStoppedDuringProfile, "the run was stopped during this profile", "运行在此配置文件执行期间被停止"},
+    {StringId::ReasonStartRequestFailed, "the profile start request failed", "启动配置文件的请求失败"},
+    {StringId::ReasonStartAnswerNotJson, "the start answer is not JSON", "启动响应不是 JSON"},
+    {StringId::ReasonStartAnswerNoStatus, "the start answer has no status", "启动响应中缺少状态"},
+    {StringId::ReasonProfileNotStarted, "the profile was not started: status %1", "配置文件未启动：状态为 %1"},
+    {StringId::ReasonStartAnswerNoValue, "the start answer has no \"value\"", "启动响应中缺少 \"value\""},
+    {StringId::ReasonValueNotDebuggerAddress, "the start answer's \"value\" is no debugger address: %1",
+     "启动响应的 \"value\" 不是调试地址：%1"},
+    {StringId::ReasonNoProfileId, "no profile ID", "没有配置文件 ID"},
+    {StringId::ReasonStopRequestFailed, "the profile stop request failed", "停止配置文件的请求失败"},
+    {StringId::ReasonCannotCreateFolder, "cannot create the folder %1: %2", "无法创建文件夹 %1：%2"},
+    {StringId::ReasonNotWholeNumber, "'%1' is not a valid integer value", "“%1”不是有效的整数"},
+    {StringId::ReasonVersionAnswerTooDeep, "version answer nested too deeply", "版本响应的嵌套层数过深"},
+    {StringId::ReasonVersionAnswerNotJson, "version answer is not JSON", "版本响应不是 JSON"},
+    {StringId::ReasonEntryNotObject, "a script entry is not an object", "脚本中有一项不是对象"},
+    {StringId::ReasonEntryNoType, "a script entry has no \"type\"", "脚本中有一项缺少 \"type\""},
+    {StringId::ReasonEntryTypeNotWholeNumber, "a script entry's \"type\" is not a whole number",
+     "脚本中有一项的 \"type\" 不是整数"},
+    {StringId::ReasonEntryNoContent, "a script entry has no \"content\"", "脚本中有一项缺少 \"content\""},
+    {StringId::ReasonNoPageTarget, "the browser has no page target", "浏览器中没有可操作的页面"},
+    {StringId::ReasonDevToolsFailed, "the DevTools connection failed", "DevTools 连接失败"},
+    {StringId::ReasonDevToolsFailedBecause, "the DevTools connection failed: %1", "DevTools 连接失败：%1"},
+    {StringId::ReasonNavigationNotSent, "the navigation command could not be sent", "无法发送导航命令"},
+    {StringId::ReasonNavigationFailed, "the navigation failed: %1", "导航失败：%1"},
+
+    {StringId::HtmlLanguageTag, "en", "zh-CN"},
+    {StringId::HtmlTitle, "zelvanetool-run report", "zelvanetool-run 运行报告"},
+    {StringId::HtmlScript, "script", "脚本"},
+    {StringId::HtmlStarted, "started", "开始时间"},
+    {StringId::HtmlWallTime, "wall time", "总用时"},
+    {StringId::HtmlStepsTook, "steps took", "步骤用时"},
+    {StringId::HtmlSeconds, "%1 s", "%1 秒"},
+    {StringId::HtmlProfiles, "profiles", "配置文件"},
+    {StringId::HtmlOk, "ok", "成功"},
+    {StringId::HtmlFailed, "failed", "失败"},
+    {StringId::HtmlNotStarted, "not started", "未启动"},
+    {StringId::HtmlSteps, "steps", "步骤"},
+    {StringId::HtmlStepsOk, "steps ok", "步骤成功"},
+    {StringId::HtmlStepsFailed, "steps failed", "步骤失败"},
+    {StringId::HtmlStepsSkipped, "steps skipped", "步骤跳过"},
+    {StringId::HtmlListFailed, "The online profile list could not be read.", "无法读取线上配置文件列表。"},
+    {StringId::HtmlInterrupted, "The run was interrupted.", "运行被中断。"},
+    {StringId::HtmlFailuresOnly, "failures only", "只显示失败"},
+    {StringId::HtmlFullSize, "full size", "原始大小"},
+    {StringId::HtmlColumnAction, "action", "操作"},
+    {StringId::HtmlColumnContent, "content", "内容"},
+    {StringId::HtmlColumnOutcome, "outcome", "结果"},
+    {StringId::HtmlColumnError, "error", "错误"},
+    {StringId::HtmlColumnMs, "ms", "毫秒"},
+    {StringId::HtmlStep, "step %1", "第 %1 步"},
+    {StringId::HtmlStepFailed, "step %1 failed", "第 %1 步失败"},
+    {StringId::HtmlStepAction, "step %1 (%2)", "第 %1 步（%2）"},
+    {StringId::HtmlStepOutcome, "%1 %2", "%1%2"},
+    {StringId::HtmlTypeCode, "type %1", "类型 %1"},
+    {StringId::HtmlWhy, "%1: %2", "%1：%2"},
+    {StringId::HtmlPictureNotFound, "%1: %2 (not found)", "%1：%2（未找到）"},
+    {StringId::HtmlNoFailureShot, "step %1 failed: no screenshot taken (%2)", "第 %1 步失败：未能截图（%2）"},
+    {StringId::HtmlOutcomeOk, "ok", "成功"},
+    {StringId::HtmlOutcomeNotFound, "not-found", "未找到"},
+    {StringId::HtmlOutcomeFailed, "failed", "失败"},
+    {StringId::HtmlOutcomeSkipped, "skipped", "跳过"},
 }};
 
 constexpr bool inIdOrder() {
     for (std::size_t i = 0; i < kEntries.size(); ++i)
-        if (static_cast<std::size_t>(kEntries[i].id) != i)
+        if (static_cast<std::size_t>(kEntries[i].id) != i || kEntries[i].english.empty() ||
+            kEntries[i].chinese.empty())
             return false;
     return true;
 }
-static_assert(inIdOrder(), "the string table is indexed by StringId");
+static_assert(inIdOrder(), "the string table is indexed by StringId and has both texts of every id");
+
+std::string_view text(StringId id, Language language) {
+    const Entry& e = kEntries[static_cast<std::size_t>(id)];
+    return language == Language::SimplifiedChinese ? e.chinese : e.english;
+}
 
 } // namespace
 
 std::string StringTable::lookup(StringId id, Language language) {
-    const Entry& e = kEntries[static_cast<std::size_t>(id)];
-    return std::string(language == Language::SimplifiedChinese ? e.chinese : e.english);
+    return std::string(text(id, language));
 }
 
 std::string StringTable::lookup(StringId id) const {
     return lookup(id, language());
+}
+
+std::string StringTable::format(StringId id, Language language, std::initializer_list<std::string_view> arguments) {
+    const std::string_view pattern = text(id, language);
+    std::string out;
+    out.reserve(pattern.size() + 32);
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+            const auto n = static_cast<std::size_t>(pattern[i + 1] - '1');
+            if (n < arguments.size())
+                out += *(arguments.begin() + n);
+            ++i;
+            continue;
+        }
+        out += pattern[i];
+    }
+    return out;
 }
 
 } // namespace zelvane::runner

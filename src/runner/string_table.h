@@ -1,18 +1,96 @@
 #pragma once
-// The log texts IDS_1 to IDS_7 in English and Simplified Chinese. The current language is atomic: the
-// window switches it on the main thread while a runner thread looks texts up.
+// The core's user-facing texts in English and Simplified Chinese: the log texts IDS_1 to IDS_7, the
+// reasons a run gives for a failure (runner/reason.h), and the HTML report's texts. A text may hold the
+// placeholders %1 to %9, which format() fills. The English texts are the ones the program always wrote
+// (reasons: as the JSON and JUnit reports store them). The current language is atomic: the window
+// switches it on the main thread while a runner thread looks texts up.
 
 #include "script/language.h"
 
 #include <atomic>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace zelvane::runner {
 
 using script::Language;
 
-// The log texts by their names in the string table.
-enum class StringId { IDS_1, IDS_2, IDS_3, IDS_4, IDS_5, IDS_6, IDS_7 };
+enum class StringId {
+    // The log texts by their names in the original string table.
+    IDS_1,
+    IDS_2,
+    IDS_3,
+    IDS_4,
+    IDS_5,
+    IDS_6,
+    IDS_7,
+
+    // Reasons (ReasonId names the same).
+    ReasonStoppedBeforeProfile,
+    ReasonStoppedDuringProfile,
+    ReasonStartRequestFailed,
+    ReasonStartAnswerNotJson,
+    ReasonStartAnswerNoStatus,
+    ReasonProfileNotStarted,      // %1 the status
+    ReasonStartAnswerNoValue,
+    ReasonValueNotDebuggerAddress, // %1 the value
+    ReasonNoProfileId,
+    ReasonStopRequestFailed,
+    ReasonCannotCreateFolder,      // %1 the folder, %2 the system's message
+    ReasonNotWholeNumber,          // %1 the text
+    ReasonVersionAnswerTooDeep,
+    ReasonVersionAnswerNotJson,
+    ReasonEntryNotObject,
+    ReasonEntryNoType,
+    ReasonEntryTypeNotWholeNumber,
+    ReasonEntryNoContent,
+    ReasonNoPageTarget,
+    ReasonDevToolsFailed,
+    ReasonDevToolsFailedBecause, // %1 the connection's error
+    ReasonNavigationNotSent,
+    ReasonNavigationFailed, // %1 why
+
+    // The HTML report.
+    HtmlLanguageTag, // the page's lang attribute
+    HtmlTitle,
+    HtmlScript,
+    HtmlStarted,
+    HtmlWallTime,
+    HtmlStepsTook,
+    HtmlSeconds, // %1 seconds with one decimal
+    HtmlProfiles,
+    HtmlOk,
+    HtmlFailed,
+    HtmlNotStarted,
+    HtmlSteps,
+    HtmlStepsOk,
+    HtmlStepsFailed,
+    HtmlStepsSkipped,
+    HtmlListFailed,
+    HtmlInterrupted,
+    HtmlFailuresOnly,
+    HtmlFullSize,
+    HtmlColumnAction,
+    HtmlColumnContent,
+    HtmlColumnOutcome,
+    HtmlColumnError,
+    HtmlColumnMs,
+    HtmlStep,             // %1 the step's number
+    HtmlStepFailed,       // %1 the step's number
+    HtmlStepAction,       // %1 the step's number, %2 its action
+    HtmlStepOutcome,      // %1 a step as HtmlStepAction names it, %2 its outcome
+    HtmlTypeCode,         // %1 the action's type code (an unknown action)
+    HtmlWhy,              // %1 what, %2 why (a failing step and its error, a picture and its file)
+    HtmlPictureNotFound,  // %1 the picture's caption, %2 its file
+    HtmlNoFailureShot,    // %1 the step's number, %2 why
+    HtmlOutcomeOk,        // the step outcomes as the report shows them
+    HtmlOutcomeNotFound,
+    HtmlOutcomeFailed,
+    HtmlOutcomeSkipped,
+
+    Count // not a text
+};
 
 class StringTable {
 public:
@@ -24,6 +102,10 @@ public:
     // The text of id in the current language, or in the given one.
     std::string lookup(StringId id) const;
     static std::string lookup(StringId id, Language language);
+
+    // The text of id in language with %1 to %9 replaced by the arguments in one pass (a "%" in an
+    // argument stays as it is; a placeholder without an argument is left out).
+    static std::string format(StringId id, Language language, std::initializer_list<std::string_view> arguments);
 
 private:
     std::atomic<Language> language_;

@@ -8,6 +8,7 @@
 #include "shell/action_dialog.h"
 #include "shell/action_list_view.h"
 #include "shell/demo_script.h"
+#include "shell/qt_text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -89,8 +90,9 @@ void ActionListEditor::dropped(QObject* source, int targetRow) {
 void ActionListEditor::loadDemo(bool chinese) {
     model_.clear();
     model_.importScript(chinese ? kDemoScriptChinese : kDemoScriptEnglish, hooks_.language());
-    for (std::string_view hint : kDemoHints)
-        hooks_.log(std::string(hint));
+    const QString action = qs(script::ActionTypeName(script::atFindElementByXPath, hooks_.language()).value_or(""));
+    for (std::string_view xpath : kDemoXPaths)
+        hooks_.log(str(tr("%1 example: %2").arg(action, qs(std::string(xpath)))));
 }
 
 void ActionListEditor::importFromClipboard() {
@@ -109,20 +111,23 @@ void ActionListEditor::exportToClipboard() {
 
 void ActionListEditor::importFromFile(const std::string& path) {
     std::string bytes;
+    const QString file = qs(path);
     if (!platform::readWholeFile(path, bytes)) {
-        hooks_.log("Import from file " + path + ": cannot read it");
+        hooks_.log(str(tr("Import from file %1: cannot read it").arg(file)));
         return;
     }
     const script::ImportResult result = script::importForeign(script::skipUtf8Bom(bytes), script::ImportFormat::Auto);
     if (!result.error.empty()) {
-        hooks_.log("Import from file " + path + ": " + result.errorText(hooks_.language()));
+        hooks_.log(str(tr("Import from file %1: %2").arg(file, qs(result.errorText(hooks_.language())))));
         return;
     }
     const std::size_t added = model_.importScript(result.scriptText, hooks_.language());
-    hooks_.log("Import from file " + path + ": " + std::to_string(added) + " rows, " +
-               std::to_string(result.warnings.size()) + " steps left out");
+    hooks_.log(str(tr("Import from file %1: %2 rows, %3 steps left out")
+                       .arg(file)
+                       .arg(static_cast<qulonglong>(added))
+                       .arg(static_cast<qulonglong>(result.warnings.size()))));
     for (const script::ImportWarning& warning : result.warnings)
-        hooks_.log("left out: " + warning.text(hooks_.language()));
+        hooks_.log(str(tr("left out: %1").arg(qs(warning.text(hooks_.language())))));
 }
 
 } // namespace zelvane::shell

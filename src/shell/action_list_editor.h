@@ -6,6 +6,8 @@
 
 #include "shell/action_list_model.h"
 
+#include <QCoreApplication>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +21,9 @@ class ActionListView;
 class TactionFrm;
 
 class ActionListEditor {
+    // Its log lines are in the window's language.
+    Q_DECLARE_TR_FUNCTIONS(zelvane::shell::ActionListEditor)
+
 public:
     struct Hooks {
         std::function<bool(TactionFrm&)> execDialog; // true when the dialog was confirmed

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-#include <algorithm>
 
 namespace zelvane::shell {
 
@@ -24,39 +23,43 @@ ResultsModel::ResultsModel(std::function<script::Language()> language, QObject* 
     : QAbstractTableModel(parent), language_(std::move(language)) {}
 
 int ResultsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(report_.profiles.size());
+    return parent.isValid() ? 0 : static_cast<int>(run_.size());
 }
 
 int ResultsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-ResultsModel::Status ResultsModel::status(const runner::ProfileResult& profile) {
-    if (!profile.started)
-        return Status::NotStarted;
-    return runner::profileFailed(profile) ? Status::Failed : Status::Ok;
+script::Language ResultsModel::language() const {
+    return language_ ? language_() : script::Language::English;
 }
 
 QString ResultsModel::failureText(const runner::ProfileResult& profile) const {
+    const script::Language language = this->language();
     for (const auto& step : profile.steps) {
         if (!runner::stepFailed(step))
             continue;
-        const script::Language language = language_ ? language_() : script::Language::English;
         QString name = qs(script::ActionTypeName(script::ActionType{step.type}, language).value_or(step.name));
         if (name.isEmpty())
             name = tr("type %1").arg(step.type);
         const QString what = step.error.empty()
                                  ? (step.outcome == runner::StepOutcome::NotFound ? tr("not found") : tr("failed"))
-                                 : qs(step.error);
+                                 : qs(step.error.text(language));
         return tr("Step %1 (%2): %3").arg(step.index + 1).arg(name, what);
     }
-    return qs(profile.error);
+    return qs(profile.error.text(language));
 }
 
 QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const runner::ProfileResult& profile = report_.profiles[static_cast<std::size_t>(index.row())];
+    return run_.read([&](const runner::RunReport& report) { return data(report, index, role); });
+}
+
+QVariant ResultsModel::data(const runner::RunReport& report, const QModelIndex& index, int role) const {
+    if (static_cast<std::size_t>(index.row()) >= report.profiles.size())
+        return {};
+    const runner::ProfileResult& profile = report.profiles[static_cast<std::size_t>(index.row())];
     const Status state = status(profile);
     switch (index.column()) {
     case ProfileColumn:
@@ -80,10 +83,10 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         break;
     case ScreenshotColumn: {
-        const QString path = screenshotPath(index.row());
+        const QString path = screenshotPath(profile);
         if (path.isEmpty())
             break;
-        const QPixmap* picture = thumbnail(index.row());
+        const QPixmap* picture = thumbnail(index.row(), path);
         if (role == Qt::DecorationRole && picture)
             return *picture;
         if (role == Qt::DisplayRole && !picture)
@@ -119,54 +122,69 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
 
 void ResultsModel::clear() {
     beginResetModel();
-    report_ = runner::RunReport{};
+    run_.clear();
     thumbnails_.clear();
     endResetModel();
 }
 
+void ResultsModel::runStarted() {
+    beginResetModel();
+    run_.runStarted();
+    thumbnails_.clear();
+    endResetModel();
+}
+
+void ResultsModel::runEnded(bool stopped) {
+    run_.runEnded(stopped);
+}
+
+void ResultsModel::load(const runner::RunReport& report) {
+    beginResetModel();
+    run_.load(report);
+    thumbnails_.assign(report.profiles.size(), std::nullopt);
+    endResetModel();
+}
+
 void ResultsModel::add(const runner::ProfileResult& result) {
-    auto& profiles = report_.profiles;
-    // After the last one with the same or a lower list position: several profiles at once end out of order.
-    const auto at =
-        std::upper_bound(profiles.begin(), profiles.end(), result.listIndex,
-                         [](std::size_t index, const runner::ProfileResult& p) { return index < p.listIndex; });
-    const int row = static_cast<int>(at - profiles.begin());
+    // The collector places it; the rows follow on this thread, so the place is the same when it is added.
+    const int row = static_cast<int>(run_.placeFor(result.listIndex));
     beginInsertRows({}, row, row);
-    profiles.insert(at, result);
+    run_.profileFinished(result);
     thumbnails_.insert(thumbnails_.begin() + row, std::nullopt);
     endInsertRows();
 }
 
 void ResultsModel::setProfileListFailed() {
-    report_.profileListFailed = true;
-}
-
-void ResultsModel::setInterrupted(bool interrupted) {
-    report_.interrupted = interrupted;
-}
-
-void ResultsModel::setRunTimes(const std::string& startedAt, long long wallMilliseconds) {
-    report_.startedAt = startedAt;
-    report_.wallMilliseconds = wallMilliseconds;
+    run_.profileListFailed();
 }
 
 QString ResultsModel::failedIds() const {
     QStringList ids;
-    for (const auto& profile : report_.profiles)
-        if (status(profile) != Status::Ok)
-            ids << qs(profile.profileId);
+    run_.read([&](const runner::RunReport& report) {
+        for (const auto& profile : report.profiles)
+            if (status(profile) != Status::Ok)
+                ids << qs(profile.profileId);
+    });
     return ids.join(QLatin1Char(';'));
 }
 
 int ResultsModel::count(Status wanted) const {
-    return static_cast<int>(std::count_if(report_.profiles.begin(), report_.profiles.end(),
-                                          [wanted](const runner::ProfileResult& p) { return status(p) == wanted; }));
+    const runner::RunTotals totals = run_.totals();
+    return static_cast<int>(wanted == Status::Ok       ? totals.ok
+                            : wanted == Status::Failed ? totals.failed
+                                                       : totals.notStarted);
 }
 
 QString ResultsModel::screenshotPath(int row) const {
     if (row < 0 || row >= rowCount())
         return {};
-    const auto& steps = report_.profiles[static_cast<std::size_t>(row)].steps;
+    return run_.read([&](const runner::RunReport& report) {
+        return screenshotPath(report.profiles[static_cast<std::size_t>(row)]);
+    });
+}
+
+QString ResultsModel::screenshotPath(const runner::ProfileResult& profile) {
+    const auto& steps = profile.steps;
     // A step's picture on failure was taken after the step's own screenshot. A relative name is relative
     // to the runner's working folder, which is this process's.
     for (auto it = steps.rbegin(); it != steps.rend(); ++it)
@@ -187,10 +205,10 @@ QImage ResultsModel::readPicture(const QString& path, QSize box) {
     return reader.read();
 }
 
-const QPixmap* ResultsModel::thumbnail(int row) const {
+const QPixmap* ResultsModel::thumbnail(int row, const QString& path) const {
     std::optional<QPixmap>& slot = thumbnails_[static_cast<std::size_t>(row)];
     if (!slot) {
-        const QImage image = readPicture(screenshotPath(row), QSize(kThumbnailHeight * 4, kThumbnailHeight));
+        const QImage image = readPicture(path, QSize(kThumbnailHeight * 4, kThumbnailHeight));
         slot = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
     }
     return slot->isNull() ? nullptr : &*slot;

@@ -5,12 +5,10 @@
 #include "shell/run_controller.h"
 
 #include <QClipboard>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,8 +29,8 @@ constexpr QSize kPreviewSize(360, 270);
 
 ResultsWindow::ResultsWindow(std::function<script::Language()> language, QString reportFolder, Services services,
                              QWidget* parent)
-    : QWidget(parent, Qt::Window), model_(std::move(language)), reportFolder_(std::move(reportFolder)),
-      services_(std::move(services)) {
+    : QWidget(parent, Qt::Window), language_(std::move(language)), model_(language_),
+      reportFolder_(std::move(reportFolder)), services_(std::move(services)) {
     if (!services_.openFile)
         services_.openFile = [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
     if (!services_.askReportPath)
@@ -40,14 +38,12 @@ ResultsWindow::ResultsWindow(std::function<script::Language()> language, QString
             return QFileDialog::getSaveFileName(this, tr("Save HTML report"), suggested, tr("HTML files (*.html)"));
         };
     if (!services_.writeHtmlReport)
-        services_.writeHtmlReport = [](const runner::RunReport& report, const QString& file) {
-            runner::HtmlReportOptions options;
-            options.startedAt = report.startedAt;
-            options.wallMilliseconds = report.wallMilliseconds;
-            options.reportFolder = QFileInfo(file).absolutePath().toStdString();
-            options.readPicture = runner::readPictureFile;
+        services_.writeHtmlReport = [](const runner::RunReport& report, script::Language language,
+                                       const QString& file) {
+            const std::string path = file.toStdString();
+            const auto options = runner::htmlReportOptions(report, path, language);
             std::string error;
-            if (platform::writeFileAtomically(file.toStdString(), runner::htmlReport(report, options), &error))
+            if (platform::writeFileAtomically(path, runner::htmlReport(report, options), &error))
                 return std::string();
             return error.empty() ? std::string("cannot write the file") : error;
         };
@@ -140,10 +136,7 @@ void ResultsWindow::follow(RunController& runs) {
         stopped_ = false;
         status_ = nullptr;
         StatusLabel1->clear();
-        model_.clear();
-        model_.setRunTimes(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString(),
-                           -1);
-        clock_.start();
+        model_.runStarted();
     });
     connect(&runs, &RunController::profileFinished, this,
             [this](const runner::ProfileResult& result) { model_.add(result); });
@@ -154,8 +147,7 @@ void ResultsWindow::follow(RunController& runs) {
     connect(&runs, &RunController::resultsEnded, this, [this](bool stopped) {
         running_ = false;
         stopped_ = stopped;
-        model_.setInterrupted(stopped);
-        model_.setRunTimes(model_.report().startedAt, clock_.elapsed());
+        model_.runEnded(stopped);
         updateSummary();
         showAndRaise();
     });
@@ -172,16 +164,10 @@ void ResultsWindow::showReport(const runner::RunReport& report) {
     stopped_ = report.interrupted;
     status_ = nullptr;
     StatusLabel1->clear();
-    model_.clear();
-    for (const auto& profile : report.profiles)
-        model_.add(profile);
-    if (report.profileListFailed)
-        model_.setProfileListFailed();
-    model_.setInterrupted(report.interrupted);
-    model_.setRunTimes(report.startedAt, report.wallMilliseconds);
+    model_.load(report);
     updateSummary();
     for (int row = 0; row < model_.rowCount(); ++row)
-        if (ResultsModel::status(model_.report().profiles[static_cast<std::size_t>(row)]) != ResultsModel::Status::Ok) {
+        if (ResultsModel::status(report.profiles[static_cast<std::size_t>(row)]) != ResultsModel::Status::Ok) {
             ResultsView1->setCurrentIndex(model_.index(row, ResultsModel::ProfileColumn));
             break;
         }
@@ -189,12 +175,14 @@ void ResultsWindow::showReport(const runner::RunReport& report) {
 }
 
 void ResultsWindow::updateSummary() {
+    const runner::RunTotals totals = model_.run().totals();
     QString text = tr("%1 profiles: %2 OK, %3 failed, %4 not started")
-                       .arg(model_.rowCount())
-                       .arg(model_.count(ResultsModel::Status::Ok))
-                       .arg(model_.count(ResultsModel::Status::Failed))
-                       .arg(model_.count(ResultsModel::Status::NotStarted));
-    if (model_.report().profileListFailed)
+                       .arg(totals.profiles)
+                       .arg(totals.ok)
+                       .arg(totals.failed)
+                       .arg(totals.notStarted);
+    const bool listFailed = model_.run().read([](const runner::RunReport& report) { return report.profileListFailed; });
+    if (listFailed)
         text += QStringLiteral(" — ") + tr("the profile list could not be read");
     if (running_)
         text += QStringLiteral(" — ") + tr("running");
@@ -202,7 +190,7 @@ void ResultsWindow::updateSummary() {
         text += QStringLiteral(" — ") + tr("stopped");
     SummaryLabel1->setText(text);
     CopyIdsButton1->setEnabled(!model_.failedIds().isEmpty());
-    SaveReportButton1->setEnabled(model_.rowCount() > 0 || model_.report().profileListFailed);
+    SaveReportButton1->setEnabled(totals.profiles > 0 || listFailed);
 }
 
 void ResultsWindow::updatePreview() {
@@ -252,7 +240,8 @@ void ResultsWindow::saveReportClick() {
     const QString file = services_.askReportPath(QDir(reportFolder_).filePath(QStringLiteral("report.html")));
     if (file.isEmpty())
         return;
-    const std::string error = services_.writeHtmlReport(model_.report(), file);
+    const std::string error = services_.writeHtmlReport(
+        model_.report(), language_ ? language_() : script::Language::English, file);
     if (error.empty())
         status_ = [file] { return tr("Report saved to %1").arg(QDir::toNativeSeparators(file)); };
     else

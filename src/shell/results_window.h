@@ -8,7 +8,6 @@
 
 #include "shell/results_model.h"
 
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -29,12 +28,14 @@ public:
     struct Services {
         std::function<bool(const QString& file)> openFile;              // default: the desktop's viewer
         std::function<QString(const QString& suggested)> askReportPath; // default: a save dialog; empty: cancelled
-        // Writes the run's HTML report to file; the error text when it cannot (default: runner::htmlReport,
-        // pictures embedded or linked relative to the file's folder).
-        std::function<std::string(const runner::RunReport&, const QString& file)> writeHtmlReport;
+        // Writes the run's HTML report to file in the language; the error text when it cannot (default:
+        // runner::htmlReport with runner::htmlReportOptions, pictures embedded or linked relative to the
+        // file's folder).
+        std::function<std::string(const runner::RunReport&, script::Language, const QString& file)> writeHtmlReport;
     };
 
-    // language gives the language for action names; reportFolder is where a saved report is proposed.
+    // language gives the window's language (action names, reasons, the saved report); reportFolder is
+    // where a saved report is proposed.
     ResultsWindow(std::function<script::Language()> language, QString reportFolder, Services services,
                   QWidget* parent = nullptr);
 
@@ -69,10 +70,10 @@ private:
     void updateSummary();
     void updatePreview();
 
+    std::function<script::Language()> language_;
     ResultsModel model_;
     QString reportFolder_;
     Services services_;
-    QElapsedTimer clock_; // the latest run's wall time
     bool running_ = false;
     bool stopped_ = false;
     std::function<QString()> status_; // the status line's text in the current language; empty: none

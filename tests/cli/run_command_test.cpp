@@ -179,6 +179,37 @@ TEST_F(RunCommandTest, HtmlReportIsWrittenWithTheRunAndAgainFromItsJsonReport) {
     EXPECT_FALSE(nlohmann::json::parse(text).contains("run"));
 }
 
+// --lang zh writes the HTML report in Chinese, the reasons included; the JSON report keeps the stored English
+// reason, and report html --lang zh draws the same page from it.
+TEST_F(RunCommandTest, HtmlReportIsWrittenInTheRunsLanguage) {
+    FakeHttpServer localApi([](const RecordedRequest&) { return FakeResponse{200, R"({"status":"busy"})"}; });
+    const auto report = dir_ / "report.json", html = dir_ / "report.html";
+    Outcome o = run({"--script", scriptFile(), "--profiles", "a", "--port", portOf(localApi), "--lang", "zh",
+                     "--report", report.string(), "--html", html.string()});
+    EXPECT_EQ(o.status, 1) << o.err;
+    std::string page, text;
+    ASSERT_TRUE(zelvane::platform::readWholeFile(html, page));
+    for (const char* part : {"<html lang=\"zh-CN\">", "<span class=\"badge\">未启动</span>",
+                             "<div class=\"why profile-error\">配置文件未启动：状态为 busy</div>"})
+        EXPECT_NE(page.find(part), std::string::npos) << part;
+    ASSERT_TRUE(zelvane::platform::readWholeFile(report, text));
+    EXPECT_EQ(nlohmann::json::parse(text)["profiles"][0]["error"], "the profile was not started: status busy");
+
+    for (const char* language : {"zh", "en"}) {
+        auto p = zelvane::test::startTool(dir_, {"report", "html", report.string(), "--lang", language, "-o",
+                                                 (dir_ / "again.html").string()});
+        Outcome again = finish(p);
+        EXPECT_EQ(again.status, 0) << again.err;
+        std::string regenerated;
+        ASSERT_TRUE(zelvane::platform::readWholeFile(dir_ / "again.html", regenerated));
+        if (std::string(language) == "zh")
+            EXPECT_EQ(regenerated, page);
+        else
+            EXPECT_NE(regenerated.find("<div class=\"why profile-error\">the profile was not started: status busy</div>"),
+                      std::string::npos);
+    }
+}
+
 TEST_F(RunCommandTest, ReportHtmlRefusesBadUsageAndUnreadableReports) {
     const std::string notAReport = file("x.json", "{}").string();
     struct Case {
@@ -190,6 +221,8 @@ TEST_F(RunCommandTest, ReportHtmlRefusesBadUsageAndUnreadableReports) {
                  {{"html", notAReport, "--colour"}, 2, "unknown option --colour"},
                  {{"html", notAReport, "-o"}, 2, "-o needs a value"},
                  {{"html", notAReport, "--embed-limit", "-1"}, 2, "--embed-limit takes a number of bytes"},
+                 {{"html", notAReport, "--lang", "fr"}, 2, "--lang takes en or zh"},
+                 {{"html", notAReport, "--lang"}, 2, "--lang needs a value"},
                  {{"html", notAReport}, 1, "cannot read"},
                  {{"html", (dir_ / "missing.json").string()}, 1, "cannot read"}};
     for (const auto& c : cases) {

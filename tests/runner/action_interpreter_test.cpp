@@ -305,7 +305,7 @@ TEST(ActionInterpreter, AScreenshotFolderThatCannotBeCreatedFailsTheStepAfterIts
     EXPECT_EQ(h.outcomes(), "failed,ok");
     EXPECT_FALSE(h.threw);
     EXPECT_EQ(
-        h.result.steps.at(0).error.rfind("cannot create the folder " + (h.programDir / "ScreenShot/").string(), 0), 0u)
+        h.result.steps.at(0).error.english().rfind("cannot create the folder " + (h.programDir / "ScreenShot/").string(), 0), 0u)
         << h.result.steps.at(0).error;
     EXPECT_TRUE(h.webDriver.requests().empty());
 }
@@ -491,7 +491,7 @@ TEST(ActionInterpreter, ScreenshotOnFailureFollowsEveryFailedOrMissedStepAndNoth
         if (c.refusedShot) {
             EXPECT_EQ(requested, 1u);
             EXPECT_EQ(h.result.steps[0].failureScreenshotFile, "");
-            EXPECT_NE(h.result.steps[0].failureScreenshotError.find("no page"), std::string::npos)
+            EXPECT_NE(h.result.steps[0].failureScreenshotError.english().find("no page"), std::string::npos)
                 << h.result.steps[0].failureScreenshotError;
             EXPECT_EQ(h.observer.lines.back(), "Sleep (ms) :1"); // the script went on
             EXPECT_FALSE(std::filesystem::exists(h.programDir / "ScreenShot" / "p1-step1-failed.png"));

@@ -184,3 +184,57 @@ TEST(RunReportFailureScreenshots, JsonCarriesThemOnlyWhenTakenOrTriedAndReadsThe
               std::string::npos)
         << junit;
 }
+
+// A Chinese run's report: captions, action names and the tool's own reasons in Chinese, the driver's text
+// as written, the markup (classes, ids, data) as in English.
+TEST(HtmlReport, IsWrittenInTheRunsLanguage) {
+    RunReport report;
+    ProfileResult clicked = profile("a", true, {step(0, StepOutcome::Ok), step(1, StepOutcome::Failed)});
+    clicked.steps[1].type = 7;
+    clicked.steps[1].name = "Click";
+    clicked.steps[1].error = Reason::verbatim("element not interactable");
+    clicked.steps[1].failureScreenshotError = Reason(ReasonId::CannotCreateFolder, {"/o/ScreenShot/", "Not a directory"});
+    ProfileResult refused = profile("b", false, {});
+    refused.error = Reason(ReasonId::ProfileNotStarted, {"busy"});
+    ProfileResult stopped = profile("c", false, {});
+    stopped.error = Reason(ReasonId::StoppedBeforeProfile);
+    report.profiles = {clicked, refused, stopped};
+    report.profileListFailed = true;
+    HtmlReportOptions options;
+    options.language = Language::SimplifiedChinese;
+    options.scriptName = "demo.json";
+    options.wallMilliseconds = 2500;
+    const std::string html = htmlReport(report, options);
+
+    for (const char* text :
+         {"<html lang=\"zh-CN\">", "<h1>zelvanetool-run 运行报告</h1>", "<span>脚本 <b id=\"script\">demo.json</b>",
+          "总用时 <b id=\"wall\">2.5 秒</b>", "id=\"count-not-started\">2</b>未启动</div>",
+          "id=\"count-steps-failed\">1</b>步骤失败</div>", "<span class=\"badge\">失败</span>",
+          "<div class=\"why profile-error\">配置文件未启动：状态为 busy</div>",
+          "<div class=\"why profile-error\">运行在此配置文件开始前已停止</div>",
+          "<b>第 2 步（点击）失败</b>：element not interactable", "<th>操作</th><th>内容</th><th>结果</th>",
+          "<tr class=\"failed\"><td>2</td><td>点击</td>", "<td>失败</td><td>element not interactable</td>",
+          "第 2 步失败：未能截图（无法创建文件夹 /o/ScreenShot/：Not a directory）", "无法读取线上配置文件列表。",
+          "> 只显示失败</label>", "alt=\"原始大小\""}) {
+        SCOPED_TRACE(text);
+        EXPECT_NE(html.find(text), std::string::npos);
+    }
+    for (const char* english : {"not started", "the profile was not started", "steps failed", "failures only",
+                                "wall time", "step 2", "Click"})
+        EXPECT_EQ(html.find(english), std::string::npos) << english;
+
+    // English by default, and in English the reasons are their stored texts.
+    options.language = Language::English;
+    const std::string english = htmlReport(report, options);
+    EXPECT_EQ(htmlReport(report, [&] {
+                  HtmlReportOptions plain = options;
+                  plain.language = HtmlReportOptions{}.language;
+                  return plain;
+              }()),
+              english);
+    for (const char* text : {"<html lang=\"en\">", "the profile was not started: status busy",
+                             "<b>step 2 (Click) failed</b>: element not interactable",
+                             "step 2 failed: no screenshot taken (cannot create the folder /o/ScreenShot/: Not a "
+                             "directory)"})
+        EXPECT_NE(english.find(text), std::string::npos) << text;
+}

@@ -262,7 +262,8 @@ private slots:
     }
 
     // "Import from file…" takes a DevTools recording or a Selenium IDE project, appends its rows after the
-    // list's own (named in the window's language) and logs what was left out; a cancelled dialog does nothing.
+    // list's own (named in the window's language) and logs what was left out (in the window's language,
+    // Chinese here); a cancelled dialog does nothing.
     void importFromFileMenu() {
         WindowFixture f;
         const std::string recording = f.file("flow.json");
@@ -281,9 +282,8 @@ private slots:
         w->ImportFileItem->trigger();
         QCOMPARE(rowTexts(*w),
                  (std::vector<std::string>{"1|Click|A", "2|打开网址|http://h/", "3|FindElementByID|q", "4|SendKey|v"}));
-        QCOMPARE(logLines(*w),
-                 (QStringList{QString::fromStdString("Import from file " + recording + ": 3 rows, 1 steps left out"),
-                              QString::fromUtf8("left out: 第 2 步（hover）：没有移动鼠标的动作")}));
+        QCOMPARE(logLines(*w), (QStringList{QString::fromStdString("从文件 " + recording + " 导入：3 行，1 个步骤未导入"),
+                                            QString::fromUtf8("未导入：第 2 步（hover）：没有移动鼠标的动作")}));
     }
 
     void importFromFileThatIsNoRecording_data() {
@@ -302,6 +302,7 @@ private slots:
         if (!bytes.isEmpty())
             writeFile(path, bytes.toStdString());
         f.importFile = QString::fromStdString(path);
+        f.systemLanguageIndex = 0;
         auto w = f.makeWindow();
         w->ImportFileItem->trigger();
         QVERIFY(w->actionList().rows().empty());
@@ -425,14 +426,18 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("firstAction");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("example"); // how a hint line begins
         QTest::newRow("English") << 0 << "Open web address"
-                                 << "Browser automation test";
-        QTest::newRow("Chinese") << 1 << QString::fromUtf8("打开网址") << QString::fromUtf8("浏览器自动化测试");
+                                 << "Browser automation test"
+                                 << "FindElementByXPath example: ";
+        QTest::newRow("Chinese") << 1 << QString::fromUtf8("打开网址") << QString::fromUtf8("浏览器自动化测试")
+                                 << QString::fromUtf8("FindElementByXPath 示例：");
     }
     void demo() {
         QFETCH(int, language);
         QFETCH(QString, firstAction);
         QFETCH(QString, typed);
+        QFETCH(QString, example);
         WindowFixture f;
         f.systemLanguageIndex = language;
         auto w = f.makeWindow();
@@ -449,12 +454,8 @@ private slots:
         QCOMPARE(rows[6].content, std::string());
         const QStringList lines = logLines(*w);
         QCOMPARE(lines.size(), 4);
-        QCOMPARE(
-            lines[0],
-            QStringLiteral(R"(FindElementByXPath example: //input[@name="email" and @data-loginname="loginEmail"])"));
-        QCOMPARE(lines[3],
-                 QStringLiteral(
-                     R"(FindElementByXPath example: //a[@action-type="btn_submit" and @node-type="submitBtn" ])"));
+        QCOMPARE(lines[0], example + QStringLiteral(R"(//input[@name="email" and @data-loginname="loginEmail"])"));
+        QCOMPARE(lines[3], example + QStringLiteral(R"(//a[@action-type="btn_submit" and @node-type="submitBtn" ])"));
         QVERIFY(w->Label5->isEnabled());
     }
 

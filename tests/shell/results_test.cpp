@@ -285,6 +285,42 @@ private slots:
         QCOMPARE(languageWindow_->FailShotCheckBox1->text(), QString::fromUtf8("失败时截图"));
     }
 
+    // The reasons a row shows and the saved report follow the window's language; the driver's text stays.
+    void reasonsAndTheSavedReportFollowTheLanguage() {
+        Profiles p;
+        script::Language language = script::Language::English;
+        const QString saved = p.dir.path() + QStringLiteral("/zh.html");
+        ResultsWindow::Services services;
+        services.askReportPath = [&](const QString&) { return saved; };
+        ResultsWindow w([&] { return language; }, QDir::tempPath(), services);
+        runner::ProfileResult refused;
+        refused.profileId = "r";
+        refused.listIndex = 3;
+        refused.error = runner::Reason(runner::ReasonId::StartRequestFailed);
+        for (const auto& r : {p.results[1], p.results[2], refused})
+            w.model().add(r);
+        const QStringList english{"Step 2 (FindElementByID): Can't find :#login",
+                                  "the run was stopped before this profile", "the profile start request failed"};
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(cell(w.model(), row, ResultsModel::FailureColumn), english[row]);
+
+        language = script::Language::SimplifiedChinese;
+        languageWindow_->LangComboBox1->setCurrentIndex(1);
+        QTRY_COMPARE(w.windowTitle(), QString::fromUtf8("结果"));
+        const QStringList chinese{QString::fromUtf8("第 2 步（FindElementByID）：Can't find :#login"),
+                                  QString::fromUtf8("运行在此配置文件开始前已停止"),
+                                  QString::fromUtf8("启动配置文件的请求失败")};
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(cell(w.model(), row, ResultsModel::FailureColumn), chinese[row]);
+
+        w.saveReportClick();
+        QCOMPARE(w.StatusLabel1->text(), QString::fromUtf8("报告已保存到 ") + saved);
+        const QString html = QString::fromStdString(readFile(saved.toStdString()));
+        for (const QString& text : {QStringLiteral("<html lang=\"zh-CN\">"), chinese[1], chinese[2],
+                                    QString::fromUtf8("<b>第 2 步（FindElementByID）未找到</b>：Can&apos;t find :#login")})
+            QVERIFY2(html.contains(text), qPrintable(text));
+    }
+
 private:
     std::unique_ptr<TZelvaneFrm> languageWindow_; // holds the translators that switch every window's captions
 };
