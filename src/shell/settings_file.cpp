@@ -7,6 +7,7 @@
 #include <SimpleIni.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -92,7 +93,55 @@ std::string inLayoutOf(const std::string& written, const std::string& before) {
 
 } // namespace
 
-SettingsFile::SettingsFile(std::filesystem::path path) : path_(std::move(path)) {}
+SettingsFile::SettingsFile(std::filesystem::path path) : path_(std::move(path)) {
+    for (const SettingRow& row : settingsTable())
+        defaults_[static_cast<std::size_t>(row.setting)] = row.defaultValue;
+}
+
+const SettingValue& SettingsFile::defaultOf(Setting setting) const {
+    return defaults_[static_cast<std::size_t>(setting)];
+}
+
+void SettingsFile::setDefault(Setting setting, SettingValue value) {
+    assert(value.index() == static_cast<std::size_t>(settingRow(setting).type));
+    defaults_[static_cast<std::size_t>(setting)] = std::move(value);
+}
+
+std::string SettingsFile::readText(Setting setting) const {
+    const SettingRow& row = settingRow(setting);
+    assert(row.type == SettingType::Text);
+    return readText(row.section, row.key, std::get<std::string>(defaultOf(setting)));
+}
+
+int SettingsFile::readInt(Setting setting) const {
+    const SettingRow& row = settingRow(setting);
+    assert(row.type == SettingType::Int);
+    return readInt(row.section, row.key, std::get<int>(defaultOf(setting)));
+}
+
+bool SettingsFile::readBool(Setting setting) const {
+    const SettingRow& row = settingRow(setting);
+    assert(row.type == SettingType::Bool);
+    return readBool(row.section, row.key, std::get<bool>(defaultOf(setting)));
+}
+
+bool SettingsFile::writeText(Setting setting, const std::string& value) {
+    const SettingRow& row = settingRow(setting);
+    assert(row.type == SettingType::Text);
+    return writeText(row.section, row.key, value);
+}
+
+bool SettingsFile::writeInt(Setting setting, int value) {
+    const SettingRow& row = settingRow(setting);
+    assert(row.type == SettingType::Int);
+    return writeInt(row.section, row.key, value);
+}
+
+bool SettingsFile::writeBool(Setting setting, bool value) {
+    const SettingRow& row = settingRow(setting);
+    assert(row.type == SettingType::Bool);
+    return writeBool(row.section, row.key, value);
+}
 
 bool SettingsFile::reload() {
     loaded_.clear();
