@@ -108,11 +108,12 @@ void ActionListEditor::exportToClipboard() {
 }
 
 void ActionListEditor::importFromFile(const std::string& path) {
-    std::string bytes;
-    if (!platform::readWholeFile(path, bytes)) {
+    const auto read = platform::readWholeFile(path);
+    if (!read) {
         hooks_.log("Import from file " + path + ": cannot read it");
         return;
     }
+    const std::string& bytes = *read;
     const script::ImportResult result = script::importForeign(script::skipUtf8Bom(bytes), script::ImportFormat::Auto);
     if (!result.error.empty()) {
         hooks_.log("Import from file " + path + ": " + result.error);

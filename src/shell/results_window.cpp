@@ -46,10 +46,11 @@ ResultsWindow::ResultsWindow(std::function<script::Language()> language, QString
             options.wallMilliseconds = report.wallMilliseconds;
             options.reportFolder = QFileInfo(file).absolutePath().toStdString();
             options.readPicture = runner::readPictureFile;
-            std::string error;
-            if (platform::writeFileAtomically(file.toStdString(), runner::htmlReport(report, options), &error))
+            const platform::Status written =
+                platform::writeFileAtomically(file.toStdString(), runner::htmlReport(report, options));
+            if (written)
                 return std::string();
-            return error.empty() ? std::string("cannot write the file") : error;
+            return written.message().empty() ? std::string("cannot write the file") : written.message();
         };
     setupUi();
     retranslateUi();

@@ -148,7 +148,11 @@ bool SettingsFile::reload() {
     std::error_code ec;
     if (!std::filesystem::exists(path_, ec))
         return true;
-    return platform::readWholeFile(path_, loaded_);
+    auto read = platform::readWholeFile(path_);
+    if (!read)
+        return false;
+    loaded_ = std::move(read).value();
+    return true;
 }
 
 std::string SettingsFile::readText(const char* section, const char* key, const std::string& defaultValue) const {
@@ -219,8 +223,12 @@ bool SettingsFile::writeText(const char* section, const char* key, const std::st
     // Start from the file as it is now, so keys written by anyone else survive.
     std::string current;
     std::error_code ec;
-    if (std::filesystem::exists(path_, ec) && !platform::readWholeFile(path_, current))
-        return false;
+    if (std::filesystem::exists(path_, ec)) {
+        auto read = platform::readWholeFile(path_);
+        if (!read)
+            return false;
+        current = std::move(read).value();
+    }
     CSimpleIniA ini;
     configure(ini);
     if (ini.LoadData(current) < 0)
@@ -230,7 +238,7 @@ bool SettingsFile::writeText(const char* section, const char* key, const std::st
     std::string bytes;
     if (ini.Save(bytes) < 0)
         return false;
-    return platform::writeFileAtomically(path_, inLayoutOf(bytes, current), nullptr, platform::FileAccess::OwnerOnly);
+    return platform::writeFileAtomically(path_, inLayoutOf(bytes, current), platform::FileAccess::OwnerOnly).ok();
 }
 
 bool SettingsFile::writeInt(const char* section, const char* key, int value) {
