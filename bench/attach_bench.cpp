@@ -77,7 +77,8 @@ double mean(const std::vector<double>& v) {
 double rawAttach(const std::string& debuggerAddress) {
     const std::uint16_t port = platform::pickFreeLoopbackPort();
     const auto begin = Clock::now();
-    auto driver = platform::Process::spawn("/usr/bin/chromedriver", {"--port=" + std::to_string(port)});
+    auto driverSpawn = platform::Process::spawn("/usr/bin/chromedriver", {"--port=" + std::to_string(port)});
+    platform::Process driver = driverSpawn ? std::move(driverSpawn).value() : platform::Process();
     while (driver.running() && !platform::canConnect("127.0.0.1", port, 50))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::string answer = post("http://127.0.0.1:" + std::to_string(port) + "/session",
@@ -107,13 +108,14 @@ int main(int argc, char** argv) {
     const std::filesystem::path& profileDir = profileFolder.path();
     const std::uint16_t debugPort = platform::pickFreeLoopbackPort();
     std::string error;
-    auto browser =
-        platform::Process::spawn("/usr/bin/chromium",
+    auto browserSpawn = platform::Process::spawn("/usr/bin/chromium",
                                  {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
                                   "--user-data-dir=" + profileDir.string(),
                                   "--remote-debugging-port=" + std::to_string(debugPort), "about:blank"},
-                                 {}, &error);
+                                 {});
+    error = browserSpawn.message();
+    platform::Process browser = browserSpawn ? std::move(browserSpawn).value() : platform::Process();
     if (!browser.valid()) {
         std::fprintf(stderr, "cannot start chromium: %s\n", error.c_str());
         return 2;

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     }
 
     // One real screenshot, copied once for every profile (each profile has a file of its own).
-    platform::writeFileAtomically(dir / "page.html", samplePage());
+    (void)platform::writeFileAtomically(dir / "page.html", samplePage());
     driver.GetURL("file://" + (dir / "page.html").string(), true);
     fs::create_directories(dir / "ScreenShot");
     const fs::path first = dir / "ScreenShot" / "profile-1.png";
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
         const std::string html = runner::htmlReport(report, options);
         const double generate = ms(Clock::now() - begin);
         const fs::path file = dir / "report.html";
-        platform::writeFileAtomically(file, html);
+        (void)platform::writeFileAtomically(file, html);
 
         std::vector<double> loadEvent, navigate;
         for (int i = 0; i < loads; ++i) {

@@ -143,7 +143,9 @@ bool seleniumRound(const Options& o, const std::string& driverUrl, const std::st
     platform::SpawnOptions so;
     so.stdoutPath = outFile.string();
     std::string error;
-    auto node = platform::Process::spawn(o.node, {o.seleniumScript, driverUrl, session, std::to_string(n)}, so, &error);
+    auto nodeSpawn = platform::Process::spawn(o.node, {o.seleniumScript, driverUrl, session, std::to_string(n)}, so);
+    error = nodeSpawn.message();
+    platform::Process node = nodeSpawn ? std::move(nodeSpawn).value() : platform::Process();
     if (!node.valid()) {
         std::cerr << "cannot start node: " << error << "\n";
         return false;
@@ -179,13 +181,14 @@ int run(const Options& o) {
 
     const auto debugPort = platform::pickFreeLoopbackPort();
     std::string error;
-    auto chromium =
-        platform::Process::spawn(o.chromium,
+    auto chromiumSpawn = platform::Process::spawn(o.chromium,
                                  {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
                                   "--user-data-dir=" + (tmp / "profile").string(),
                                   "--remote-debugging-port=" + std::to_string(debugPort), "about:blank"},
-                                 {}, &error);
+                                 {});
+    error = chromiumSpawn.message();
+    platform::Process chromium = chromiumSpawn ? std::move(chromiumSpawn).value() : platform::Process();
     if (!chromium.valid()) {
         std::cerr << "cannot start chromium: " << error << "\n";
         return 1;

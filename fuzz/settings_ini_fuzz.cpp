@@ -19,13 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SettingsFile settings(path);
     if (!settings.reload())
         std::abort();
-    for (const char* key : {ini::kToken, ini::kProfileList, ini::kApiBaseUrl}) {
-        if (settings.readText(ini::kApi, key, "").size() > 4 * 2047)
-            std::abort();
+    for (const SettingRow& row : settingsTable()) {
+        switch (row.type) {
+        case SettingType::Text:
+            if (settings.readText(row.setting).size() > 4 * 2047)
+                std::abort();
+            break;
+        case SettingType::Int:
+            settings.readInt(row.setting);
+            break;
+        case SettingType::Bool:
+            settings.readBool(row.setting);
+            break;
+        }
     }
-    settings.readText(ini::kBrennix, ini::kIp, "127.0.0.1");
-    settings.readInt(ini::kBrennix, ini::kPort, 35000);
-    settings.readBool(ini::kApi, ini::kProfile, false);
-    settings.readInt(ini::kLanguage, ini::kIndex, 0);
     return 0;
 }

@@ -42,10 +42,10 @@ std::optional<std::string> readFile(const std::string& path) {
 }
 
 bool writeOut(const std::string& path, const std::string& text) {
-    std::string error;
-    if (platform::writeFileAtomically(path, text, &error))
+    const platform::Status written = platform::writeFileAtomically(path, text);
+    if (written)
         return true;
-    std::fprintf(stderr, "zelvanetool-run report: cannot write %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "zelvanetool-run report: cannot write %s: %s\n", path.c_str(), written.message().c_str());
     return false;
 }
 

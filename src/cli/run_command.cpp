@@ -134,10 +134,10 @@ std::string findToken(Options& options) {
     if (options.token)
         return {};
     if (options.tokenFile) {
-        std::string text;
-        if (!platform::readWholeFile(*options.tokenFile, text))
+        const auto read = platform::readWholeFile(*options.tokenFile);
+        if (!read)
             return "cannot read token file " + *options.tokenFile;
-        text = platform::trimBlanks(text.substr(0, text.find_first_of("\r\n")));
+        std::string text = platform::trimBlanks(read->substr(0, read->find_first_of("\r\n")));
         if (text.empty())
             return "token file " + *options.tokenFile + " holds no token";
         options.token = std::move(text);
@@ -199,10 +199,10 @@ private:
 };
 
 bool writeReport(const std::string& path, const std::string& text) {
-    std::string error;
-    if (platform::writeFileAtomically(path, text, &error))
+    const platform::Status written = platform::writeFileAtomically(path, text);
+    if (written)
         return true;
-    std::fprintf(stderr, "zelvanetool-run run: cannot write report: %s\n", error.c_str());
+    std::fprintf(stderr, "zelvanetool-run run: cannot write report: %s\n", written.message().c_str());
     return false;
 }
 

@@ -28,10 +28,12 @@ bool readScriptInput(const std::string& source, std::string& text, std::string& 
             error = "cannot read " + source + ": is a folder";
             return false;
         }
-        if (!platform::readWholeFile(source, bytes)) {
+        auto read = platform::readWholeFile(source);
+        if (!read) {
             error = "cannot read " + source;
             return false;
         }
+        bytes = std::move(read).value();
     }
     const std::string_view withoutBom = script::skipUtf8Bom(bytes);
     text.assign(withoutBom.begin(), withoutBom.end());

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,10 +47,8 @@ mode_t currentUmask() {
     return end == line + 7 || mask > 0777 ? kUmaskAtStart : static_cast<mode_t>(mask);
 }
 
-bool fail(std::string* error, const std::string& what) {
-    if (error)
-        *error = what + ": " + std::strerror(errno);
-    return false;
+Error ioError(const std::string& what) {
+    return fail(Failure::Io, what + ": " + std::strerror(errno));
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -84,28 +83,27 @@ std::filesystem::path followLinks(std::filesystem::path path) {
 }
 
 // No temporary file can be made beside the file (a folder the user may not write, say), but the file
-// itself may be writable: rewrite it where it is rather than fail.
-bool writeInPlace(const std::filesystem::path& path, std::string_view bytes, std::string* error, FileAccess access) {
+// itself may be writable: rewrite it where it is rather than fail. Nothing when it cannot even be opened.
+std::optional<Status> writeInPlace(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
     int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
-        return false;
+        return std::nullopt;
     if (access == FileAccess::OwnerOnly)
         ::fchmod(fd, 0600); // not ours to change: the content still goes in
     if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
         int saved = errno;
         ::close(fd);
         errno = saved;
-        return fail(error, "cannot write " + path.string());
+        return Status(ioError("cannot write " + path.string()));
     }
     if (::close(fd) != 0)
-        return fail(error, "cannot write " + path.string());
-    return true;
+        return Status(ioError("cannot write " + path.string()));
+    return Status();
 }
 
 } // namespace
 
-bool writeFileAtomically(const std::filesystem::path& requested, std::string_view bytes, std::string* error,
-                         FileAccess access) {
+Status writeFileAtomically(const std::filesystem::path& requested, std::string_view bytes, FileAccess access) {
     const std::filesystem::path path = followLinks(requested);
     mode_t mode = 0666;
     bool keepMode = false;
@@ -123,17 +121,11 @@ bool writeFileAtomically(const std::filesystem::path& requested, std::string_vie
         const int saved = errno;
         struct stat target {};
         if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
-            std::string inPlaceError;
-            if (writeInPlace(path, bytes, &inPlaceError, access))
-                return true;
-            if (!inPlaceError.empty()) {
-                if (error)
-                    *error = inPlaceError;
-                return false;
-            }
+            if (std::optional<Status> inPlace = writeInPlace(path, bytes, access))
+                return std::move(*inPlace);
         }
         errno = saved;
-        return fail(error, "cannot create a temporary file beside " + path.string());
+        return ioError("cannot create a temporary file beside " + path.string());
     }
     // mkstemp creates 0600: an existing file keeps its own mode, a new one gets 0666 minus the umask.
     if (access == FileAccess::Default) {
@@ -148,32 +140,36 @@ bool writeFileAtomically(const std::filesystem::path& requested, std::string_vie
         ::close(fd);
         ::unlink(tmpl.c_str());
         errno = saved;
-        return fail(error, "cannot write " + path.string());
+        return ioError("cannot write " + path.string());
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         int saved = errno;
         ::unlink(tmpl.c_str());
         errno = saved;
-        return fail(error, "cannot write " + path.string());
+        return ioError("cannot write " + path.string());
     }
     if (::rename(tmpl.c_str(), path.c_str()) != 0) {
         int saved = errno;
         ::unlink(tmpl.c_str());
         errno = saved;
-        return fail(error, "cannot replace " + path.string());
+        return ioError("cannot replace " + path.string());
     }
-    return true;
+    return Status();
 }
 
-bool readWholeFile(const std::filesystem::path& path, std::string& bytes) {
+Result<std::string> readWholeFile(const std::filesystem::path& path) {
     // Plain POSIX reads: a stream would throw on a folder, and this must never throw.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return ioError("cannot read " + path.string());
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        if (S_ISDIR(st.st_mode))
+            errno = EISDIR;
+        const int saved = errno;
         ::close(fd);
-        return false;
+        errno = saved;
+        return ioError("cannot read " + path.string());
     }
     std::string data;
     if (S_ISREG(st.st_mode) && st.st_size > 0)
@@ -184,16 +180,17 @@ bool readWholeFile(const std::filesystem::path& path, std::string& bytes) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            const int saved = errno;
             ::close(fd);
-            return false;
+            errno = saved;
+            return ioError("cannot read " + path.string());
         }
         if (n == 0)
             break;
         data.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
-    bytes = std::move(data);
-    return true;
+    return data;
 }
 
 } // namespace zelvane::platform

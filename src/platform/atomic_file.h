@@ -4,7 +4,10 @@
 // A symbolic link is written through: the temporary file goes beside the link's final target, which is
 // replaced, and the link stays. When no temporary file can be made there but the file itself can be
 // opened for writing, it is rewritten in place (not torn-proof, but better than losing the write).
-// Reports failures through the return value and an error text; never throws. Any thread.
+// Failures: Status/Result (platform/result.h), kind Io, with the system's reason in the text; never
+// throws. Any thread.
+
+#include "platform/result.h"
 
 #include <filesystem>
 #include <string>
@@ -17,10 +20,10 @@ enum class FileAccess {
     OwnerOnly, // readable and writable by the owner only (0600)
 };
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr,
-                         FileAccess access = FileAccess::Default);
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                           FileAccess access = FileAccess::Default);
 
-// Reads a whole file as bytes. False when it cannot be opened or read.
-bool readWholeFile(const std::filesystem::path& path, std::string& bytes);
+// Reads a whole file as bytes; an error when it cannot be opened or read (or is a folder).
+Result<std::string> readWholeFile(const std::filesystem::path& path);
 
 } // namespace zelvane::platform

@@ -30,8 +30,8 @@ Process& Process::operator=(Process&& other) noexcept {
     return *this;
 }
 
-Process Process::spawn(const std::string& program, const std::vector<std::string>& args,
-                       const SpawnOptions& options, std::string* error) {
+Result<Process> Process::spawn(const std::string& program, const std::vector<std::string>& args,
+                               const SpawnOptions& options) {
     std::vector<std::string> argvStore;
     argvStore.reserve(args.size() + 1);
     argvStore.push_back(program);
@@ -43,19 +43,15 @@ Process Process::spawn(const std::string& program, const std::vector<std::string
 
     // A pipe with close-on-exec tells the parent whether exec succeeded.
     int errPipe[2];
-    if (::pipe2(errPipe, O_CLOEXEC) != 0) {
-        if (error)
-            *error = std::string("pipe: ") + std::strerror(errno);
-        return {};
-    }
+    if (::pipe2(errPipe, O_CLOEXEC) != 0)
+        return fail(Failure::Io, std::string("pipe: ") + std::strerror(errno));
     const pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid < 0) {
-        if (error)
-            *error = std::string("fork: ") + std::strerror(errno);
+        Error error = fail(Failure::Io, std::string("fork: ") + std::strerror(errno));
         ::close(errPipe[0]);
         ::close(errPipe[1]);
-        return {};
+        return error;
     }
     if (pid == 0) {
         // Child: only async-signal-safe calls from here on.
@@ -115,9 +111,8 @@ Process Process::spawn(const std::string& program, const std::vector<std::string
     if (n > 0) {
         int status = 0;
         ::waitpid(pid, &status, 0);
-        if (error)
-            *error = "cannot run " + program + ": " + std::strerror(childErrno);
-        return {};
+        return fail(childErrno == ENOENT ? Failure::NotFound : Failure::Io,
+                    "cannot run " + program + ": " + std::strerror(childErrno));
     }
     return Process(pid);
 }

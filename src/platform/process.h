@@ -4,8 +4,11 @@
 // reaped. A Process owns its child: destroying it ends the child (SIGTERM, then SIGKILL after a grace
 // period) and reaps it. With dieWithParent the kernel also ends the child when the thread that spawned
 // it ends, so no child outlives the program however it ends (spawn from a thread that lives as long
-// as the child should). Failures to start are reported by spawn's result; nothing throws.
+// as the child should). Failures: spawn gives a Result (platform/result.h) with the reason a child
+// could not be started; nothing throws.
 // A Process is used by one thread at a time.
+
+#include "platform/result.h"
 
 #include <chrono>
 #include <optional>
@@ -29,9 +32,9 @@ public:
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
-    // Starts program with argv[1..] = args. On failure the result is not valid() and error says why.
-    static Process spawn(const std::string& program, const std::vector<std::string>& args,
-                         const SpawnOptions& options = {}, std::string* error = nullptr);
+    // Starts program with argv[1..] = args; the error says why it could not be started.
+    static Result<Process> spawn(const std::string& program, const std::vector<std::string>& args,
+                                 const SpawnOptions& options = {});
 
     bool valid() const { return pid_ > 0; }
     int pid() const { return pid_; }

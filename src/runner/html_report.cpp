@@ -256,10 +256,10 @@ std::string profileCard(const ProfileResult& profile, PictureCatalog& pictures, 
 } // namespace
 
 std::optional<std::string> readPictureFile(const std::string& path) {
-    std::string bytes;
-    if (!platform::readWholeFile(path, bytes))
+    auto bytes = platform::readWholeFile(path);
+    if (!bytes)
         return std::nullopt;
-    return bytes;
+    return std::move(bytes).value();
 }
 
 std::string htmlReport(const RunReport& report, const HtmlReportOptions& options) {

@@ -7,7 +7,7 @@ namespace zelvane::runner {
 std::uint16_t portFromText(const std::string& text) {
     auto number = platform::parseInt32(text);
     if (!number)
-        return 35000;
+        return RunSettings{}.FBrennixPort;
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(*number) & 0xFFFFu);
 }
 

@@ -38,7 +38,7 @@ struct RunSettings {
 };
 
 // The port field's rule, shared by the window and the command line: a text that is not a whole number
-// gives 35000; otherwise only its low 16 bits count.
+// gives the default port (FBrennixPort's); otherwise only its low 16 bits count.
 std::uint16_t portFromText(const std::string& text);
 
 } // namespace zelvane::runner

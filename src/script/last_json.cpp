@@ -34,7 +34,10 @@ bool save(const std::filesystem::path& path, std::string_view scriptText, std::s
     bytes += kBom;
     bytes += scriptText;
     bytes += "\r\n";
-    return platform::writeFileAtomically(path, bytes, error);
+    const platform::Status written = platform::writeFileAtomically(path, bytes);
+    if (!written && error)
+        *error = written.message();
+    return written.ok();
 }
 
 LoadResult load(const std::filesystem::path& path) {
@@ -43,11 +46,12 @@ LoadResult load(const std::filesystem::path& path) {
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status))
         return result;
-    std::string bytes;
-    if (std::filesystem::is_directory(status) || !platform::readWholeFile(path, bytes)) {
+    auto read = platform::readWholeFile(path); // a folder does not read either
+    if (!read) {
         result.error = "cannot read " + path.string();
         return result;
     }
+    const std::string bytes = std::move(read).value();
     std::string_view text = skipUtf8Bom(bytes);
     result.text = std::string(text);
     if (isScriptArray(text) || platform::trimBlanks(text).empty())
@@ -56,15 +60,13 @@ LoadResult load(const std::filesystem::path& path) {
     // Keep the unreadable file. An older backup is replaced only by this newer unreadable file, and the
     // caller is told so; an identical backup is left alone.
     const std::filesystem::path bak = backupPath(path);
-    std::string older;
     const bool hadBackup = std::filesystem::exists(bak, ec);
-    if (hadBackup && platform::readWholeFile(bak, older) && older == bytes) {
+    if (const auto older = platform::readWholeFile(bak); hadBackup && older && *older == bytes) {
         result.backedUp = true;
         return result;
     }
-    std::string error;
-    if (!platform::writeFileAtomically(bak, bytes, &error)) {
-        result.error = error;
+    if (const platform::Status written = platform::writeFileAtomically(bak, bytes); !written) {
+        result.error = written.message();
         return result;
     }
     result.backedUp = true;

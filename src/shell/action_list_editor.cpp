@@ -110,12 +110,13 @@ void ActionListEditor::exportToClipboard() {
 }
 
 void ActionListEditor::importFromFile(const std::string& path) {
-    std::string bytes;
     const QString file = qs(path);
-    if (!platform::readWholeFile(path, bytes)) {
+    const auto read = platform::readWholeFile(path);
+    if (!read) {
         hooks_.log(str(tr("Import from file %1: cannot read it").arg(file)));
         return;
     }
+    const std::string& bytes = *read;
     const script::ImportResult result = script::importForeign(script::skipUtf8Bom(bytes), script::ImportFormat::Auto);
     if (!result.error.empty()) {
         hooks_.log(str(tr("Import from file %1: %2").arg(file, qs(result.errorText(hooks_.language())))));

@@ -54,10 +54,9 @@ int main(int argc, char** argv) {
     window.show();
 
     if (parser.isSet(results)) {
-        std::string text;
         std::optional<zelvane::runner::RunReport> report;
-        if (zelvane::platform::readWholeFile(parser.value(results).toStdString(), text))
-            report = zelvane::runner::reportFromJson(text);
+        if (const auto text = zelvane::platform::readWholeFile(parser.value(results).toStdString()))
+            report = zelvane::runner::reportFromJson(*text);
         if (!report) {
             std::fprintf(stderr, "zelvanetool: %s is not a readable JSON report\n", qPrintable(parser.value(results)));
             return 1;

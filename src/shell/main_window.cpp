@@ -58,7 +58,7 @@ script::Language languageOfIndex(int index) {
 
 TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidget* parent)
     : QMainWindow(parent), paths_(std::move(paths)), services_(std::move(services)), settings_(paths_.configIni()),
-      strings_(script::Language::SimplifiedChinese), apiBaseUrl_(runner::kDefaultApiBaseUrl),
+      strings_(script::Language::SimplifiedChinese), apiBaseUrl_(defaultText(Setting::ApiBaseUrl)),
       lastJson_(paths_.lastJson(),
                 LastJsonKeeper::Hooks{[this](const std::string& line) { AddLogLine(line); },
                                       [this](const QString& error) { return services_.askSaveFailure(error); },
@@ -91,6 +91,7 @@ TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidg
         };
     if (services_.systemLanguageIndex < 0)
         services_.systemLanguageIndex = systemLanguageIndex();
+    settings_.setDefault(Setting::LanguageIndex, services_.systemLanguageIndex);
 
     checks_ = new BackgroundChecks(this);
     setupUi(this, &model_);
@@ -230,10 +231,9 @@ void TZelvaneFrm::FormCreate() {
 void TZelvaneFrm::loadSettings() {
     settings_.reload();
     showSettings(settings_, settingControls());
-    applySavedLanguage(settings_.readInt(ini::kLanguage, ini::kIndex, services_.systemLanguageIndex));
-    std::string base =
-        platform::trimBlanks(settings_.readText(ini::kApi, ini::kApiBaseUrl, runner::kDefaultApiBaseUrl));
-    apiBaseUrl_ = base.empty() ? std::string(runner::kDefaultApiBaseUrl) : base;
+    applySavedLanguage(settings_.readInt(Setting::LanguageIndex));
+    std::string base = platform::trimBlanks(settings_.readText(Setting::ApiBaseUrl));
+    apiBaseUrl_ = base.empty() ? defaultText(Setting::ApiBaseUrl) : base;
 }
 
 SettingControls TZelvaneFrm::settingControls() const {
@@ -260,7 +260,7 @@ void TZelvaneFrm::LangComboBox1Change() {
     const script::Language language = languageOfIndex(index);
     languages_.setLanguage(language);
     strings_.setLanguage(language);
-    settings_.writeInt(ini::kLanguage, ini::kIndex, index);
+    settings_.writeInt(Setting::LanguageIndex, index);
 }
 
 void TZelvaneFrm::closeEvent(QCloseEvent* event) {

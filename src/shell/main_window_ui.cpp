@@ -4,6 +4,7 @@
 #include "shell/action_list_model.h"
 #include "shell/action_list_view.h"
 #include "shell/scaling.h"
+#include "shell/settings_table.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -77,9 +78,9 @@ QGroupBox* ZelvaneFrmUi::buildTokenBox(QWidget* parent) {
 QGroupBox* ZelvaneFrmUi::buildAutomationBox(QWidget* parent) {
     GroupBox5 = named(new QGroupBox(parent), "GroupBox5");
     Label2 = named(new QLabel(GroupBox5), "Label2");
-    BXIPEdit1 = named(new QLineEdit(QStringLiteral("127.0.0.1"), GroupBox5), "BXIPEdit1");
+    BXIPEdit1 = named(new QLineEdit(QString::fromStdString(defaultText(Setting::BrennixIp)), GroupBox5), "BXIPEdit1");
     Label3 = named(new QLabel(GroupBox5), "Label3");
-    BXPortEdit1 = named(new QLineEdit(QStringLiteral("35000"), GroupBox5), "BXPortEdit1");
+    BXPortEdit1 = named(new QLineEdit(QString::number(defaultInt(Setting::BrennixPort)), GroupBox5), "BXPortEdit1");
     Button5 = named(new QPushButton(GroupBox5), "Button5");
     auto* layout = new QHBoxLayout(GroupBox5);
     layout->addWidget(Label2);
@@ -102,7 +103,7 @@ QGroupBox* ZelvaneFrmUi::buildRunBox(QWidget* parent) {
     ParallelLabel1 = named(new QLabel(GroupBox2), "ParallelLabel1");
     ParallelSpinBox1 = named(new QSpinBox(GroupBox2), "ParallelSpinBox1");
     ParallelSpinBox1->setRange(1, runner::kMaxParallel);
-    ParallelSpinBox1->setValue(1);
+    ParallelSpinBox1->setValue(defaultInt(Setting::Parallel));
     FailShotCheckBox1 = named(new QCheckBox(GroupBox2), "FailShotCheckBox1");
     auto* firstRow = new QHBoxLayout;
     firstRow->addWidget(ApiProfileButton1);

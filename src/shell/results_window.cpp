@@ -42,10 +42,10 @@ ResultsWindow::ResultsWindow(std::function<script::Language()> language, QString
                                        const QString& file) {
             const std::string path = file.toStdString();
             const auto options = runner::htmlReportOptions(report, path, language);
-            std::string error;
-            if (platform::writeFileAtomically(path, runner::htmlReport(report, options), &error))
+            const platform::Status written = platform::writeFileAtomically(path, runner::htmlReport(report, options));
+            if (written)
                 return std::string();
-            return error.empty() ? std::string("cannot write the file") : error;
+            return written.message().empty() ? std::string("cannot write the file") : written.message();
         };
     setupUi();
     retranslateUi();

@@ -56,41 +56,42 @@ void writeSettingsOnChange(SettingsFile& file, const SettingControls& controls, 
         field->setValidator(new OneLineValidator(QString(), field));
     controls.profileIds->setValidator(new OneLineValidator(QStringLiteral(";"), controls.profileIds));
     QObject::connect(controls.token, &QLineEdit::textChanged, context,
-                     [f](const QString& text) { f->writeText(ini::kApi, ini::kToken, text.toStdString()); });
+                     [f](const QString& text) { f->writeText(Setting::ApiToken, text.toStdString()); });
     QObject::connect(controls.ip, &QLineEdit::textChanged, context,
-                     [f](const QString& text) { f->writeText(ini::kBrennix, ini::kIp, text.toStdString()); });
+                     [f](const QString& text) { f->writeText(Setting::BrennixIp, text.toStdString()); });
     QObject::connect(controls.port, &QLineEdit::textChanged, context, [f](const QString& text) {
-        int port = platform::parseInt32(text.toStdString()).value_or(35000);
-        f->writeInt(ini::kBrennix, ini::kPort, port);
+        // Not a whole number: the default is written, while the field keeps the typed text.
+        int port = platform::parseInt32(text.toStdString()).value_or(defaultInt(Setting::BrennixPort));
+        f->writeInt(Setting::BrennixPort, port);
     });
     QObject::connect(controls.profileIds, &QLineEdit::textChanged, context,
-                     [f](const QString& text) { f->writeText(ini::kApi, ini::kProfileList, text.toStdString()); });
+                     [f](const QString& text) { f->writeText(Setting::ProfileList, text.toStdString()); });
     QObject::connect(controls.parallel, &QSpinBox::valueChanged, context,
-                     [f](int value) { f->writeInt(ini::kRun, ini::kParallel, value); });
+                     [f](int value) { f->writeInt(Setting::Parallel, value); });
     QObject::connect(controls.failShot, &QCheckBox::toggled, context,
-                     [f](bool checked) { f->writeBool(ini::kRun, ini::kFailShot, checked); });
+                     [f](bool checked) { f->writeBool(Setting::FailShot, checked); });
     QObject::connect(controls.allProfiles, &QRadioButton::toggled, context, [f](bool checked) {
         if (checked)
-            f->writeBool(ini::kApi, ini::kProfile, true);
+            f->writeBool(Setting::UseApiProfiles, true);
     });
     QObject::connect(controls.profileList, &QRadioButton::toggled, context, [f](bool checked) {
         if (checked)
-            f->writeBool(ini::kApi, ini::kProfile, false);
+            f->writeBool(Setting::UseApiProfiles, false);
     });
 }
 
 void showSettings(const SettingsFile& file, const SettingControls& controls) {
-    controls.token->setText(QString::fromStdString(file.readText(ini::kApi, ini::kToken, "")));
-    controls.ip->setText(QString::fromStdString(file.readText(ini::kBrennix, ini::kIp, "127.0.0.1")));
-    controls.port->setText(QString::number(file.readInt(ini::kBrennix, ini::kPort, 35000)));
-    if (!file.readBool(ini::kApi, ini::kProfile, false))
+    controls.token->setText(QString::fromStdString(file.readText(Setting::ApiToken)));
+    controls.ip->setText(QString::fromStdString(file.readText(Setting::BrennixIp)));
+    controls.port->setText(QString::number(file.readInt(Setting::BrennixPort)));
+    if (!file.readBool(Setting::UseApiProfiles))
         controls.profileList->setChecked(true);
-    controls.profileIds->setText(QString::fromStdString(file.readText(ini::kApi, ini::kProfileList, "")));
+    controls.profileIds->setText(QString::fromStdString(file.readText(Setting::ProfileList)));
     // Shown without writing: a file without the keys stays as it is. Out of range values are clamped.
     QSignalBlocker blockParallel(controls.parallel);
-    controls.parallel->setValue(file.readInt(ini::kRun, ini::kParallel, 1));
+    controls.parallel->setValue(file.readInt(Setting::Parallel));
     QSignalBlocker blockFailShot(controls.failShot);
-    controls.failShot->setChecked(file.readBool(ini::kRun, ini::kFailShot, false));
+    controls.failShot->setChecked(file.readBool(Setting::FailShot));
 }
 
 } // namespace zelvane::shell

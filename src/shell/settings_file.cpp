@@ -7,6 +7,7 @@
 #include <SimpleIni.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -92,14 +93,66 @@ std::string inLayoutOf(const std::string& written, const std::string& before) {
 
 } // namespace
 
-SettingsFile::SettingsFile(std::filesystem::path path) : path_(std::move(path)) {}
+SettingsFile::SettingsFile(std::filesystem::path path) : path_(std::move(path)) {
+    for (const SettingRow& row : settingsTable())
+        defaults_[static_cast<std::size_t>(row.setting)] = row.defaultValue;
+}
+
+const SettingValue& SettingsFile::defaultOf(Setting setting) const {
+    return defaults_[static_cast<std::size_t>(setting)];
+}
+
+void SettingsFile::setDefault(Setting setting, SettingValue value) {
+    assert(value.index() == static_cast<std::size_t>(settingRow(setting).type));
+    defaults_[static_cast<std::size_t>(setting)] = std::move(value);
+}
+
+std::string SettingsFile::readText(Setting setting) const {
+    const SettingRow& row = settingRow(setting);
+    assert(row.type == SettingType::Text);
+    return readText(row.section, row.key, std::get<std::string>(defaultOf(setting)));
+}
+
+int SettingsFile::readInt(Setting setting) const {
+    const SettingRow& row = settingRow(setting);
+    assert(row.type == SettingType::Int);
+    return readInt(row.section, row.key, std::get<int>(defaultOf(setting)));
+}
+
+bool SettingsFile::readBool(Setting setting) const {
+    const SettingRow& row = settingRow(setting);
+    assert(row.type == SettingType::Bool);
+    return readBool(row.section, row.key, std::get<bool>(defaultOf(setting)));
+}
+
+bool SettingsFile::writeText(Setting setting, const std::string& value) {
+    const SettingRow& row = settingRow(setting);
+    assert(row.type == SettingType::Text);
+    return writeText(row.section, row.key, value);
+}
+
+bool SettingsFile::writeInt(Setting setting, int value) {
+    const SettingRow& row = settingRow(setting);
+    assert(row.type == SettingType::Int);
+    return writeInt(row.section, row.key, value);
+}
+
+bool SettingsFile::writeBool(Setting setting, bool value) {
+    const SettingRow& row = settingRow(setting);
+    assert(row.type == SettingType::Bool);
+    return writeBool(row.section, row.key, value);
+}
 
 bool SettingsFile::reload() {
     loaded_.clear();
     std::error_code ec;
     if (!std::filesystem::exists(path_, ec))
         return true;
-    return platform::readWholeFile(path_, loaded_);
+    auto read = platform::readWholeFile(path_);
+    if (!read)
+        return false;
+    loaded_ = std::move(read).value();
+    return true;
 }
 
 std::string SettingsFile::readText(const char* section, const char* key, const std::string& defaultValue) const {
@@ -170,8 +223,12 @@ bool SettingsFile::writeText(const char* section, const char* key, const std::st
     // Start from the file as it is now, so keys written by anyone else survive.
     std::string current;
     std::error_code ec;
-    if (std::filesystem::exists(path_, ec) && !platform::readWholeFile(path_, current))
-        return false;
+    if (std::filesystem::exists(path_, ec)) {
+        auto read = platform::readWholeFile(path_);
+        if (!read)
+            return false;
+        current = std::move(read).value();
+    }
     CSimpleIniA ini;
     configure(ini);
     if (ini.LoadData(current) < 0)
@@ -181,7 +238,7 @@ bool SettingsFile::writeText(const char* section, const char* key, const std::st
     std::string bytes;
     if (ini.Save(bytes) < 0)
         return false;
-    return platform::writeFileAtomically(path_, inLayoutOf(bytes, current), nullptr, platform::FileAccess::OwnerOnly);
+    return platform::writeFileAtomically(path_, inLayoutOf(bytes, current), platform::FileAccess::OwnerOnly).ok();
 }
 
 bool SettingsFile::writeInt(const char* section, const char* key, int value) {

@@ -83,10 +83,9 @@ std::vector<std::uint8_t> encodePng(const Bitmap& bmp) {
 
 void writeBinaryFile(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
     // Through a temporary file and a rename: a failed write never leaves a torn file under the name.
-    std::string error;
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!platform::writeFileAtomically(fileName, data, &error))
-        throw FileError("cannot write file " + fileName + ": " + error);
+    if (const platform::Status written = platform::writeFileAtomically(fileName, data); !written)
+        throw FileError("cannot write file " + fileName + ": " + written.message());
 }
 
 } // namespace zelvane::webdriver::detail

@@ -145,7 +145,11 @@ void TWebDriver::StartDriverProcess(const std::string& ExeName, const std::strin
     }
     platform::SpawnOptions options;
     options.dieWithParent = true; // no driver outlives the program, however it ends
-    FProcess = platform::Process::spawn(program, splitAtBlanks(rest), options);
+    // A driver that cannot be started is seen when the session cannot be reached, as with one that ends.
+    if (auto spawned = platform::Process::spawn(program, splitAtBlanks(rest), options))
+        FProcess = std::move(spawned).value();
+    else
+        FProcess = platform::Process();
 }
 
 void TWebDriver::TerminateWebDriver() {

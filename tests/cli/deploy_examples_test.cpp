@@ -27,13 +27,19 @@ nlohmann::json yamlFile(const std::string& name) {
                                 "json.dump(yaml.safe_load(open(sys.argv[1], encoding='utf-8')), "
                                 "open(sys.argv[2], 'w'))\n";
     std::string error;
-    Process p = Process::spawn(
-        "/usr/bin/python3", {"-c", program, ZELVANE_SOURCE_DIR "/resources/deploy/" + name, out.string()}, {}, &error);
+    auto pSpawn = Process::spawn(
+        "/usr/bin/python3", {"-c", program, ZELVANE_SOURCE_DIR "/resources/deploy/" + name, out.string()}, {});
+    error = pSpawn.message();
+    Process p = pSpawn ? std::move(pSpawn).value() : Process();
     EXPECT_TRUE(p.valid()) << error;
     const auto status = p.waitFor(std::chrono::seconds(60));
     EXPECT_EQ(status.value_or(-1), 0) << name << " is not readable YAML (python3-yaml)";
     std::string text;
-    EXPECT_TRUE(zelvane::platform::readWholeFile(out, text));
+    {
+        auto read = zelvane::platform::readWholeFile(out);
+        EXPECT_TRUE(read.ok()) << read.message();
+        text = read.valueOr(std::string());
+    }
     return nlohmann::json::parse(text);
 }
 

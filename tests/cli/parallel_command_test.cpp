@@ -42,7 +42,11 @@ protected:
     }
     nlohmann::json readJson(const fs::path& path) {
         std::string text;
-        EXPECT_TRUE(zelvane::platform::readWholeFile(path, text)) << path;
+        {
+            auto read = zelvane::platform::readWholeFile(path);
+            EXPECT_TRUE(read.ok()) << path << read.message();
+            text = read.valueOr(std::string());
+        }
         return nlohmann::json::parse(text);
     }
 
@@ -135,7 +139,11 @@ TEST_F(ParallelCommandTest, ShardsRunSeparatelyMergeIntoOneReport) {
     EXPECT_EQ(json["totals"]["failedProfiles"], 7);
     EXPECT_FALSE(json["succeeded"].get<bool>());
     std::string xml;
-    ASSERT_TRUE(zelvane::platform::readWholeFile(junit, xml));
+    {
+        auto read = zelvane::platform::readWholeFile(junit);
+        ASSERT_TRUE(read.ok()) << read.message();
+        xml = read.valueOr(std::string());
+    }
     EXPECT_NE(xml.find(R"(tests="7" failures="7")"), std::string::npos) << xml;
 
     // To standard output; an unreadable input is named and fails the merge, the rest still merge.

@@ -127,7 +127,11 @@ TEST_F(RunCommandTest, RefusedProfilesPrintTheLogAndFailWithReports) {
     EXPECT_TRUE(stamped(lines[10], "Automated testing has been completed."));
 
     std::string text;
-    ASSERT_TRUE(zelvane::platform::readWholeFile(report, text));
+    {
+        auto read = zelvane::platform::readWholeFile(report);
+        ASSERT_TRUE(read.ok()) << read.message();
+        text = read.valueOr(std::string());
+    }
     auto json = nlohmann::json::parse(text);
     EXPECT_FALSE(json["succeeded"].get<bool>());
     ASSERT_EQ(json["profiles"].size(), 2u);
@@ -135,7 +139,11 @@ TEST_F(RunCommandTest, RefusedProfilesPrintTheLogAndFailWithReports) {
     EXPECT_FALSE(json["profiles"][0]["started"].get<bool>());
     EXPECT_EQ(json["totals"]["failedProfiles"], 2);
 
-    ASSERT_TRUE(zelvane::platform::readWholeFile(junit, text));
+    {
+        auto read = zelvane::platform::readWholeFile(junit);
+        ASSERT_TRUE(read.ok()) << read.message();
+        text = read.valueOr(std::string());
+    }
     EXPECT_NE(text.find(R"(<testsuite name="zelvanetool-run" tests="2" failures="2")"), std::string::npos) << text;
     EXPECT_NE(text.find(R"(<testcase classname="zelvanetool-run" name="a&lt;1&gt;")"), std::string::npos) << text;
     EXPECT_NE(text.find(R"(<failure message="not started: the profile was not started: status busy"/>)"),
@@ -150,12 +158,20 @@ TEST_F(RunCommandTest, HtmlReportIsWrittenWithTheRunAndAgainFromItsJsonReport) {
                      "--report", report.string(), "--html", html.string()});
     EXPECT_EQ(o.status, 1) << o.err;
     std::string page, text;
-    ASSERT_TRUE(zelvane::platform::readWholeFile(html, page));
+    {
+        auto read = zelvane::platform::readWholeFile(html);
+        ASSERT_TRUE(read.ok()) << read.message();
+        page = read.valueOr(std::string());
+    }
     EXPECT_NE(page.find("id=\"count-not-started\">2<"), std::string::npos);
     EXPECT_NE(page.find("&lt;script&gt;x&lt;/script&gt;"), std::string::npos);
     EXPECT_EQ(page.find("<script>x"), std::string::npos);
     EXPECT_NE(page.find("<b id=\"script\">script.json</b>"), std::string::npos);
-    ASSERT_TRUE(zelvane::platform::readWholeFile(report, text));
+    {
+        auto read = zelvane::platform::readWholeFile(report);
+        ASSERT_TRUE(read.ok()) << read.message();
+        text = read.valueOr(std::string());
+    }
     const auto json = nlohmann::json::parse(text);
     EXPECT_EQ(json["run"]["script"], "script.json");
     EXPECT_TRUE(stamped(json["run"]["startedAt"].get<std::string>() + " x", "x"));
@@ -168,14 +184,22 @@ TEST_F(RunCommandTest, HtmlReportIsWrittenWithTheRunAndAgainFromItsJsonReport) {
     }();
     EXPECT_EQ(again.status, 0) << again.err;
     std::string regenerated;
-    ASSERT_TRUE(zelvane::platform::readWholeFile(dir_ / "again.html", regenerated));
+    {
+        auto read = zelvane::platform::readWholeFile(dir_ / "again.html");
+        ASSERT_TRUE(read.ok()) << read.message();
+        regenerated = read.valueOr(std::string());
+    }
     EXPECT_EQ(regenerated, page);
 
     // Without --html the JSON report is as it always was.
     Outcome plain =
         run({"--script", scriptFile(), "--profiles", "b", "--port", portOf(localApi), "--report", report.string()});
     EXPECT_EQ(plain.status, 1);
-    ASSERT_TRUE(zelvane::platform::readWholeFile(report, text));
+    {
+        auto read = zelvane::platform::readWholeFile(report);
+        ASSERT_TRUE(read.ok()) << read.message();
+        text = read.valueOr(std::string());
+    }
     EXPECT_FALSE(nlohmann::json::parse(text).contains("run"));
 }
 
@@ -187,21 +211,23 @@ TEST_F(RunCommandTest, HtmlReportIsWrittenInTheRunsLanguage) {
     Outcome o = run({"--script", scriptFile(), "--profiles", "a", "--port", portOf(localApi), "--lang", "zh",
                      "--report", report.string(), "--html", html.string()});
     EXPECT_EQ(o.status, 1) << o.err;
-    std::string page, text;
-    ASSERT_TRUE(zelvane::platform::readWholeFile(html, page));
+    const auto pageRead = zelvane::platform::readWholeFile(html);
+    ASSERT_TRUE(pageRead);
+    const std::string& page = *pageRead;
     for (const char* part : {"<html lang=\"zh-CN\">", "<span class=\"badge\">未启动</span>",
                              "<div class=\"why profile-error\">配置文件未启动：状态为 busy</div>"})
         EXPECT_NE(page.find(part), std::string::npos) << part;
-    ASSERT_TRUE(zelvane::platform::readWholeFile(report, text));
-    EXPECT_EQ(nlohmann::json::parse(text)["profiles"][0]["error"], "the profile was not started: status busy");
+    const auto text = zelvane::platform::readWholeFile(report);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(nlohmann::json::parse(*text)["profiles"][0]["error"], "the profile was not started: status busy");
 
     for (const char* language : {"zh", "en"}) {
         auto p = zelvane::test::startTool(dir_, {"report", "html", report.string(), "--lang", language, "-o",
                                                  (dir_ / "again.html").string()});
         Outcome again = finish(p);
         EXPECT_EQ(again.status, 0) << again.err;
-        std::string regenerated;
-        ASSERT_TRUE(zelvane::platform::readWholeFile(dir_ / "again.html", regenerated));
+        const std::string regenerated = zelvane::platform::readWholeFile(dir_ / "again.html").valueOr(std::string());
+        ASSERT_FALSE(regenerated.empty());
         if (std::string(language) == "zh")
             EXPECT_EQ(regenerated, page);
         else
@@ -291,7 +317,11 @@ TEST_F(RunCommandTest, StartedProfileWithPassingStepsSucceeds) {
     EXPECT_EQ(lines[7], "Sleep (ms) :0");
 
     std::string text;
-    ASSERT_TRUE(zelvane::platform::readWholeFile(report, text));
+    {
+        auto read = zelvane::platform::readWholeFile(report);
+        ASSERT_TRUE(read.ok()) << read.message();
+        text = read.valueOr(std::string());
+    }
     auto json = nlohmann::json::parse(text);
     EXPECT_TRUE(json["succeeded"].get<bool>());
     const auto& step = json["profiles"][0]["steps"][0];
@@ -315,7 +345,11 @@ TEST_F(RunCommandTest, NotFoundStepFailsTheRun) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[lines.size() - 2], "Can't find :kw");
     std::string text;
-    ASSERT_TRUE(zelvane::platform::readWholeFile(junit, text));
+    {
+        auto read = zelvane::platform::readWholeFile(junit);
+        ASSERT_TRUE(read.ok()) << read.message();
+        text = read.valueOr(std::string());
+    }
     EXPECT_NE(text.find("step 1 (FindElementByID) not-found"), std::string::npos) << text;
 }
 
@@ -333,7 +367,11 @@ TEST_F(RunCommandTest, UnreadableOnlineListFailsAndNeverShowsTheToken) {
     EXPECT_TRUE(stamped(lines[3], "自动化测试已经完成"));
     EXPECT_EQ(online.requests().at(0).target, "/v1/profile/list?token=SECRET-TOKEN-42");
     std::string text;
-    ASSERT_TRUE(zelvane::platform::readWholeFile(report, text));
+    {
+        auto read = zelvane::platform::readWholeFile(report);
+        ASSERT_TRUE(read.ok()) << read.message();
+        text = read.valueOr(std::string());
+    }
     for (const std::string& shown : {o.out, o.err, text})
         EXPECT_EQ(shown.find("SECRET-TOKEN-42"), std::string::npos);
     EXPECT_EQ(o.err, "zelvanetool-run run: no profile to run\n");
@@ -389,7 +427,7 @@ TEST_F(RunCommandTest, InterruptFinishesTheStepAndEndsWith130) {
     std::string out;
     for (int i = 0; i < 1000 && out.find("Sleep (ms) :1500") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        zelvane::platform::readWholeFile(dir_ / "stdout", out);
+        out = zelvane::platform::readWholeFile(dir_ / "stdout").valueOr(std::string());
     }
     ASSERT_NE(out.find("Sleep (ms) :1500"), std::string::npos);
     ::kill(p.pid(), SIGINT);

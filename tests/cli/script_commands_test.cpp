@@ -42,14 +42,16 @@ protected:
         ::setenv("ZOUT", out.c_str(), 1);
         ::setenv("ZERR", err.c_str(), 1);
         std::string error;
-        Process p = Process::spawn("/bin/sh", shArgs, {}, &error);
+        auto pSpawn = Process::spawn("/bin/sh", shArgs, {});
+        error = pSpawn.message();
+        Process p = pSpawn ? std::move(pSpawn).value() : Process();
         EXPECT_TRUE(p.valid()) << error;
         Outcome o;
         auto status = p.waitFor(std::chrono::seconds(30));
         EXPECT_TRUE(status) << "the tool did not finish";
         o.status = status.value_or(-1);
-        zelvane::platform::readWholeFile(out, o.out);
-        zelvane::platform::readWholeFile(err, o.err);
+        o.out = zelvane::platform::readWholeFile(out).valueOr(std::string());
+        o.err = zelvane::platform::readWholeFile(err).valueOr(std::string());
         return o;
     }
 

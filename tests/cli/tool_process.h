@@ -38,7 +38,9 @@ inline platform::Process startTool(const std::filesystem::path& dir, const std::
     ::setenv("ZOUT", (dir / "stdout").c_str(), 1);
     ::setenv("ZERR", (dir / "stderr").c_str(), 1);
     std::string error;
-    platform::Process p = platform::Process::spawn("/bin/sh", shArgs, {}, &error);
+    auto pSpawn = platform::Process::spawn("/bin/sh", shArgs, {});
+    error = pSpawn.message();
+    platform::Process p = pSpawn ? std::move(pSpawn).value() : platform::Process();
     EXPECT_TRUE(p.valid()) << error;
     return p;
 }
@@ -49,8 +51,8 @@ inline ToolOutcome finishTool(platform::Process& p, const std::filesystem::path&
     auto status = p.waitFor(std::chrono::seconds(60));
     EXPECT_TRUE(status) << "the tool did not finish";
     o.status = status.value_or(-1);
-    platform::readWholeFile(dir / "stdout", o.out);
-    platform::readWholeFile(dir / "stderr", o.err);
+    o.out = platform::readWholeFile(dir / "stdout").valueOr(std::string());
+    o.err = platform::readWholeFile(dir / "stderr").valueOr(std::string());
     return o;
 }
 

@@ -67,7 +67,9 @@ public:
         platform::SpawnOptions options;
         options.stdoutPath = (profileDir_ / "chromium.log").string();
         std::string error;
-        process_ = platform::Process::spawn(kChromium, args, options, &error);
+        auto processSpawn = platform::Process::spawn(kChromium, args, options);
+        error = processSpawn.message();
+        process_ = processSpawn ? std::move(processSpawn).value() : platform::Process();
         if (!process_.valid())
             return "cannot start " + std::string(kChromium) + ": " + error;
         const fs::path portFile = profileDir_ / "DevToolsActivePort";

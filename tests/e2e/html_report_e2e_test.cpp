@@ -27,8 +27,9 @@ int tool(const fs::path& work, const std::string& logName, const std::vector<std
     platform::SpawnOptions options;
     options.stdoutPath = (work / logName).string();
     std::string error;
-    auto process =
-        platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run", args, options, &error);
+    auto processSpawn = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run", args, options);
+    error = processSpawn.message();
+    platform::Process process = processSpawn ? std::move(processSpawn).value() : platform::Process();
     EXPECT_TRUE(process.valid()) << error;
     const auto status = process.waitFor(std::chrono::seconds(180));
     return status ? *status : -1;

@@ -50,11 +50,13 @@ protected:
         ::setenv("ZOUT", (work_ / "import.out").c_str(), 1);
         ::setenv("ZERR", (work_ / "import.err").c_str(), 1);
         std::string error;
-        auto tool = platform::Process::spawn("/bin/sh",
+        auto toolSpawn = platform::Process::spawn("/bin/sh",
                                              {"-c", "exec \"$0\" \"$@\" >\"$ZOUT\" 2>\"$ZERR\"",
                                               std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run", "script",
                                               "import", in.string()},
-                                             {}, &error);
+                                             {});
+        error = toolSpawn.message();
+        platform::Process tool = toolSpawn ? std::move(toolSpawn).value() : platform::Process();
         EXPECT_TRUE(tool.valid()) << error;
         status = tool.waitFor(std::chrono::seconds(30)).value_or(-1);
         warnings = readText(work_ / "import.err");
@@ -69,10 +71,12 @@ protected:
         platform::SpawnOptions options;
         options.stdoutPath = (work_ / (id + ".log")).string();
         std::string error;
-        auto tool = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
+        auto toolSpawn = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
                                              {"run", "--script", scriptFile.string(), "--profiles", id, "--port",
                                               std::to_string(host_.port()), "--program-dir", work_.string()},
-                                             options, &error);
+                                             options);
+        error = toolSpawn.message();
+        platform::Process tool = toolSpawn ? std::move(toolSpawn).value() : platform::Process();
         EXPECT_TRUE(tool.valid()) << error;
         const auto status = tool.waitFor(std::chrono::seconds(180));
         const std::string log = readText(work_ / (id + ".log"));

@@ -48,7 +48,9 @@ public:
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         platform::SpawnOptions options;
         options.stdoutPath = (dir_ / "profilehost.log").string();
-        process_ = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/profilehost", args, options, &error_);
+        auto processSpawn = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/profilehost", args, options);
+        error_ = processSpawn.message();
+        process_ = processSpawn ? std::move(processSpawn).value() : platform::Process();
         const std::string marker = "profilehost listening on http://127.0.0.1:";
         for (int i = 0; i < 300 && process_.valid() && port_ == 0; ++i) {
             const std::string log = readText(dir_ / "profilehost.log");

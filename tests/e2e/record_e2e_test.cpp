@@ -38,11 +38,13 @@ public:
         options.stdoutPath = (work_ / "script.json").string();
         std::string error;
         // Through a shell only to part standard error from the script text; exec keeps the pid for Ctrl-C.
-        recorder_ = platform::Process::spawn("/bin/sh",
+        auto recorderSpawn = platform::Process::spawn("/bin/sh",
                                              {"-c", "exec \"$0\" record --profile rec-1 --port \"$1\" 2>\"$2\"",
                                               std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
                                               std::to_string(host.port()), (work_ / "record.log").string()},
-                                             options, &error);
+                                             options);
+        error = recorderSpawn.message();
+        recorder_ = recorderSpawn ? std::move(recorderSpawn).value() : platform::Process();
         EXPECT_TRUE(recorder_.valid()) << error;
         if (!recorder_.valid() || !becomesTrue([&] { return log().find("recording: ") != std::string::npos; }, 60s)) {
             ADD_FAILURE() << "the recorder did not start: " << log() << host.log();
@@ -105,10 +107,12 @@ std::optional<int> replay(ProfileHost& host, const std::filesystem::path& work, 
     platform::SpawnOptions options;
     options.stdoutPath = (work / "run.log").string();
     std::string error;
-    auto run = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
+    auto runSpawn = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
                                         {"run", "--script", scriptFile.string(), "--profiles", profiles, "--port",
                                          std::to_string(host.port()), "--program-dir", work.string()},
-                                        options, &error);
+                                        options);
+    error = runSpawn.message();
+    platform::Process run = runSpawn ? std::move(runSpawn).value() : platform::Process();
     if (!run.valid()) {
         ADD_FAILURE() << error;
         return std::nullopt;

@@ -107,11 +107,13 @@ TEST(RunEndToEnd, EveryActionTypeOnTheDemoPagesInARealChromium) {
     platform::SpawnOptions options;
     options.stdoutPath = (work / "run.log").string();
     std::string error;
-    auto run = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
+    auto runSpawn = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
                                         {"run", "--script", scriptFile.string(), "--profiles", "e2e-1", "--port",
                                          std::to_string(host.port()), "--program-dir", work.string(), "--report",
                                          report.string(), "--junit", junit.string()},
-                                        options, &error);
+                                        options);
+    error = runSpawn.message();
+    platform::Process run = runSpawn ? std::move(runSpawn).value() : platform::Process();
     ASSERT_TRUE(run.valid()) << error;
     const auto status = run.waitFor(std::chrono::seconds(180));
     ASSERT_TRUE(status.has_value()) << "the run did not end within 180 s\n" << readText(work / "run.log");
@@ -223,11 +225,13 @@ TEST(RunEndToEnd, FourProfilesTwoAtOnce) {
     platform::SpawnOptions options;
     options.stdoutPath = (work / "run.log").string();
     std::string error;
-    auto run = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
+    auto runSpawn = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
                                         {"run", "--script", scriptFile.string(), "--profiles", "p-1;p-2;p-3;p-4",
                                          "--port", std::to_string(host.port()), "--program-dir", work.string(),
                                          "--parallel", "2", "--report", report.string()},
-                                        options, &error);
+                                        options);
+    error = runSpawn.message();
+    platform::Process run = runSpawn ? std::move(runSpawn).value() : platform::Process();
     ASSERT_TRUE(run.valid()) << error;
     const auto status = run.waitFor(std::chrono::seconds(240));
     ASSERT_TRUE(status.has_value()) << "the run did not end within 240 s\n" << readText(work / "run.log");

@@ -56,9 +56,9 @@ TEST_F(AtomicFileTest, CreatesAndReplacesTheWholeContent) {
     const fs::path p = dir_ / "config.ini";
     ASSERT_TRUE(writeFileAtomically(p, "a much longer first content\n"));
     ASSERT_TRUE(writeFileAtomically(p, std::string("short\0x", 7)));
-    std::string bytes;
-    ASSERT_TRUE(readWholeFile(p, bytes));
-    EXPECT_EQ(bytes, std::string("short\0x", 7));
+    const auto bytes = readWholeFile(p);
+    ASSERT_TRUE(bytes.ok()) << bytes.message();
+    EXPECT_EQ(*bytes, std::string("short\0x", 7));
     EXPECT_EQ(names(), std::vector<std::string>{"config.ini"}) << "no temporary file may be left";
 }
 
@@ -89,35 +89,36 @@ TEST_F(AtomicFileTest, ExistingFileKeepsItsMode) {
 
 TEST_F(AtomicFileTest, OwnerOnlyGivesMode0600EvenOverAWiderFile) {
     const fs::path p = dir_ / "config.ini";
-    ASSERT_TRUE(writeFileAtomically(p, "token=x", nullptr, FileAccess::OwnerOnly));
+    ASSERT_TRUE(writeFileAtomically(p, "token=x", FileAccess::OwnerOnly));
     EXPECT_EQ(modeOf(p), 0600u);
     ASSERT_EQ(::chmod(p.c_str(), 0644), 0);
-    ASSERT_TRUE(writeFileAtomically(p, "token=y", nullptr, FileAccess::OwnerOnly));
+    ASSERT_TRUE(writeFileAtomically(p, "token=y", FileAccess::OwnerOnly));
     EXPECT_EQ(modeOf(p), 0600u);
 }
 
 TEST_F(AtomicFileTest, MissingFolderReportsAnErrorAndCreatesNothing) {
-    std::string error;
-    EXPECT_FALSE(writeFileAtomically(dir_ / "missing" / "last.json", "[]", &error));
-    EXPECT_NE(error.find("missing"), std::string::npos) << error;
+    const Status written = writeFileAtomically(dir_ / "missing" / "last.json", "[]");
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().kind, Failure::Io);
+    EXPECT_EQ(written.message(), "cannot create a temporary file beside " + (dir_ / "missing" / "last.json").string() +
+                                     ": No such file or directory");
     EXPECT_TRUE(names().empty());
-    EXPECT_FALSE(writeFileAtomically(dir_ / "missing" / "last.json", "[]")); // no error text wanted
 }
 
 TEST_F(AtomicFileTest, FolderInThePlaceOfTheFileIsNotReplaced) {
     const fs::path p = dir_ / "last.json";
     fs::create_directory(p);
-    std::string error;
-    EXPECT_FALSE(writeFileAtomically(p, "[]", &error));
-    EXPECT_FALSE(error.empty());
+    const Status written = writeFileAtomically(p, "[]");
+    EXPECT_FALSE(written.ok());
+    EXPECT_FALSE(written.message().empty());
     EXPECT_TRUE(fs::is_directory(p));
     EXPECT_EQ(names(), std::vector<std::string>{"last.json"});
 }
 
 static std::string contentOf(const fs::path& p) {
-    std::string bytes;
-    EXPECT_TRUE(readWholeFile(p, bytes)) << p;
-    return bytes;
+    const auto bytes = readWholeFile(p);
+    EXPECT_TRUE(bytes.ok()) << bytes.message();
+    return bytes.valueOr(std::string());
 }
 
 TEST_F(AtomicFileTest, SymbolicLinksAreWrittenThroughAndStay) {
@@ -164,8 +165,8 @@ TEST_F(AtomicFileTest, NoRoomForATemporaryFileRewritesTheFileInPlace) {
     ASSERT_EQ(::chmod(p.c_str(), 0644), 0);
     struct stat before {};
     ASSERT_EQ(::stat(p.c_str(), &before), 0);
-    std::string error;
-    ASSERT_TRUE(writeFileAtomically(p, "second", &error, FileAccess::OwnerOnly)) << error;
+    const Status second = writeFileAtomically(p, "second", FileAccess::OwnerOnly);
+    ASSERT_TRUE(second.ok()) << second.message();
     struct stat after {};
     ASSERT_EQ(::stat(p.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
@@ -173,8 +174,9 @@ TEST_F(AtomicFileTest, NoRoomForATemporaryFileRewritesTheFileInPlace) {
     EXPECT_EQ(modeOf(p), 0600u);
     EXPECT_EQ(names().size(), 1u);
     // A file that is not there yet cannot be written in place either.
-    EXPECT_FALSE(writeFileAtomically(dir_ / std::string(251, 'm'), "x", &error));
-    EXPECT_NE(error.find("temporary"), std::string::npos) << error;
+    const Status absent = writeFileAtomically(dir_ / std::string(251, 'm'), "x");
+    EXPECT_FALSE(absent.ok());
+    EXPECT_NE(absent.message().find("temporary"), std::string::npos) << absent.message();
 }
 
 TEST_F(AtomicFileTest, ReadOnlyFolderWithAWritableFileIsWrittenInPlace) {
@@ -185,17 +187,20 @@ TEST_F(AtomicFileTest, ReadOnlyFolderWithAWritableFileIsWrittenInPlace) {
     const fs::path p = folder / "config.ini";
     ASSERT_TRUE(writeFileAtomically(p, "old"));
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    std::string error;
-    const bool written = writeFileAtomically(p, "new", &error);
+    const Status written = writeFileAtomically(p, "new");
     ::chmod(folder.c_str(), 0755);
-    ASSERT_TRUE(written) << error;
+    ASSERT_TRUE(written.ok()) << written.message();
     EXPECT_EQ(contentOf(p), "new");
 }
 
 TEST_F(AtomicFileTest, ReadWholeFileFailsForMissingFilesAndFolders) {
-    std::string bytes = "unchanged";
-    EXPECT_FALSE(readWholeFile(dir_ / "missing", bytes));
-    EXPECT_FALSE(readWholeFile(dir_, bytes));
+    const auto missing = readWholeFile(dir_ / "missing");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().kind, Failure::Io);
+    EXPECT_EQ(missing.message(), "cannot read " + (dir_ / "missing").string() + ": No such file or directory");
+    const auto folder = readWholeFile(dir_);
+    ASSERT_FALSE(folder.ok());
+    EXPECT_EQ(folder.message(), "cannot read " + dir_.string() + ": Is a directory");
 }
 
 } // namespace

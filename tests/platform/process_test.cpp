@@ -37,44 +37,42 @@ TEST_F(ProcessTest, ChildOutputGoesToTheStdoutFile) {
     const fs::path out = dir_ / "out.log";
     SpawnOptions options;
     options.stdoutPath = out.string();
-    std::string error;
-    Process p = Process::spawn("/bin/echo", {"hello", "two words", "$HOME"}, options, &error);
-    ASSERT_TRUE(p.valid()) << error;
-    EXPECT_EQ(p.waitFor(10s), 0);
-    EXPECT_FALSE(p.running());
-    std::string bytes;
-    ASSERT_TRUE(readWholeFile(out, bytes));
-    EXPECT_EQ(bytes, "hello two words $HOME\n"); // no shell: arguments reach the program unchanged
+    auto p = Process::spawn("/bin/echo", {"hello", "two words", "$HOME"}, options);
+    ASSERT_TRUE(p.ok()) << p.message();
+    EXPECT_EQ(p->waitFor(10s), 0);
+    EXPECT_FALSE(p->running());
+    const auto bytes = readWholeFile(out);
+    ASSERT_TRUE(bytes.ok()) << bytes.message();
+    EXPECT_EQ(*bytes, "hello two words $HOME\n"); // no shell: arguments reach the program unchanged
 }
 
 TEST_F(ProcessTest, ExitStatusAndWorkingFolder) {
     SpawnOptions options;
     options.workingDir = dir_.string();
-    Process p = Process::spawn("/bin/sh", {"-c", "pwd > here.txt; exit 3"}, options);
-    ASSERT_TRUE(p.valid());
-    EXPECT_EQ(p.waitFor(10s), 3);
-    std::string bytes;
-    ASSERT_TRUE(readWholeFile(dir_ / "here.txt", bytes));
+    auto p = Process::spawn("/bin/sh", {"-c", "pwd > here.txt; exit 3"}, options);
+    ASSERT_TRUE(p.ok()) << p.message();
+    EXPECT_EQ(p->waitFor(10s), 3);
+    const std::string bytes = readWholeFile(dir_ / "here.txt").valueOr(std::string());
     EXPECT_EQ(fs::path(bytes.substr(0, bytes.size() - 1)), fs::canonical(dir_));
 }
 
 TEST_F(ProcessTest, MissingProgramGivesAnErrorText) {
-    std::string error;
-    Process p = Process::spawn((dir_ / "no-such-program").string(), {}, {}, &error);
-    EXPECT_FALSE(p.valid());
-    EXPECT_NE(error.find("no-such-program"), std::string::npos) << error;
-    EXPECT_FALSE(p.running());
+    const auto missing = Process::spawn((dir_ / "no-such-program").string(), {}, {});
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().kind, Failure::NotFound);
+    EXPECT_EQ(missing.message(), "cannot run " + (dir_ / "no-such-program").string() + ": No such file or directory");
 
     SpawnOptions badDir;
     badDir.workingDir = (dir_ / "missing").string();
-    error.clear();
-    EXPECT_FALSE(Process::spawn("/bin/true", {}, badDir, &error).valid());
-    EXPECT_FALSE(error.empty());
+    const auto inMissingFolder = Process::spawn("/bin/true", {}, badDir);
+    ASSERT_FALSE(inMissingFolder.ok());
+    EXPECT_FALSE(inMissingFolder.message().empty());
 }
 
 TEST_F(ProcessTest, TerminateEndsAndReapsQuickly) {
-    Process p = Process::spawn("/bin/sleep", {"30"});
-    ASSERT_TRUE(p.valid());
+    auto spawned = Process::spawn("/bin/sleep", {"30"});
+    ASSERT_TRUE(spawned.ok()) << spawned.message();
+    Process p = std::move(spawned).value();
     const int pid = p.pid();
     EXPECT_TRUE(p.running());
     const auto start = std::chrono::steady_clock::now();
@@ -89,9 +87,10 @@ TEST_F(ProcessTest, TerminateEndsAndReapsQuickly) {
 TEST_F(ProcessTest, ChildIgnoringTermIsKilledAfterTheGrace) {
     // An ignored signal stays ignored across exec, so the child ignores SIGTERM from its first instruction.
     auto previous = std::signal(SIGTERM, SIG_IGN);
-    Process p = Process::spawn("/bin/sleep", {"30"});
+    auto spawned = Process::spawn("/bin/sleep", {"30"});
     std::signal(SIGTERM, previous);
-    ASSERT_TRUE(p.valid());
+    ASSERT_TRUE(spawned.ok()) << spawned.message();
+    Process p = std::move(spawned).value();
     const int pid = p.pid();
     const auto start = std::chrono::steady_clock::now();
     p.terminate(200ms);
@@ -103,21 +102,22 @@ TEST_F(ProcessTest, ChildIgnoringTermIsKilledAfterTheGrace) {
 TEST_F(ProcessTest, DestructorEndsTheChild) {
     int pid = 0;
     {
-        Process p = Process::spawn("/bin/sleep", {"30"});
-        ASSERT_TRUE(p.valid());
-        pid = p.pid();
+        auto p = Process::spawn("/bin/sleep", {"30"});
+        ASSERT_TRUE(p.ok()) << p.message();
+        pid = p->pid();
     }
     EXPECT_TRUE(gone(pid));
 }
 
 TEST_F(ProcessTest, MoveHandsOverOwnership) {
-    Process a = Process::spawn("/bin/sleep", {"30"});
-    ASSERT_TRUE(a.valid());
+    auto spawned = Process::spawn("/bin/sleep", {"30"});
+    ASSERT_TRUE(spawned.ok()) << spawned.message();
+    Process a = std::move(spawned).value();
     const int pid = a.pid();
     Process b = std::move(a);
     EXPECT_FALSE(a.valid());
     EXPECT_TRUE(b.running());
-    b = Process::spawn("/bin/sleep", {"30"}); // the first child ends here
+    b = Process::spawn("/bin/sleep", {"30"}).value(); // the first child ends here
     EXPECT_TRUE(gone(pid));
     EXPECT_TRUE(b.running());
 }
@@ -139,17 +139,17 @@ TEST_F(ProcessTest, UnopenableStdoutFileSendsOutputNowhere) {
     ::close(file);
     SpawnOptions options;
     options.stdoutPath = (dir_ / "missing" / "out.log").string();
-    Process p = Process::spawn("/bin/echo", {"leaked"}, options);
-    const bool started = p.valid();
-    const auto status = p.waitFor(10s);
+    auto p = Process::spawn("/bin/echo", {"leaked"}, options);
+    const bool started = p.ok();
+    const auto status = started ? p->waitFor(10s) : std::nullopt;
     std::fflush(stdout);
     ::dup2(saved, 1);
     ::close(saved);
     ASSERT_TRUE(started);
     EXPECT_EQ(status, 0);
-    std::string bytes;
-    ASSERT_TRUE(readWholeFile(ours, bytes));
-    EXPECT_EQ(bytes, "");
+    const auto read = readWholeFile(ours);
+    ASSERT_TRUE(read.ok()) << read.message();
+    EXPECT_EQ(*read, "");
 }
 
 } // namespace

@@ -480,7 +480,11 @@ TEST(ActionInterpreter, ScreenshotOnFailureFollowsEveryFailedOrMissedStepAndNoth
             EXPECT_EQ(step.failureScreenshotFile, expected);
             EXPECT_EQ(step.failureScreenshotError, "");
             std::string bytes;
-            ASSERT_TRUE(platform::readWholeFile(expected, bytes));
+            {
+                auto read = platform::readWholeFile(expected);
+                ASSERT_TRUE(read.ok()) << read.message();
+                bytes = read.valueOr(std::string());
+            }
             EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
             EXPECT_NE(std::find(h.observer.lines.begin(), h.observer.lines.end(), "Failure ScreenShot :" + expected),
                       h.observer.lines.end());

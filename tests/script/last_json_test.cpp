@@ -20,7 +20,11 @@ protected:
 
     std::string read(const fs::path& p) {
         std::string bytes;
-        EXPECT_TRUE(platform::readWholeFile(p, bytes));
+        {
+            auto read = platform::readWholeFile(p);
+            EXPECT_TRUE(read.ok()) << read.message();
+            bytes = read.valueOr(std::string());
+        }
         return bytes;
     }
     void write(const fs::path& p, std::string_view bytes) { ASSERT_TRUE(platform::writeFileAtomically(p, bytes)); }

@@ -285,9 +285,11 @@ private slots:
         options.stdoutPath = folder + "/zelvanetool.log";
         std::string error;
         const auto started = std::chrono::steady_clock::now();
-        platform::Process tool = platform::Process::spawn(
+        auto toolSpawn = platform::Process::spawn(
             std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool",
-            {"--program-dir", folder, "--start-run", "--close-after-ms", "20000"}, options, &error);
+            {"--program-dir", folder, "--start-run", "--close-after-ms", "20000"}, options);
+        error = toolSpawn.message();
+        platform::Process tool = toolSpawn ? std::move(toolSpawn).value() : platform::Process();
         QVERIFY2(tool.valid(), error.c_str());
 
         std::vector<int> drivers;

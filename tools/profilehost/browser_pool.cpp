@@ -75,18 +75,15 @@ void Launcher::run() {
     }
 }
 
-platform::Process Launcher::spawn(const std::string& program, const std::vector<std::string>& args,
-                                  const platform::SpawnOptions& options, std::string* error) {
-    std::packaged_task<platform::Process()> task(
-        [&] { return platform::Process::spawn(program, args, options, error); });
+platform::Result<platform::Process> Launcher::spawn(const std::string& program, const std::vector<std::string>& args,
+                                                    const platform::SpawnOptions& options) {
+    std::packaged_task<platform::Result<platform::Process>()> task(
+        [&] { return platform::Process::spawn(program, args, options); });
     auto result = task.get_future();
     {
         std::lock_guard lock(mutex_);
-        if (quit_) {
-            if (error)
-                *error = "the host is shutting down";
-            return {};
-        }
+        if (quit_)
+            return platform::fail(platform::Failure::Stopped, "the host is shutting down");
         tasks_.emplace_back([&task] { task(); });
     }
     wake_.notify_all();
@@ -168,10 +165,11 @@ StartResult BrowserPool::launch(const std::string& profileId, Slot& slot) {
     platform::SpawnOptions spawnOptions;
     spawnOptions.dieWithParent = true; // the launcher thread lives as long as the pool
     spawnOptions.stdoutPath = (options_.dataDir / (profileFolderName(profileId) + ".log")).string();
+    auto spawned = launcher_.spawn(options_.browserPath, args, spawnOptions);
+    if (!spawned)
+        return {false, 0, "cannot start the browser: " + spawned.message()};
+    slot.process = std::move(spawned).value();
     std::string error;
-    slot.process = launcher_.spawn(options_.browserPath, args, spawnOptions, &error);
-    if (!slot.process.valid())
-        return {false, 0, "cannot start the browser: " + error};
     if (!waitUntilReady(slot, userDataDir, error))
         return {false, 0, error};
     return {true, slot.port, {}};

@@ -48,8 +48,9 @@ public:
     Launcher(const Launcher&) = delete;
     Launcher& operator=(const Launcher&) = delete;
 
-    platform::Process spawn(const std::string& program, const std::vector<std::string>& args,
-                            const platform::SpawnOptions& options, std::string* error);
+    // Process::spawn on the launcher's thread; a Stopped error once the launcher is going away.
+    platform::Result<platform::Process> spawn(const std::string& program, const std::vector<std::string>& args,
+                                              const platform::SpawnOptions& options);
 
 private:
     void run();
