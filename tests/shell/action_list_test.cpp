@@ -289,9 +289,8 @@ private slots:
     void importFromFileThatIsNoRecording_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("why");
-        QTest::newRow("not JSON") << QByteArray("hello") << QString::fromUtf8(": 不是 JSON");
-        QTest::newRow("other JSON") << QByteArray("{\"a\":1}")
-                                    << QString::fromUtf8(": 既不是脚本文件，也不是 DevTools Recorder 录制");
+        QTest::newRow("not JSON") << QByteArray("hello") << ": not JSON";
+        QTest::newRow("other JSON") << QByteArray("{\"a\":1}") << ": not a script file, a DevTools Recorder recording";
         QTest::newRow("no file") << QByteArray() << ": cannot read it";
     }
     void importFromFileThatIsNoRecording() {
