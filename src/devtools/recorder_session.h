@@ -74,7 +74,6 @@ private:
     void onPageGone(const DevToolsEvent& event);
 
     void deliver(const RecordedBatch& batch);
-    void install(DevToolsSession& session); // binding, new-document script, Runtime (not waited for)
     void installInContext(const std::string& sessionId, long long contextId);
     void attachFramesOfOtherSites(DevToolsSession& session);
     void resolveNavigation();
