@@ -4,7 +4,6 @@
 #include "cli/commands.h"
 #include "cli/interrupt_watch.h"
 
-#include "devtools/recorder_session.h"
 #include "runner/recording.h"
 #include "runner/run_settings.h"
 #include "script/action_list.h"
@@ -26,6 +25,26 @@ int usageError(const std::string& why) {
                  why.c_str());
     return 2;
 }
+
+// The recording as this command shows it: progress and notes on standard error, the rows kept for the
+// script text.
+class StandardErrorRecording final : public runner::RecordingObserver {
+public:
+    void log(const std::string& line) override { std::fprintf(stderr, "%s\n", line.c_str()); }
+    void ready() override {
+        std::fputs("recording: use the browser; close it or press Ctrl-C to print the script\n", stderr);
+    }
+    void recorded(const script::ActionRow& row) override {
+        rows_.push_back(row);
+        std::fprintf(stderr, "recorded: %s :%s\n", row.action.c_str(), row.content.c_str());
+    }
+    void note(const std::string& text) override { std::fprintf(stderr, "note: %s\n", text.c_str()); }
+
+    const std::vector<script::ActionRow>& rows() const { return rows_; }
+
+private:
+    std::vector<script::ActionRow> rows_;
+};
 
 } // namespace
 
@@ -57,42 +76,30 @@ int recordCommand(int argc, char** argv) {
         return usageError("missing --profile");
 
     runner::RunSettings defaults;
-    const std::string apiHost = host ? *host : defaults.FBrennixIP;
-    const std::uint16_t apiPort = port ? runner::portFromText(*port) : defaults.FBrennixPort;
-    const runner::RecordingTarget target = runner::StartProfileForRecording(apiHost, apiPort, *profile);
-    if (!target.startAnswer.empty())
-        std::fprintf(stderr, "%s\n", target.startAnswer.c_str());
-    if (!target.error.empty()) {
-        std::fprintf(stderr, "zelvanetool-run record: %s\n", target.error.c_str());
+    runner::RecordingRequest request;
+    request.apiHost = host ? *host : defaults.FBrennixIP;
+    request.apiPort = port ? runner::portFromText(*port) : defaults.FBrennixPort;
+    request.profileId = *profile;
+    request.language = language;
+    StandardErrorRecording shown;
+    runner::ProfileRecording recording(std::move(request), shown);
+    if (auto started = recording.startProfile(); !started) {
+        std::fprintf(stderr, "zelvanetool-run record: %s\n", started.message().c_str());
         return 1;
     }
-
-    std::vector<script::ActionRow> rows;
-    devtools::RecorderCallbacks callbacks;
-    callbacks.ready = [] {
-        std::fputs("recording: use the browser; close it or press Ctrl-C to print the script\n", stderr);
-    };
-    callbacks.recorded = [&](const script::RecordedBatch& batch) {
-        for (const auto& step : batch.steps) {
-            rows.push_back(script::rowOf(step, language));
-            std::fprintf(stderr, "recorded: %s :%s\n", rows.back().action.c_str(), rows.back().content.c_str());
-        }
-        for (const auto& note : batch.notes)
-            std::fprintf(stderr, "note: %s\n", note.text(language).c_str());
-    };
-
-    devtools::RecordingEnd end;
-    {
+    // Ctrl-C ends the recording only: during the profile's start it still ends the program.
+    const auto end = [&] {
         InterruptWatch ctrlC;
-        end = devtools::RecordInBrowser(target.debuggerHost, target.debuggerPort, ctrlC.flag(), callbacks);
-    }
+        return recording.record(ctrlC.flag());
+    }();
 
-    if (!end.started) {
-        std::fprintf(stderr, "zelvanetool-run record: %s\n", end.reason.c_str());
+    if (!end) {
+        std::fprintf(stderr, "zelvanetool-run record: %s\n", end.message().c_str());
         return 1;
     }
-    if (!end.stopped)
-        std::fprintf(stderr, "recording ended: %s\n", end.reason.c_str());
+    if (!end->stopped)
+        std::fprintf(stderr, "recording ended: %s\n", end->reason.c_str());
+    const std::vector<script::ActionRow>& rows = shown.rows();
     std::string out = script::ReadListViewToJson(rows);
     out += '\n';
     std::fwrite(out.data(), 1, out.size(), stdout);

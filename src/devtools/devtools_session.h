@@ -1,15 +1,23 @@
 #pragma once
-// A DevTools protocol session over one WebSocket connection: commands with numbered ids and their
-// answers, and events (messages without "id": a method and its params) read with a bounded wait. Events
-// that arrive while a command waits for its answer are kept in order for nextEvent(). Commands can go to
-// a target attached to this one in flattened mode (its session id), whose events then carry that id, on
-// the same connection. Failures show as
-// empty results and lastError(); nothing throws apart from allocation failure. One thread at a time.
+// The DevTools protocol over one connection, after Puppeteer's Connection and CDPSession: the
+// connection numbers the commands, parses each incoming message once and sorts it into an answer or an
+// event; a session speaks for one target, the connection's own (root()) or one attached to it in
+// flattened mode (its session id rides on its commands and events). A session object exists for every
+// attached target from its Target.attachedToTarget event, as handed out by nextEvent(), until its
+// Target.detachedFromTarget. Commands take and give nlohmann::json; failures come back as
+// platform::Error (BadAnswer: the browser refused the command; Network: no answer in time, or the
+// connection is gone). Events that arrive while a command waits for its answer are kept in order for
+// nextEvent(). Nothing throws apart from allocation failure. One thread at a time.
 
-#include "devtools/websocket_client.h"
+#include "devtools/devtools_transport.h"
+#include "platform/result.h"
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <deque>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,59 +30,81 @@ struct DevToolsMessage {
     Kind kind = Kind::Other;
     long long id = 0;      // Answer: the command's id
     std::string method;    // Event: its name
-    std::string params;    // Event: the params object as compact JSON ("{}" when absent)
-    std::string result;    // Answer: the result object as compact JSON ("{}" when absent)
+    nlohmann::json params; // Event: the params object ({} when absent); null otherwise
+    nlohmann::json result; // Answer: the result object ({} when absent); null otherwise
     std::string error;     // Answer: the error's message when the command failed
     std::string sessionId; // the attached target's session it belongs to; empty for the connection's own
 };
 
 // Sorts one message: an object with a whole-number "id" is an answer, one with a string "method" and no
-// "id" is an event, anything else (not JSON, not an object) is Other.
+// "id" is an event, anything else (not JSON, not an object, nested too deep) is Other.
 DevToolsMessage parseDevToolsMessage(std::string_view text);
 
 struct DevToolsEvent {
     std::string method;
-    std::string params;    // compact JSON object
+    nlohmann::json params; // an object
     std::string sessionId; // empty for the connection's own target
 };
 
+inline constexpr std::chrono::milliseconds kCommandWait{8000};
+
+class DevToolsConnection;
+
+// Commands to one target.
 class DevToolsSession {
 public:
-    explicit DevToolsSession(std::string webSocketUrl);
+    DevToolsSession(DevToolsConnection& connection, std::string id) : connection_(connection), id_(std::move(id)) {}
+    DevToolsSession(const DevToolsSession&) = delete;
+    DevToolsSession& operator=(const DevToolsSession&) = delete;
 
-    bool connect();
-    bool connected() const { return client_.connected(); }
-    const std::string& lastError() const { return lastError_; }
+    const std::string& id() const { return id_; } // empty for the connection's own target
 
-    // Sends the command (params a JSON object text, "{}" when empty) and waits up to wait for its answer.
-    // The result object's compact JSON text, or nothing when the command failed (the browser's error is
-    // in lastError()), the time ran out or the connection is gone.
-    std::optional<std::string> call(std::string_view method, std::string_view params = "{}",
-                                    std::chrono::milliseconds wait = std::chrono::milliseconds(8000));
-
-    // Sends the command without waiting for its answer (nextEvent() drops it when it comes). False when
-    // it could not be sent.
-    bool send(std::string_view method, std::string_view params = "{}");
-
-    // The same, for the attached target whose session is sessionId.
-    std::optional<std::string> callIn(std::string_view sessionId, std::string_view method,
-                                      std::string_view params = "{}",
-                                      std::chrono::milliseconds wait = std::chrono::milliseconds(8000));
-    bool sendIn(std::string_view sessionId, std::string_view method, std::string_view params = "{}");
-
-    // The next event: one kept back by call() first, otherwise one read within wait. Nothing when the
-    // time is up or the connection is gone; connected() tells which. Answers read here are dropped.
-    std::optional<DevToolsEvent> nextEvent(std::chrono::milliseconds wait);
-
-    void disconnect() { client_.disconnect(); }
+    // Sends the command and waits up to wait for its answer: the result object.
+    platform::Result<nlohmann::json> call(std::string_view method, nlohmann::json params = nlohmann::json::object(),
+                                          std::chrono::milliseconds wait = kCommandWait);
+    // Sends the command without waiting for its answer (nextEvent() drops it when it comes).
+    platform::Status send(std::string_view method, nlohmann::json params = nlohmann::json::object());
 
 private:
-    bool sendCommand(long long id, std::string_view method, std::string_view params, std::string_view sessionId);
+    DevToolsConnection& connection_;
+    std::string id_;
+};
 
-    WebSocketClient client_;
+class DevToolsConnection {
+public:
+    explicit DevToolsConnection(std::unique_ptr<Transport> transport);
+    ~DevToolsConnection();
+    DevToolsConnection(const DevToolsConnection&) = delete;
+    DevToolsConnection& operator=(const DevToolsConnection&) = delete;
+
+    // A connection over a WebSocket to webSocketUrl; the error says why it could not be opened.
+    static platform::Result<std::unique_ptr<DevToolsConnection>> open(const std::string& webSocketUrl);
+
+    DevToolsSession& root() { return root_; }
+    // The session of the attached target sessionId (root() for an empty id); null when there is none.
+    DevToolsSession* session(std::string_view sessionId);
+
+    // The next event: one kept back by a command first, otherwise one read within wait; nothing when the
+    // time is up, an error (Network) when the connection is gone. Answers read here are dropped.
+    platform::Result<std::optional<DevToolsEvent>> nextEvent(std::chrono::milliseconds wait);
+
+    void close() { transport_->close(); }
+
+private:
+    friend class DevToolsSession;
+    platform::Status sendCommand(long long id, std::string_view sessionId, std::string_view method,
+                                 nlohmann::json params);
+    platform::Result<nlohmann::json> call(std::string_view sessionId, std::string_view method, nlohmann::json params,
+                                          std::chrono::milliseconds wait);
+    platform::Status send(std::string_view sessionId, std::string_view method, nlohmann::json params);
+    // Keeps the session objects in step with the attached targets, as each event is handed out.
+    void track(const DevToolsEvent& event);
+
+    std::unique_ptr<Transport> transport_;
+    DevToolsSession root_;
+    std::map<std::string, std::unique_ptr<DevToolsSession>, std::less<>> attached_;
     long long nextId_ = 1;
     std::deque<DevToolsEvent> pending_;
-    std::string lastError_;
 };
 
 } // namespace zelvane::devtools

@@ -1,34 +1,21 @@
 #include "devtools/recorder_session.h"
 
 #include "devtools/devtools_navigation.h"
-#include "devtools/devtools_session.h"
 #include "devtools/recorder_script.h"
 #include "platform/debug_output.h"
-
-#include <nlohmann/json.hpp>
-
-#include <chrono>
-#include <functional>
-#include <map>
-#include <optional>
 
 namespace zelvane::devtools {
 
 namespace {
 
 using nlohmann::json;
-using script::RecordedBatch;
-using script::RecordingRules;
+using platform::Failure;
 
 constexpr const char* kBinding = "__zelvaneRecord";
 constexpr std::chrono::milliseconds kPoll{200};
 constexpr std::chrono::milliseconds kDrain{300};
 constexpr std::chrono::milliseconds kDrainBound{2000}; // a chatty page must not hold the stop up
 constexpr std::chrono::milliseconds kNewTabWait{3000};
-
-json parsed(const std::string& text) {
-    return json::parse(text, nullptr, false);
-}
 
 // object's member, null when object is not an object or has no such member.
 json member(const json& object, const char* name) {
@@ -38,48 +25,36 @@ json member(const json& object, const char* name) {
     return it != object.end() ? *it : json();
 }
 
-std::string textAt(const json& object, const char* member) {
-    if (!object.is_object())
-        return {};
-    auto it = object.find(member);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string{};
+std::string textAt(const json& object, const char* name) {
+    const json value = member(object, name);
+    return value.is_string() ? value.get<std::string>() : std::string{};
+}
+
+// object's member name when it is an object, else {}.
+json objectAt(const json& object, const char* name) {
+    json value = member(object, name);
+    return value.is_object() ? value : json::object();
+}
+
+bool knownAddress(const std::string& url) {
+    return !url.empty() && url != "about:blank";
 }
 
 // The current entry of the page's history: its address and how the user got there.
-std::pair<std::string, std::string> currentEntry(DevToolsSession& session) {
-    auto result = session.call("Page.getNavigationHistory");
-    if (!result) {
-        platform::debugOutput("recorder: no navigation history: " + session.lastError());
+std::pair<std::string, std::string> currentEntry(DevToolsSession& page) {
+    auto history = page.call("Page.getNavigationHistory");
+    if (!history) {
+        platform::debugOutput("recorder: no navigation history: " + history.message());
         return {};
     }
-    const json history = parsed(*result);
-    if (!history.is_object())
+    const json index = member(*history, "currentIndex"), entries = member(*history, "entries");
+    if (!index.is_number_integer() || !entries.is_array())
         return {};
-    auto index = history.find("currentIndex");
-    auto entries = history.find("entries");
-    if (index == history.end() || !index->is_number_integer() || entries == history.end() || !entries->is_array())
+    const auto i = index.get<long long>();
+    if (i < 0 || static_cast<std::size_t>(i) >= entries.size())
         return {};
-    const auto i = index->get<long long>();
-    if (i < 0 || static_cast<std::size_t>(i) >= entries->size())
-        return {};
-    const json& entry = (*entries)[static_cast<std::size_t>(i)];
+    const json& entry = entries[static_cast<std::size_t>(i)];
     return {textAt(entry, "url"), textAt(entry, "transitionType")};
-}
-
-// Not waited for: an evaluation in a document that is still loading may answer late, and the user's
-// steps must not wait behind it.
-void installInContext(DevToolsSession& session, const std::string& sessionId, long long contextId) {
-    json params = {{"expression", recorderScript()}, {"contextId", contextId}};
-    session.sendIn(sessionId, "Runtime.evaluate", params.dump());
-}
-
-// Asks for the frames of other sites below the target of sessionId to be attached to this connection.
-bool attachFramesOfOtherSites(DevToolsSession& session, const std::string& sessionId) {
-    const json params = {{"autoAttach", true},
-                         {"waitForDebuggerOnStart", false},
-                         {"flatten", true},
-                         {"filter", json::array({{{"type", "iframe"}}})}};
-    return session.callIn(sessionId, "Target.setAutoAttach", params.dump()).has_value();
 }
 
 // Worked out on a frame's owner element: the frames from the top document down to and with it, as the
@@ -105,146 +80,6 @@ constexpr const char* kOwnerPath = R"JS(function () {
   return {path: path, cut: false};
 })JS";
 
-// Frames of other sites, which Chromium runs as targets of their own: each is attached in flattened mode
-// and gets the recorder as the page does. The recorder in there cannot see past the other site's
-// boundary, so the frame's path from the top document is worked out here, on the frame's owner element
-// in the parent's session, and put in front of what the recorder reports.
-class FrameTargets {
-public:
-    explicit FrameTargets(DevToolsSession& session) : session_(session) {}
-
-    // Target.attachedToTarget, from the session parentSession.
-    void attached(const std::string& parentSession, const json& params) {
-        const std::string child = textAt(params, "sessionId");
-        const json target = params.is_object() ? params.value("targetInfo", json::object()) : json::object();
-        if (child.empty() || textAt(target, "type") != "iframe")
-            return;
-        json path = ownerPath(parentSession, textAt(target, "targetId"));
-        platform::debugOutput("recorder: frame target attached, path " + path.dump());
-        paths_[child] = std::move(path);
-        const json binding = {{"name", kBinding}};
-        const json onNewDocument = {{"source", recorderScript()}};
-        session_.sendIn(child, "Runtime.addBinding", binding.dump());
-        session_.sendIn(child, "Page.enable");
-        session_.sendIn(child, "Page.addScriptToEvaluateOnNewDocument", onNewDocument.dump());
-        session_.sendIn(child, "Runtime.enable");
-        attachFramesOfOtherSites(session_, child);
-    }
-    void detached(const json& params) { paths_.erase(textAt(params, "sessionId")); }
-
-    // The recorder's payload from the session sessionId, with the frame path completed; nothing when it
-    // is to be dropped: the note about a frame of another site that is recorded through its own target.
-    std::optional<std::string> prepared(const std::string& sessionId, const std::string& payload) const {
-        json message = parsed(payload);
-        if (!message.is_object())
-            return payload;
-        if (textAt(message, "kind") == "otherSiteFrame") {
-            const std::string owner = textAt(message, "id");
-            for (const auto& [child, path] : paths_)
-                if (!owner.empty() && path.is_array() && !path.empty() && textAt(path.back(), "id") == owner)
-                    return std::nullopt;
-            return payload;
-        }
-        auto it = paths_.find(sessionId);
-        auto inside = message.find("framesInside");
-        if (sessionId.empty() || it == paths_.end() || !it->second.is_array() || inside == message.end() ||
-            !inside->is_array() || !member(message, "frames").is_null())
-            return payload;
-        json frames = it->second;
-        for (const auto& frame : *inside)
-            frames.push_back(frame);
-        message["frames"] = std::move(frames);
-        message.erase("framesInside");
-        return message.dump();
-    }
-
-private:
-    // The owner element's path (see kOwnerPath), completed with the parent's own path when cut; null when
-    // it cannot be worked out.
-    json ownerPath(const std::string& parentSession, const std::string& frameId) {
-        const auto owner = session_.callIn(parentSession, "DOM.getFrameOwner", json({{"frameId", frameId}}).dump());
-        const json node = owner ? parsed(*owner) : json();
-        if (!member(node, "backendNodeId").is_number_integer())
-            return nullptr;
-        const auto resolved =
-            session_.callIn(parentSession, "DOM.resolveNode", json({{"backendNodeId", node["backendNodeId"]}}).dump());
-        const json object = resolved ? member(parsed(*resolved), "object") : json();
-        const std::string objectId = textAt(object, "objectId");
-        if (objectId.empty())
-            return nullptr;
-        const auto answer = session_.callIn(
-            parentSession, "Runtime.callFunctionOn",
-            json({{"objectId", objectId}, {"functionDeclaration", kOwnerPath}, {"returnByValue", true}}).dump());
-        const json value = answer ? member(member(parsed(*answer), "result"), "value") : json();
-        json path = member(value, "path");
-        if (!path.is_array())
-            return nullptr;
-        if (member(value, "cut") != json(true))
-            return path;
-        auto parent = paths_.find(parentSession);
-        if (parent == paths_.end() || !parent->second.is_array())
-            return nullptr;
-        json whole = parent->second;
-        for (const auto& frame : path)
-            whole.push_back(frame);
-        return whole;
-    }
-
-    DevToolsSession& session_;
-    std::map<std::string, json> paths_; // an attached frame's session → its frame path (null: unknown)
-};
-
-// Tabs and windows the page opens, each noted once with its address. A new tab usually starts empty and
-// learns its address a moment later, so its note waits for that, for at most kNewTabWait.
-class NewTabNotes {
-public:
-    using Deliver = std::function<void(const RecordedBatch&)>;
-    NewTabNotes(RecordingRules& rules, Deliver deliver, std::string opener)
-        : rules_(rules), deliver_(std::move(deliver)), opener_(std::move(opener)) {}
-
-    // A Target domain event (the others are ignored).
-    void event(const std::string& method, const json& params) {
-        const json target = params.is_object() ? params.value("targetInfo", json::object()) : json::object();
-        const std::string id = textAt(target, "targetId"), url = textAt(target, "url");
-        if (method == "Target.targetCreated") {
-            if (opener_.empty() || textAt(target, "type") != "page" || textAt(target, "openerId") != opener_)
-                return;
-            if (known(url))
-                deliver_(rules_.newTab(url));
-            else
-                waiting_[id] = std::chrono::steady_clock::now() + kNewTabWait;
-        } else if (method == "Target.targetInfoChanged") {
-            if (auto it = waiting_.find(id); it != waiting_.end() && known(url)) {
-                waiting_.erase(it);
-                deliver_(rules_.newTab(url));
-            }
-        } else if (method == "Target.targetDestroyed") {
-            if (waiting_.erase(textAt(params, "targetId")) > 0)
-                deliver_(rules_.newTab(""));
-        }
-    }
-    // Notes the tabs whose address did not come in time; all that still wait when the recording ends.
-    void flush(bool all) {
-        const auto now = std::chrono::steady_clock::now();
-        for (auto it = waiting_.begin(); it != waiting_.end();) {
-            if (all || it->second <= now) {
-                it = waiting_.erase(it);
-                deliver_(rules_.newTab(""));
-            } else {
-                ++it;
-            }
-        }
-    }
-
-private:
-    static bool known(const std::string& url) { return !url.empty() && url != "about:blank"; }
-
-    RecordingRules& rules_;
-    Deliver deliver_;
-    std::string opener_;
-    std::map<std::string, std::chrono::steady_clock::time_point> waiting_;
-};
-
 } // namespace
 
 const std::string& recorderScript() {
@@ -252,145 +87,319 @@ const std::string& recorderScript() {
     return script;
 }
 
-RecordingEnd RecordInBrowser(const std::string& debuggerHost, int port, const std::atomic<bool>& stop,
-                             const RecorderCallbacks& callbacks) {
-    RecordingEnd end;
-    const std::string url = FindPageWebSocketUrl(debuggerHost, port);
-    if (url.empty()) {
-        end.reason = "the browser has no page target";
-        return end;
-    }
-    DevToolsSession session(url);
-    if (!session.connect()) {
-        end.reason = "the DevTools connection failed: " + session.lastError();
-        return end;
-    }
+RecordingSession::RecordingSession(DevToolsConnection& connection, RecorderCallbacks callbacks)
+    : connection_(connection), callbacks_(std::move(callbacks)) {}
+
+const std::map<std::string, RecordingSession::Handler, std::less<>>& RecordingSession::handlers() {
+    static const std::map<std::string, Handler, std::less<>> table = {
+        {"Runtime.bindingCalled", &RecordingSession::onBindingCalled},
+        {"Runtime.executionContextCreated", &RecordingSession::onContextCreated},
+        {"Runtime.executionContextDestroyed", &RecordingSession::onContextDestroyed},
+        {"Runtime.executionContextsCleared", &RecordingSession::onContextsCleared},
+        {"Page.frameNavigated", &RecordingSession::onFrameNavigated},
+        {"Target.attachedToTarget", &RecordingSession::onAttachedToTarget},
+        {"Target.detachedFromTarget", &RecordingSession::onDetachedFromTarget},
+        {"Target.targetCreated", &RecordingSession::onTargetCreated},
+        {"Target.targetInfoChanged", &RecordingSession::onTargetInfoChanged},
+        {"Target.targetDestroyed", &RecordingSession::onTargetDestroyed},
+        {"Inspector.detached", &RecordingSession::onPageGone},
+        {"Inspector.targetCrashed", &RecordingSession::onPageGone},
+    };
+    return table;
+}
+
+void RecordingSession::deliver(const script::RecordedBatch& batch) {
+    if ((!batch.steps.empty() || !batch.notes.empty()) && callbacks_.recorded)
+        callbacks_.recorded(batch);
+}
+
+platform::Status RecordingSession::start() {
+    DevToolsSession& page = connection_.root();
     // The binding first, so the recorder finds it in every document it is installed into.
-    const json binding = {{"name", kBinding}};
-    const json onNewDocument = {{"source", recorderScript()}};
-    if (!session.call("Runtime.addBinding", binding.dump()) || !session.call("Page.enable") ||
-        !session.call("Page.addScriptToEvaluateOnNewDocument", onNewDocument.dump()) ||
-        !session.call("Runtime.enable")) {
-        end.reason = "the recorder could not be installed: " + session.lastError();
-        return end;
-    }
+    const std::pair<const char*, json> installation[] = {
+        {"Runtime.addBinding", {{"name", kBinding}}},
+        {"Page.enable", json::object()},
+        {"Page.addScriptToEvaluateOnNewDocument", {{"source", recorderScript()}}},
+        {"Runtime.enable", json::object()},
+    };
+    for (const auto& [method, params] : installation)
+        if (auto done = page.call(method, params); !done)
+            return platform::fail(done.error().kind, "the recorder could not be installed: " + done.message());
     // Tabs and windows this page opens are announced (Target.targetCreated with its target as opener).
     // Without that the recording goes on, only without those notes.
-    std::string ownTarget;
-    if (auto info = session.call("Target.getTargetInfo")) {
-        const json answer = parsed(*info);
-        ownTarget = textAt(answer.is_object() ? answer.value("targetInfo", json::object()) : json(), "targetId");
+    std::optional<std::string> noTabNotes;
+    if (auto info = page.call("Target.getTargetInfo"); !info)
+        noTabNotes = info.message();
+    else if (ownTarget_ = textAt(objectAt(*info, "targetInfo"), "targetId"); ownTarget_.empty())
+        noTabNotes = "the page's target has no id";
+    else if (auto discover = page.call("Target.setDiscoverTargets", {{"discover", true}}); !discover)
+        noTabNotes = discover.message();
+    if (noTabNotes)
+        platform::debugOutput("recorder: new tabs will not be noted: " + *noTabNotes);
+    attachFramesOfOtherSites(page);
+    deliver(rules_.start(currentEntry(page).first));
+    return {};
+}
+
+void RecordingSession::attachFramesOfOtherSites(DevToolsSession& session) {
+    const json params = {{"autoAttach", true},
+                         {"waitForDebuggerOnStart", false},
+                         {"flatten", true},
+                         {"filter", json::array({{{"type", "iframe"}}})}};
+    if (auto attached = session.call("Target.setAutoAttach", params); !attached && session.id().empty())
+        platform::debugOutput("recorder: frames of other sites will not be recorded: " + attached.message());
+}
+
+// Not waited for: an evaluation in a document that is still loading may answer late, and the user's
+// steps must not wait behind it.
+void RecordingSession::installInContext(const std::string& sessionId, long long contextId) {
+    if (DevToolsSession* session = connection_.session(sessionId))
+        (void)session->send("Runtime.evaluate", {{"expression", recorderScript()}, {"contextId", contextId}});
+}
+
+void RecordingSession::handle(const DevToolsEvent& event) {
+    if (navigationPending_ && event.method != "Page.frameNavigated")
+        resolveNavigation();
+    if (platform::debugOutputEnabled())
+        platform::debugOutput("recorder: " + event.method + " " + event.params.dump().substr(0, 300));
+    if (auto handler = handlers().find(event.method); handler != handlers().end())
+        (this->*handler->second)(event);
+}
+
+void RecordingSession::quiet() {
+    if (navigationPending_)
+        resolveNavigation();
+    if (!announced_ && callbacks_.ready) {
+        announced_ = true;
+        callbacks_.ready();
     }
-    if (ownTarget.empty() || !session.call("Target.setDiscoverTargets", R"({"discover":true})"))
-        platform::debugOutput("recorder: new tabs will not be noted: " + session.lastError());
-    RecordingRules rules;
-    const auto deliver = [&](const RecordedBatch& batch) {
-        if ((!batch.steps.empty() || !batch.notes.empty()) && callbacks.recorded)
-            callbacks.recorded(batch);
-    };
-    NewTabNotes newTabs(rules, deliver, ownTarget);
-    FrameTargets frameTargets(session);
-    if (!attachFramesOfOtherSites(session, {}))
-        platform::debugOutput("recorder: frames of other sites will not be recorded: " + session.lastError());
-    deliver(rules.start(currentEntry(session).first));
-    end.started = true;
-    // Runtime.enable announces every document already there; the recorder goes into each (it installs
-    // itself only once per document), and the new-document script covers the ones to come.
-    bool announced = false;
-    // A navigation of the top document whose history entry has not been read yet.
-    bool navigationPending = false;
-    const auto resolveNavigation = [&] {
-        auto [address, transition] = currentEntry(session);
-        if (address.empty() && transition.empty())
-            return; // still changing over: the next event tries again
-        navigationPending = false;
-        platform::debugOutput("recorder: top navigation to " + address + " (" + transition + ")");
-        deliver(rules.topNavigation(address, transition));
-    };
-    // The default context of each frame. A frame's first, empty document hands its window and context on
-    // to the document that replaces it when both are of one origin; no new context is announced then and
-    // the new-document script does not run, so the recorder goes in when the frame's navigation commits.
-    std::map<std::string, std::pair<std::string, long long>> frameContexts; // frame → its session, context
+}
+
+void RecordingSession::resolveNavigation() {
+    auto [address, transition] = currentEntry(connection_.root());
+    if (address.empty() && transition.empty())
+        return; // still changing over: the next event tries again
+    navigationPending_ = false;
+    platform::debugOutput("recorder: top navigation to " + address + " (" + transition + ")");
+    deliver(rules_.topNavigation(address, transition));
+}
+
+void RecordingSession::onBindingCalled(const DevToolsEvent& event) {
+    if (textAt(event.params, "name") == kBinding)
+        if (auto payload = prepared(event.sessionId, textAt(event.params, "payload")))
+            deliver(rules_.recorderMessage(*payload));
+}
+
+// Runtime.enable announces every document already there; the recorder goes into each (it installs
+// itself only once per document), and the new-document script covers the ones to come.
+void RecordingSession::onContextCreated(const DevToolsEvent& event) {
+    const json context = objectAt(event.params, "context");
+    const json aux = objectAt(context, "auxData");
+    const json id = member(context, "id");
+    if (member(aux, "isDefault") != json(true) || !id.is_number_integer())
+        return;
+    if (const std::string frameId = textAt(aux, "frameId"); !frameId.empty())
+        frameContexts_[frameId] = {event.sessionId, id.get<long long>()};
+    installInContext(event.sessionId, id.get<long long>());
+}
+
+void RecordingSession::onContextDestroyed(const DevToolsEvent& event) {
+    const json id = member(event.params, "executionContextId");
+    std::erase_if(frameContexts_, [&](const auto& entry) {
+        return entry.second.first == event.sessionId && id == entry.second.second;
+    });
+}
+
+void RecordingSession::onContextsCleared(const DevToolsEvent& event) {
+    std::erase_if(frameContexts_, [&](const auto& entry) { return entry.second.first == event.sessionId; });
+}
+
+// A frame's first, empty document hands its window and context on to the document that replaces it when
+// both are of one origin; no new context is announced then and the new-document script does not run, so
+// the recorder goes in when the frame's navigation commits.
+void RecordingSession::onFrameNavigated(const DevToolsEvent& event) {
+    const json frame = member(event.params, "frame");
+    if (auto context = frameContexts_.find(textAt(frame, "id")); context != frameContexts_.end())
+        installInContext(context->second.first, context->second.second);
+    if (event.sessionId.empty() && frame.is_object() && !frame.contains("parentId")) {
+        // While the page changes renderer the history cannot be read yet; the next event of the new
+        // document reads it then.
+        navigationPending_ = true;
+        resolveNavigation();
+    }
+}
+
+// Frames of other sites, which Chromium runs as targets of their own: each is attached in flattened mode
+// and gets the recorder as the page does. The recorder in there cannot see past the other site's
+// boundary, so the frame's path from the top document is worked out here, on the frame's owner element
+// in the parent's session, and put in front of what the recorder reports.
+void RecordingSession::onAttachedToTarget(const DevToolsEvent& event) {
+    const std::string child = textAt(event.params, "sessionId");
+    const json target = objectAt(event.params, "targetInfo");
+    DevToolsSession* parent = connection_.session(event.sessionId);
+    DevToolsSession* session = connection_.session(child);
+    if (child.empty() || textAt(target, "type") != "iframe" || parent == nullptr || session == nullptr)
+        return;
+    json path = ownerPath(*parent, textAt(target, "targetId"));
+    platform::debugOutput("recorder: frame target attached, path " + path.dump());
+    framePaths_[child] = std::move(path);
+    (void)session->send("Runtime.addBinding", {{"name", kBinding}});
+    (void)session->send("Page.enable");
+    (void)session->send("Page.addScriptToEvaluateOnNewDocument", {{"source", recorderScript()}});
+    (void)session->send("Runtime.enable");
+    attachFramesOfOtherSites(*session);
+}
+
+void RecordingSession::onDetachedFromTarget(const DevToolsEvent& event) {
+    framePaths_.erase(textAt(event.params, "sessionId"));
+}
+
+// The owner element's path (see kOwnerPath), completed with the parent's own path when cut; null when it
+// cannot be worked out.
+json RecordingSession::ownerPath(DevToolsSession& parent, const std::string& frameId) {
+    const auto owner = parent.call("DOM.getFrameOwner", {{"frameId", frameId}});
+    const json node = owner ? member(*owner, "backendNodeId") : json();
+    if (!node.is_number_integer())
+        return nullptr;
+    const auto resolved = parent.call("DOM.resolveNode", {{"backendNodeId", node}});
+    const std::string objectId = resolved ? textAt(member(*resolved, "object"), "objectId") : std::string();
+    if (objectId.empty())
+        return nullptr;
+    const auto answer = parent.call("Runtime.callFunctionOn",
+                                    {{"objectId", objectId}, {"functionDeclaration", kOwnerPath}, {"returnByValue", true}});
+    const json value = answer ? member(member(*answer, "result"), "value") : json();
+    json path = member(value, "path");
+    if (!path.is_array())
+        return nullptr;
+    if (member(value, "cut") != json(true))
+        return path;
+    auto outer = framePaths_.find(parent.id());
+    if (outer == framePaths_.end() || !outer->second.is_array())
+        return nullptr;
+    json whole = outer->second;
+    for (const auto& frame : path)
+        whole.push_back(frame);
+    return whole;
+}
+
+// The note about a frame of another site is dropped when that frame is recorded through its own target;
+// a report from such a target gets the frame's path from the top document in front of its own.
+std::optional<std::string> RecordingSession::prepared(const std::string& sessionId, const std::string& payload) const {
+    json message = json::parse(payload, nullptr, false);
+    if (!message.is_object())
+        return payload;
+    if (textAt(message, "kind") == "otherSiteFrame") {
+        const std::string owner = textAt(message, "id");
+        for (const auto& [child, path] : framePaths_)
+            if (!owner.empty() && path.is_array() && !path.empty() && textAt(path.back(), "id") == owner)
+                return std::nullopt;
+        return payload;
+    }
+    auto it = framePaths_.find(sessionId);
+    const json inside = member(message, "framesInside");
+    if (sessionId.empty() || it == framePaths_.end() || !it->second.is_array() || !inside.is_array() ||
+        !member(message, "frames").is_null())
+        return payload;
+    json frames = it->second;
+    for (const auto& frame : inside)
+        frames.push_back(frame);
+    message["frames"] = std::move(frames);
+    message.erase("framesInside");
+    return message.dump();
+}
+
+// Tabs and windows the page opens, each noted once with its address. A new tab usually starts empty and
+// learns its address a moment later, so its note waits for that, for at most kNewTabWait.
+void RecordingSession::onTargetCreated(const DevToolsEvent& event) {
+    const json target = objectAt(event.params, "targetInfo");
+    if (ownTarget_.empty() || textAt(target, "type") != "page" || textAt(target, "openerId") != ownTarget_)
+        return;
+    if (const std::string url = textAt(target, "url"); knownAddress(url))
+        deliver(rules_.newTab(url));
+    else
+        waitingTabs_[textAt(target, "targetId")] = std::chrono::steady_clock::now() + kNewTabWait;
+}
+
+void RecordingSession::onTargetInfoChanged(const DevToolsEvent& event) {
+    const json target = objectAt(event.params, "targetInfo");
+    const std::string url = textAt(target, "url");
+    if (auto it = waitingTabs_.find(textAt(target, "targetId")); it != waitingTabs_.end() && knownAddress(url)) {
+        waitingTabs_.erase(it);
+        deliver(rules_.newTab(url));
+    }
+}
+
+void RecordingSession::onTargetDestroyed(const DevToolsEvent& event) {
+    if (waitingTabs_.erase(textAt(event.params, "targetId")) > 0)
+        deliver(rules_.newTab(""));
+}
+
+void RecordingSession::noteWaitingTabs(bool all) {
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = waitingTabs_.begin(); it != waitingTabs_.end();) {
+        if (all || it->second <= now) {
+            it = waitingTabs_.erase(it);
+            deliver(rules_.newTab(""));
+        } else {
+            ++it;
+        }
+    }
+}
+
+void RecordingSession::onPageGone(const DevToolsEvent& event) {
+    if (event.sessionId.empty())
+        pageGone_ = "the page is gone (" + event.method + ")";
+}
+
+platform::Result<RecordingEnd> RecordingSession::run(const std::atomic<bool>& stop) {
+    if (auto started = start(); !started)
+        return started.error();
     // After stop, what the page reported before it still counts: read on until the connection is quiet.
     bool draining = false;
     std::chrono::steady_clock::time_point drainEnd;
-    while (true) {
+    RecordingEnd end;
+    for (;;) {
         if (!draining && stop.load()) {
             draining = true;
             drainEnd = std::chrono::steady_clock::now() + kDrainBound;
         }
-        auto event = session.nextEvent(draining ? kDrain : kPoll);
-        if (draining && (!event || std::chrono::steady_clock::now() > drainEnd))
+        auto event = connection_.nextEvent(draining ? kDrain : kPoll);
+        if (draining && (!event || !*event || std::chrono::steady_clock::now() > drainEnd))
             break;
-        newTabs.flush(false);
+        noteWaitingTabs(false);
         if (!event) {
-            if (!session.connected()) {
-                newTabs.flush(true);
-                end.reason = "the page's DevTools connection ended: " + session.lastError();
-                return end;
-            }
-            if (navigationPending)
-                resolveNavigation();
-            if (!announced && callbacks.ready) {
-                announced = true; // every existing document has had its recorder by now
-                callbacks.ready();
-            }
+            noteWaitingTabs(true);
+            end.reason = "the page's DevTools connection ended: " + event.message();
+            return end;
+        }
+        if (!*event) {
+            quiet();
             continue;
         }
-        if (navigationPending && event->method != "Page.frameNavigated")
-            resolveNavigation();
-        const json params = parsed(event->params);
-        if (platform::debugOutputEnabled())
-            platform::debugOutput("recorder: " + event->method + " " + event->params.substr(0, 300));
-        const std::string& from = event->sessionId; // empty for the page, else an attached frame's
-        if (event->method == "Runtime.bindingCalled") {
-            if (textAt(params, "name") == kBinding)
-                if (auto payload = frameTargets.prepared(from, textAt(params, "payload")))
-                    deliver(rules.recorderMessage(*payload));
-        } else if (event->method == "Runtime.executionContextCreated") {
-            const auto context = params.is_object() ? params.value("context", json::object()) : json::object();
-            const auto aux = context.value("auxData", json::object());
-            if (aux.is_object() && aux.value("isDefault", false) && context.contains("id") &&
-                context["id"].is_number_integer()) {
-                const long long id = context["id"].get<long long>();
-                if (const std::string frameId = textAt(aux, "frameId"); !frameId.empty())
-                    frameContexts[frameId] = {from, id};
-                installInContext(session, from, id);
-            }
-        } else if (event->method == "Runtime.executionContextDestroyed") {
-            const auto id = params.is_object() ? params.value("executionContextId", json()) : json();
-            std::erase_if(frameContexts,
-                          [&](const auto& entry) { return entry.second.first == from && id == entry.second.second; });
-        } else if (event->method == "Runtime.executionContextsCleared") {
-            std::erase_if(frameContexts, [&](const auto& entry) { return entry.second.first == from; });
-        } else if (event->method == "Page.frameNavigated") {
-            const auto frame = params.is_object() ? params.value("frame", json::object()) : json::object();
-            if (auto context = frameContexts.find(textAt(frame, "id")); context != frameContexts.end())
-                installInContext(session, context->second.first, context->second.second);
-            if (from.empty() && frame.is_object() && !frame.contains("parentId")) {
-                // While the page changes renderer the history cannot be read yet; the next event of
-                // the new document reads it then.
-                navigationPending = true;
-                resolveNavigation();
-            }
-        } else if (event->method == "Target.attachedToTarget") {
-            frameTargets.attached(from, params);
-        } else if (event->method == "Target.detachedFromTarget") {
-            frameTargets.detached(params);
-        } else if (event->method.starts_with("Target.")) {
-            newTabs.event(event->method, params);
-        } else if (from.empty() &&
-                   (event->method == "Inspector.detached" || event->method == "Inspector.targetCrashed")) {
-            newTabs.flush(true);
-            end.reason = "the page is gone (" + event->method + ")";
-            session.disconnect();
+        handle(**event);
+        if (pageGone_) {
+            noteWaitingTabs(true);
+            end.reason = *pageGone_;
+            connection_.close();
             return end;
         }
     }
-    newTabs.flush(true);
+    noteWaitingTabs(true);
     end.stopped = true;
-    session.disconnect();
+    connection_.close();
     return end;
+}
+
+platform::Result<RecordingEnd> RecordInBrowser(const std::string& debuggerHost, int port,
+                                               const std::atomic<bool>& stop, const RecorderCallbacks& callbacks) {
+    const std::string url = FindPageWebSocketUrl(debuggerHost, port);
+    if (url.empty())
+        return platform::fail(Failure::NotFound, "the browser has no page target");
+    auto connection = DevToolsConnection::open(url);
+    if (!connection)
+        return platform::fail(Failure::Network, "the DevTools connection failed: " + connection.message());
+    RecordingSession session(**connection, callbacks);
+    return session.run(stop);
 }
 
 } // namespace zelvane::devtools

@@ -1,34 +1,76 @@
 #include "runner/recording.h"
 
 #include "platform/text_util.h"
+#include "profileservice/local_api.h"
 #include "runner/attach_rules.h"
 #include "runner/profile_start.h"
+#include "script/action_list.h"
 
 #include <exception>
 
 namespace zelvane::runner {
 
-RecordingTarget StartProfileForRecording(const std::string& host, std::uint16_t port, const std::string& profileId) {
-    RecordingTarget target;
-    const std::string id = platform::trimBlanks(profileId);
-    if (id.empty()) {
-        target.error = "no profile ID";
-        return target;
+namespace {
+
+using platform::Failure;
+
+// The recorder's steps as rows and its notes, in the order they came.
+void present(const script::RecordedBatch& batch, script::Language language, RecordingObserver& observer) {
+    for (const auto& step : batch.steps)
+        observer.recorded(script::rowOf(step, language));
+    for (const auto& note : batch.notes)
+        observer.note(note.text(language));
+}
+
+} // namespace
+
+ProfileRecording::ProfileRecording(RecordingRequest request, RecordingObserver& observer)
+    : request_(std::move(request)), observer_(observer) {
+    request_.profileId = platform::trimBlanks(request_.profileId);
+}
+
+platform::Status ProfileRecording::startProfile() {
+    if (request_.profileId.empty())
+        return platform::fail(Failure::InvalidInput, "no profile ID");
+    const ProfileStart start = StartProfile(request_.apiHost, request_.apiPort, request_.profileId);
+    if (!start.answered)
+        return platform::fail(Failure::Network, start.failure.english());
+    if (!start.answer.empty())
+        observer_.log(start.answer);
+    if (!start.failure.empty())
+        return platform::fail(Failure::BadAnswer, start.failure.english());
+    try {
+        const std::string address = debuggerAddressFromUrl(start.debuggerUrl);
+        debuggerHost_ = debuggerHostFromAddress(address);
+        debuggerPort_ = debuggerPortFromAddress(address);
+    } catch (const std::exception&) {
+        return platform::fail(Failure::BadAnswer,
+                              "the start answer's \"value\" is no debugger address: " + start.debuggerUrl);
     }
-    const ProfileStart start = StartProfile(host, port, id);
-    target.startAnswer = start.answer;
-    if (!start.failure.empty()) {
-        target.error = start.failure.english();
-    } else {
-        try {
-            const std::string address = debuggerAddressFromUrl(start.debuggerUrl);
-            target.debuggerHost = debuggerHostFromAddress(address);
-            target.debuggerPort = debuggerPortFromAddress(address);
-        } catch (const std::exception&) {
-            target.error = "the start answer's \"value\" is no debugger address: " + start.debuggerUrl;
-        }
+    return {};
+}
+
+platform::Result<devtools::RecordingEnd> ProfileRecording::record(const std::atomic<bool>& stop) {
+    devtools::RecorderCallbacks callbacks;
+    callbacks.ready = [this] { observer_.ready(); };
+    callbacks.recorded = [this](const script::RecordedBatch& batch) {
+        present(batch, request_.language, observer_);
+    };
+    auto end = devtools::RecordInBrowser(debuggerHost_, debuggerPort_, stop, callbacks);
+    if (request_.stopProfileAfter) {
+        std::string answer;
+        profileservice::RequestProfileStop(request_.apiHost, request_.apiPort, request_.profileId, answer);
+        observer_.log(answer);
     }
-    return target;
+    return end;
+}
+
+platform::Result<devtools::RecordingEnd> RecordInProfile(const RecordingRequest& request,
+                                                         const std::atomic<bool>& stop, RecordingObserver& observer) {
+    ProfileRecording recording(request, observer);
+    if (auto started = recording.startProfile(); !started)
+        return started.error();
+    return recording.record(stop);
 }
 
 } // namespace zelvane::runner

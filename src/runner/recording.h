@@ -1,21 +1,65 @@
 #pragma once
-// What the window and the command line share to record a script in a profile: starting the profile
-// through the local API and reading its debugger address, recording on the calling thread. Failures are returned as text, never thrown. The start and the
-// recording block: call them off the GUI thread.
+// Recording a script in a profile, the one workflow the window and the command line present: start the
+// profile through the local API and read its debugger address, record in its browser, and stop the
+// profile afterwards when asked, with the profile service's answers as log lines. Recorded steps reach
+// the host as action rows named in the request's language. Failures come back as platform::Error, never
+// thrown. Everything blocks and calls the observer on the calling thread: call it off the GUI thread.
 
+#include "devtools/recorder_session.h"
+#include "platform/result.h"
+#include "script/action_list.h"
+#include "script/language.h"
+
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 namespace zelvane::runner {
 
-struct RecordingTarget {
-    std::string error;        // empty when the profile's browser runs and its debugger address is known
-    std::string startAnswer;  // the start answer as the runner logs it
-    std::string debuggerHost; // from the answer's "value" ("http://host:port")
-    int debuggerPort = 0;
+struct RecordingRequest {
+    std::string apiHost; // the local API
+    std::uint16_t apiPort = 0;
+    std::string profileId;         // trimmed here
+    bool stopProfileAfter = false; // stop the profile once the recording has ended
+    script::Language language = script::Language::English;
 };
 
-// Starts the profile (ID trimmed) through the local API at host:port.
-RecordingTarget StartProfileForRecording(const std::string& host, std::uint16_t port, const std::string& profileId);
+// What a recording shows its host, on the recording's thread.
+class RecordingObserver {
+public:
+    virtual ~RecordingObserver() = default;
+    // A line of the workflow's log: the profile service's start and stop answers, as they came.
+    virtual void log(const std::string& line) = 0;
+    // The recorder is in the page: the user may begin.
+    virtual void ready() = 0;
+    // A recorded step; id is left empty for the list to number.
+    virtual void recorded(const script::ActionRow& row) = 0;
+    // What the user should know about the steps (a frame out of reach, a new tab, ...).
+    virtual void note(const std::string& text) = 0;
+};
+
+// One recording's stages, for a host that puts something between them (the command line's Ctrl-C watch
+// covers the recording only).
+class ProfileRecording {
+public:
+    ProfileRecording(RecordingRequest request, RecordingObserver& observer);
+
+    // Starts the profile; its answer is logged. The error when its browser is not running or its debugger
+    // address cannot be read.
+    platform::Status startProfile();
+    // Records until stop is set or the page's connection ends, then stops the profile when the request
+    // asks for it (its answer is logged). The error when the recording could not start.
+    platform::Result<devtools::RecordingEnd> record(const std::atomic<bool>& stop);
+
+private:
+    RecordingRequest request_;
+    RecordingObserver& observer_;
+    std::string debuggerHost_;
+    int debuggerPort_ = 0;
+};
+
+// The whole workflow: startProfile(), then record().
+platform::Result<devtools::RecordingEnd> RecordInProfile(const RecordingRequest& request,
+                                                         const std::atomic<bool>& stop, RecordingObserver& observer);
 
 } // namespace zelvane::runner

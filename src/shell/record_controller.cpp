@@ -1,10 +1,9 @@
 #include "shell/record_controller.h"
 
-#include "devtools/recorder_session.h"
 #include "platform/text_util.h"
-#include "profileservice/local_api.h"
 #include "runner/recording.h"
-#include "script/action_list.h"
+#include "shell/qt_text.h"
+#include "shell/recording_worker.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,15 +16,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <tuple>
+
 namespace zelvane::shell {
-
-namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 RecordController::RecordController(QWidget* window, QMenu* menu, ActionListModel& model, RecordHost host)
     : QObject(window), window_(window), model_(model), host_(std::move(host)) {
@@ -47,7 +40,10 @@ RecordController::RecordController(QWidget* window, QMenu* menu, ActionListModel
 RecordController::~RecordController() {
     if (stopFlag_)
         stopFlag_->store(true);
-    // jthread joins; the worker's queued calls to this object are dropped with it.
+    // The thread ends once the workflow has returned; what its worker still sent here is dropped with
+    // this object, and the worker is deleted as the thread finishes.
+    thread_.quit();
+    thread_.wait();
 }
 
 std::string RecordController::firstProfileId(const std::string& idList) {
@@ -101,49 +97,37 @@ void RecordController::askAndStart() {
 void RecordController::startRecording(const std::string& profileId, bool stopProfileAfter) {
     if (recording())
         return;
-    if (worker_.joinable())
-        worker_.join(); // an ended recording: its thread is done
-    finished_ = false;
+    recording_ = true;
     record_->setEnabled(false);
     stop_->setEnabled(true);
     host_.log(tr("Recording in profile %1 …").arg(qs(profileId)).toStdString());
     stopFlag_ = std::make_shared<std::atomic<bool>>(false);
-    const auto [apiHost, apiPort] = host_.localApi();
-    const script::Language language = host_.language();
-    worker_ = std::jthread([this, stop = stopFlag_, apiHost, apiPort, profileId, stopProfileAfter, language] {
-        auto post = [this](auto work) { QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection); };
-        const runner::RecordingTarget target = runner::StartProfileForRecording(apiHost, apiPort, profileId);
-        if (!target.startAnswer.empty())
-            post([this, line = target.startAnswer] { host_.log(line); });
-        std::string reason = target.error;
-        if (reason.empty()) {
-            devtools::RecorderCallbacks callbacks;
-            callbacks.ready = [this, post] {
-                post([this] { host_.log(tr("Recording: use the browser; Stop recording ends it").toStdString()); });
-            };
-            callbacks.recorded = [this, post, language](const script::RecordedBatch& batch) {
-                post([this, batch, language] {
-                    for (const auto& step : batch.steps) {
-                        model_.appendRow(script::rowOf(step, language));
-                        model_.renumber();
-                        const auto& row = model_.rows().back();
-                        host_.log(tr("Recorded: %1 :%2").arg(qs(row.action), qs(row.content)).toStdString());
-                    }
-                    for (const auto& note : batch.notes)
-                        host_.log(tr("Recording note: %1").arg(qs(note.text(language))).toStdString());
-                });
-            };
-            const devtools::RecordingEnd end =
-                devtools::RecordInBrowser(target.debuggerHost, target.debuggerPort, *stop, callbacks);
-            reason = end.reason;
-            if (stopProfileAfter) {
-                std::string answer;
-                profileservice::RequestProfileStop(apiHost, apiPort, profileId, answer);
-                post([this, answer] { host_.log(answer); });
-            }
-        }
-        post([this, reason] { finish(reason); });
-    });
+    runner::RecordingRequest request;
+    std::tie(request.apiHost, request.apiPort) = host_.localApi();
+    request.profileId = profileId;
+    request.stopProfileAfter = stopProfileAfter;
+    request.language = host_.language();
+    auto* worker = new RecordingWorker(std::move(request), stopFlag_);
+    worker->moveToThread(&thread_);
+    connect(worker, &RecordingWorker::logLine, this, [this](const QString& line) { host_.log(str(line)); });
+    connect(worker, &RecordingWorker::recorderReady, this,
+            [this] { host_.log(tr("Recording: use the browser; Stop recording ends it").toStdString()); });
+    connect(worker, &RecordingWorker::rowRecorded, this, &RecordController::appendRow);
+    connect(worker, &RecordingWorker::noteRecorded, this,
+            [this](const QString& note) { host_.log(tr("Recording note: %1").arg(note).toStdString()); });
+    connect(worker, &RecordingWorker::ended, this, &RecordController::finish);
+    connect(worker, &RecordingWorker::ended, worker, &QObject::deleteLater);
+    connect(&thread_, &QThread::finished, worker, &QObject::deleteLater);
+    if (!thread_.isRunning())
+        thread_.start();
+    QMetaObject::invokeMethod(worker, &RecordingWorker::record, Qt::QueuedConnection);
+}
+
+void RecordController::appendRow(const script::ActionRow& row) {
+    model_.appendRow(row);
+    model_.renumber();
+    const auto& added = model_.rows().back();
+    host_.log(tr("Recorded: %1 :%2").arg(qs(added.action), qs(added.content)).toStdString());
 }
 
 void RecordController::stopRecording() {
@@ -152,14 +136,14 @@ void RecordController::stopRecording() {
     stop_->setEnabled(false);
 }
 
-void RecordController::finish(const std::string& reason) {
-    finished_ = true;
+void RecordController::finish(const QString& reason) {
+    recording_ = false;
     record_->setEnabled(true);
     stop_->setEnabled(false);
-    if (reason.empty())
+    if (reason.isEmpty())
         host_.log(tr("Recording stopped").toStdString());
     else
-        host_.log(tr("Recording ended: %1").arg(qs(reason)).toStdString());
+        host_.log(tr("Recording ended: %1").arg(reason).toStdString());
     emit recordingEnded();
 }
 

@@ -3,20 +3,21 @@
 // (also on a shortcut) and "Stop recording". Recording asks for a profile ID, starts the profile through
 // the local API and records in its browser on a thread of its own, so the window never waits; recorded
 // steps are appended to the list as they come and notes go to the log. Stop ends the DevTools
-// connection and, when the user asked for it, stops the profile. Main thread only; the worker reaches
-// the window through queued calls, and the destructor stops and joins it.
+// connection and, when the user asked for it, stops the profile. The workflow is the runner's
+// (runner/recording.h), run by a RecordingWorker on the controller's thread, whose signals are the one
+// way back to the window. Main thread only; the destructor stops the recording and waits for the thread.
 
 #include "script/language.h"
 #include "shell/action_list_model.h"
 
 #include <QObject>
+#include <QThread>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 class QAction;
 class QMenu;
@@ -40,7 +41,7 @@ public:
 
     QAction* recordAction() const { return record_; }
     QAction* stopAction() const { return stop_; }
-    bool recording() const { return worker_.joinable() && !finished_; }
+    bool recording() const { return recording_; }
 
     // Starts recording in profileId without asking (the dialog's accepted path; tests call it directly).
     void startRecording(const std::string& profileId, bool stopProfileAfter);
@@ -58,7 +59,8 @@ protected:
 private:
     void retranslate();
     void askAndStart();
-    void finish(const std::string& reason);
+    void appendRow(const script::ActionRow& row);
+    void finish(const QString& reason);
 
     QWidget* window_;
     ActionListModel& model_;
@@ -66,8 +68,8 @@ private:
     QAction* record_;
     QAction* stop_;
     std::shared_ptr<std::atomic<bool>> stopFlag_;
-    std::jthread worker_;
-    bool finished_ = true;
+    QThread thread_; // the workers' thread, started with the first recording
+    bool recording_ = false;
 };
 
 } // namespace zelvane::shell

@@ -28,14 +28,19 @@ struct MessageCase {
 
 class DevToolsMessageTable : public ::testing::TestWithParam<MessageCase> {};
 
+// A parsed member as the table writes it: compact JSON text, empty when it is not there.
+std::string text(const nlohmann::json& member) {
+    return member.is_null() ? std::string() : member.dump();
+}
+
 TEST_P(DevToolsMessageTable, SortsAnswersFromEvents) {
     const auto& c = GetParam();
     const DevToolsMessage m = parseDevToolsMessage(c.text);
     EXPECT_EQ(m.kind, c.kind);
     EXPECT_EQ(m.id, c.id);
     EXPECT_EQ(m.method, c.method);
-    EXPECT_EQ(m.params, c.params);
-    EXPECT_EQ(m.result, c.result);
+    EXPECT_EQ(text(m.params), c.params);
+    EXPECT_EQ(text(m.result), c.result);
     EXPECT_EQ(m.error, c.error);
 }
 
@@ -77,15 +82,19 @@ TEST(DevToolsSession, KeepsEventsThatArriveBeforeTheAnswerAndReadsLaterOnes) {
         session.sendRaw(serverFrame(0x8, std::string("\x03\xE8", 2)));
         session.readFrame(2000ms);
     });
-    DevToolsSession session(server.url());
-    ASSERT_TRUE(session.connect()) << session.lastError();
-    EXPECT_EQ(session.call("Page.enable", R"({"x":"y"})"), std::optional<std::string>(R"({"ok":true})"));
+    auto connection = DevToolsConnection::open(server.url());
+    ASSERT_TRUE(connection) << connection.message();
+    const auto answer = (*connection)->root().call("Page.enable", {{"x", "y"}});
+    ASSERT_TRUE(answer) << answer.message();
+    EXPECT_EQ(*answer, nlohmann::json({{"ok", true}}));
 
     std::vector<std::string> seen;
-    while (auto event = session.nextEvent(3000ms))
-        seen.push_back(event->method + " " + event->params);
+    auto event = (*connection)->nextEvent(3000ms);
+    for (; event && *event; event = (*connection)->nextEvent(3000ms))
+        seen.push_back((*event)->method + " " + (*event)->params.dump());
     EXPECT_EQ(seen, (std::vector<std::string>{"E1 {\"n\":1}", "E2 {}", "E3 {}"}));
-    EXPECT_FALSE(session.connected());
+    ASSERT_FALSE(event); // the connection is gone
+    EXPECT_EQ(event.error().kind, platform::Failure::Network);
     ASSERT_TRUE(server.waitForSession());
     const auto frames = server.frames();
     ASSERT_FALSE(frames.empty());
@@ -94,10 +103,13 @@ TEST(DevToolsSession, KeepsEventsThatArriveBeforeTheAnswerAndReadsLaterOnes) {
     EXPECT_EQ(sent["params"], nlohmann::json({{"x", "y"}}));
 }
 
-// A command for an attached target carries its session id on the wire, and events of attached targets
-// come out with theirs (none for the connection's own target).
+// An attached target has a session of its own from its Target.attachedToTarget on: a command through
+// it carries its session id on the wire, and events of attached targets come out with theirs (none for
+// the connection's own target).
 TEST(DevToolsSession, CommandsAndEventsOfAnAttachedTargetCarryItsSession) {
     RawWebSocketServer server(RawWebSocketServer::Handshake::Accept, [](auto& session, auto& srv) {
+        session.sendRaw(serverFrame(
+            0x1, R"({"method":"Target.attachedToTarget","params":{"sessionId":"S1","targetInfo":{"type":"iframe"}}})"));
         auto command = session.readFrame();
         if (!command)
             return;
@@ -108,12 +120,21 @@ TEST(DevToolsSession, CommandsAndEventsOfAnAttachedTargetCarryItsSession) {
                         serverFrame(0x1, R"({"id":)" + std::to_string(id) + R"(,"result":{},"sessionId":"S1"})"));
         session.readFrame(2000ms);
     });
-    DevToolsSession session(server.url());
-    ASSERT_TRUE(session.connect()) << session.lastError();
-    EXPECT_EQ(session.callIn("S1", "Runtime.enable"), std::optional<std::string>("{}"));
+    auto connection = DevToolsConnection::open(server.url());
+    ASSERT_TRUE(connection) << connection.message();
+    EXPECT_EQ((*connection)->session("S1"), nullptr);
+    const auto attached = (*connection)->nextEvent(3000ms);
+    ASSERT_TRUE(attached && *attached);
+    EXPECT_EQ((*attached)->method, "Target.attachedToTarget");
+    DevToolsSession* frame = (*connection)->session("S1");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->id(), "S1");
+    const auto answer = frame->call("Runtime.enable");
+    ASSERT_TRUE(answer) << answer.message();
+    EXPECT_EQ(*answer, nlohmann::json::object());
     std::vector<std::string> seen;
-    while (auto event = session.nextEvent(300ms))
-        seen.push_back(event->method + " [" + event->sessionId + "]");
+    for (auto event = (*connection)->nextEvent(300ms); event && *event; event = (*connection)->nextEvent(300ms))
+        seen.push_back((*event)->method + " [" + (*event)->sessionId + "]");
     EXPECT_EQ(seen, (std::vector<std::string>{"Runtime.bindingCalled [S1]", "Page.loadEventFired []"}));
     ASSERT_TRUE(server.waitForSession());
     const auto frames = server.frames();
@@ -134,19 +155,22 @@ TEST(DevToolsSession, ReportsTheBrowsersErrorAndABoundedWait) {
         session.readFrame(); // the second command gets no answer at all
         session.readFrame(5000ms);
     });
-    DevToolsSession session(server.url());
-    ASSERT_TRUE(session.connect()) << session.lastError();
-    EXPECT_EQ(session.call("X.y"), std::nullopt);
-    EXPECT_EQ(session.lastError(), "X.y: 'X.y' wasn't found");
+    auto connection = DevToolsConnection::open(server.url());
+    ASSERT_TRUE(connection) << connection.message();
+    DevToolsSession& page = (*connection)->root();
+    const auto refused = page.call("X.y");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), platform::fail(platform::Failure::BadAnswer, "X.y: 'X.y' wasn't found"));
 
     const auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(session.call("Page.enable", "{}", 300ms), std::nullopt);
+    const auto late = page.call("Page.enable", nlohmann::json::object(), 300ms);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 3s);
-    EXPECT_EQ(session.lastError(), "no answer to Page.enable in time");
-    EXPECT_TRUE(session.connected());
-    EXPECT_FALSE(session.nextEvent(50ms).has_value()); // nothing came: the wait ends, still connected
-    EXPECT_TRUE(session.connected());
-    session.disconnect();
+    ASSERT_FALSE(late);
+    EXPECT_EQ(late.error(), platform::fail(platform::Failure::Network, "no answer to Page.enable in time"));
+    const auto nothing = (*connection)->nextEvent(50ms); // nothing came: the wait ends, still connected
+    ASSERT_TRUE(nothing) << nothing.message();
+    EXPECT_FALSE(nothing->has_value());
+    (*connection)->close();
 }
 
 TEST(RecorderScript, IsCompiledInAndUsesTheBinding) {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 namespace zelvane::test {
@@ -43,18 +44,30 @@ inline std::string frameRecorded(const std::string& frame) {
 
 class DevToolsUser {
 public:
-    explicit DevToolsUser(const std::string& webSocketUrl) : session_(webSocketUrl) {}
-    bool connect() { return session_.connect(); }
+    explicit DevToolsUser(std::string webSocketUrl) : url_(std::move(webSocketUrl)) {}
+    bool connect() {
+        auto opened = devtools::DevToolsConnection::open(url_);
+        if (!opened) {
+            error_ = opened.message();
+            return false;
+        }
+        connection_ = std::move(*opened);
+        return true;
+    }
     const std::string& lastError() const { return error_; }
 
     // The command's result; null when it failed.
     nlohmann::json call(const std::string& method, const nlohmann::json& params = nlohmann::json::object()) {
-        auto result = session_.call(method, params.dump(), std::chrono::seconds(15));
-        if (!result) {
-            error_ = method + ": " + session_.lastError();
+        if (!connection_) {
+            error_ = method + ": not connected";
             return nullptr;
         }
-        return nlohmann::json::parse(*result, nullptr, false);
+        auto result = connection_->root().call(method, params, std::chrono::seconds(15));
+        if (!result) {
+            error_ = method + ": " + result.message();
+            return nullptr;
+        }
+        return std::move(*result);
     }
     // The value of a JavaScript expression in the top document.
     nlohmann::json evaluate(const std::string& expression) {
@@ -121,7 +134,8 @@ public:
     }
 
 private:
-    devtools::DevToolsSession session_;
+    std::string url_;
+    std::unique_ptr<devtools::DevToolsConnection> connection_;
     std::string error_;
 };
 

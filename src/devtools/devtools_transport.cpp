@@ -1,0 +1,49 @@
+#include "devtools/devtools_transport.h"
+
+#include "devtools/websocket_client.h"
+
+namespace zelvane::devtools {
+
+namespace {
+
+using platform::Failure;
+
+class WebSocketTransport final : public Transport {
+public:
+    explicit WebSocketTransport(std::string url) : client_(std::move(url)) {}
+
+    platform::Status connect() {
+        if (!client_.connect())
+            return platform::fail(Failure::Network, client_.lastError());
+        return {};
+    }
+
+    platform::Status send(std::string_view message) override {
+        if (!client_.sendText(message))
+            return platform::fail(Failure::Network, client_.lastError());
+        return {};
+    }
+
+    platform::Result<std::optional<std::string>> receive(std::chrono::milliseconds wait) override {
+        auto message = client_.readMessage(wait);
+        if (!message && !client_.connected())
+            return platform::fail(Failure::Network, client_.lastError());
+        return message;
+    }
+
+    void close() override { client_.disconnect(); }
+
+private:
+    WebSocketClient client_;
+};
+
+} // namespace
+
+platform::Result<std::unique_ptr<Transport>> connectWebSocket(const std::string& webSocketUrl) {
+    auto transport = std::make_unique<WebSocketTransport>(webSocketUrl);
+    if (auto connected = transport->connect(); !connected)
+        return connected.error();
+    return std::unique_ptr<Transport>(std::move(transport));
+}
+
+} // namespace zelvane::devtools

@@ -1,0 +1,118 @@
+// The recording workflow against a fake local API whose debugger address is the fake itself (a browser
+// without pages): each way the profile's start can fail, with its log line and no recording, and a start
+// whose recording cannot begin, after which the profile is stopped when asked and its answer logged.
+#include "runner/recording.h"
+#include "support/case_name.h"
+#include "support/fake_http_server.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace zelvane::runner {
+namespace {
+
+using platform::Failure;
+using test::FakeHttpServer;
+using test::FakeResponse;
+using test::RecordedRequest;
+
+// Every call of the workflow, in order.
+class ShownRecording final : public RecordingObserver {
+public:
+    void log(const std::string& line) override { lines.push_back("log " + line); }
+    void ready() override { lines.push_back("ready"); }
+    void recorded(const script::ActionRow& row) override { lines.push_back("row " + row.action + " :" + row.content); }
+    void note(const std::string& text) override { lines.push_back("note " + text); }
+
+    std::vector<std::string> lines;
+};
+
+struct StartCase {
+    std::string label;
+    std::string profileId;
+    std::string startAnswer; // {port}: the fake's own port
+    Failure kind;
+    std::string error;
+    std::vector<std::string> logged;
+    std::vector<std::string> requests; // paths asked for
+};
+
+class RecordingWorkflowTable : public ::testing::TestWithParam<StartCase> {};
+
+// The local API answers the start as the case says and the stop with a fixed answer; as the browser's
+// debugger it lists no page.
+TEST_P(RecordingWorkflowTable, EndsWithTheReasonAndStopsOnlyAStartedProfile) {
+    const auto& c = GetParam();
+    FakeHttpServer server;
+    const std::string port = std::to_string(server.port());
+    std::string startAnswer = c.startAnswer;
+    if (auto at = startAnswer.find("{port}"); at != std::string::npos)
+        startAnswer.replace(at, 6, port);
+    server.setHandler([&](const RecordedRequest& r) {
+        if (r.path == "/api/v1/profile/start")
+            return FakeResponse{200, startAnswer};
+        if (r.path == "/api/v1/profile/stop")
+            return FakeResponse{200, R"({"status":"OK","stopped":true})"};
+        return FakeResponse{200, "[]"};
+    });
+    ShownRecording shown;
+    const std::atomic<bool> stop{false};
+    const auto end =
+        RecordInProfile({"127.0.0.1", static_cast<std::uint16_t>(server.port()), c.profileId, true}, stop, shown);
+    ASSERT_FALSE(end);
+    EXPECT_EQ(end.error(), platform::fail(c.kind, c.error));
+    std::vector<std::string> logged = c.logged;
+    for (auto& line : logged)
+        if (auto at = line.find("{port}"); at != std::string::npos)
+            line.replace(at, 6, port);
+    EXPECT_EQ(shown.lines, logged);
+    std::vector<std::string> paths;
+    for (const auto& request : server.requests())
+        paths.push_back(request.method + " " + request.path);
+    EXPECT_EQ(paths, c.requests);
+}
+
+const std::string kStart = "GET /api/v1/profile/start";
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, RecordingWorkflowTable,
+    ::testing::ValuesIn(std::vector<StartCase>{
+        {"no profile id", "  ", "", Failure::InvalidInput, "no profile ID", {}, {}},
+        {"answer not json", "p1", "busy", Failure::BadAnswer, "the start answer is not JSON", {"log busy"}, {kStart}},
+        {"refused",
+         " p1 ",
+         R"(x{"status":"ERROR"})",
+         Failure::BadAnswer,
+         "the profile was not started: status ERROR",
+         {R"(log {"status":"ERROR"})"},
+         {kStart}},
+        {"no value",
+         "p1",
+         R"({"status":"OK"})",
+         Failure::BadAnswer,
+         "the start answer has no \"value\"",
+         {R"(log {"status":"OK"})"},
+         {kStart}},
+        {"no debugger address",
+         "p1",
+         R"({"status":"OK","value":"http://host:x"})",
+         Failure::BadAnswer,
+         "the start answer's \"value\" is no debugger address: http://host:x",
+         {R"(log {"status":"OK","value":"http://host:x"})"},
+         {kStart}},
+        // Started, but its browser has no page to record in: the profile is stopped all the same.
+        {"browser without pages",
+         "p1",
+         R"({"status":"OK","value":"http://127.0.0.1:{port}"})",
+         Failure::NotFound,
+         "the browser has no page target",
+         {R"(log {"status":"OK","value":"http://127.0.0.1:{port}"})", R"(log {"status":"OK","stopped":true})"},
+         {kStart, "GET /json/list", "PUT /json/list", "GET /api/v1/profile/stop"}},
+    }),
+    [](const auto& info) { return test::caseName(info.index, info.param.label); });
+
+} // namespace
+} // namespace zelvane::runner
