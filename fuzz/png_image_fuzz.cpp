@@ -3,7 +3,7 @@
 
 #include "fuzz_support.h"
 
-#include "platform/text_util.h"
+#include "platform/base64.h"
 #include "webdriver/bitmap.h"
 #include "webdriver/detail/png_image.h"
 #include "webdriver/web_driver.h"

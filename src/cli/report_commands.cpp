@@ -6,7 +6,7 @@
 #include "cli/commands.h"
 
 #include "platform/atomic_file.h"
-#include "platform/text_util.h"
+#include "platform/number_text.h"
 #include "runner/html_report.h"
 #include "runner/report_merge.h"
 #include "runner/run_report.h"

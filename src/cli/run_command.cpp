@@ -10,8 +10,8 @@
 #include "cli/script_input.h"
 
 #include "platform/app_paths.h"
+#include "platform/ascii_text.h"
 #include "platform/atomic_file.h"
-#include "platform/text_util.h"
 #include "runner/html_report.h"
 #include "runner/run_collector.h"
 #include "runner/run_report.h"

@@ -6,7 +6,7 @@
 #include "cli/commands.h"
 #include "cli/script_input.h"
 
-#include "platform/text_util.h"
+#include "platform/ascii_text.h"
 #include "script/action_catalogue.h"
 #include "script/action_list.h"
 #include "script/foreign_import.h"

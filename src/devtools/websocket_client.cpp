@@ -1,7 +1,7 @@
 #include "devtools/websocket_client.h"
 
+#include "platform/base64.h"
 #include "platform/curl_handle.h"
-#include "platform/text_util.h"
 
 #include <curl/curl.h>
 #include <openssl/rand.h>

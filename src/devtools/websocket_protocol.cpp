@@ -1,6 +1,7 @@
 #include "devtools/websocket_protocol.h"
 
-#include "platform/text_util.h"
+#include "platform/ascii_text.h"
+#include "platform/base64.h"
 
 #include <openssl/sha.h>
 

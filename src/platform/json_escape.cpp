@@ -1,6 +1,6 @@
 #include "platform/json_escape.h"
 
-#include "platform/text_util.h"
+#include "platform/number_text.h"
 #include "platform/utf8.h"
 
 #include <cstdint>

@@ -1,9 +1,10 @@
 #include "profileservice/fetch.h"
 
+#include "platform/ascii_text.h"
 #include "platform/curl_handle.h"
 #include "platform/debug_output.h"
 #include "platform/port_probe.h"
-#include "platform/text_util.h"
+#include "platform/url_text.h"
 #include "platform/utf8.h"
 #include "profileservice/redirect_rules.h"
 

@@ -4,7 +4,7 @@
 #include "profileservice/json_read.h"
 
 #include "platform/json_read.h"
-#include "platform/text_util.h"
+#include "platform/url_text.h"
 
 namespace zelvane::profileservice {
 

@@ -5,7 +5,7 @@
 #include "profileservice/local_api.h"
 
 #include "platform/json_read.h"
-#include "platform/text_util.h"
+#include "platform/url_text.h"
 
 namespace zelvane::profileservice {
 

@@ -1,6 +1,6 @@
 #include "profileservice/redirect_rules.h"
 
-#include "platform/text_util.h"
+#include "platform/ascii_text.h"
 
 #include <curl/curl.h>
 

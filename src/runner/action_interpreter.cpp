@@ -4,7 +4,7 @@
 #include "profileservice/local_api.h"
 #include "runner/action_rules.h"
 #include "runner/failure_reason.h"
-#include "runner/run_text.h"
+#include "runner/safe_file_name.h"
 #include "runner/script_ended.h"
 #include "script/action_catalogue.h"
 #include "script/script_reader.h"

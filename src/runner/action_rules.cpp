@@ -1,6 +1,7 @@
 #include "runner/action_rules.h"
 
-#include "platform/text_util.h"
+#include "platform/ascii_text.h"
+#include "platform/number_text.h"
 #include "platform/utf8.h"
 
 #include <stdexcept>

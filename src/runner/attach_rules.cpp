@@ -1,7 +1,7 @@
 #include "runner/attach_rules.h"
 
+#include "platform/ascii_text.h"
 #include "platform/json_read.h"
-#include "platform/text_util.h"
 #include "runner/action_rules.h"
 
 #include <nlohmann/json.hpp>

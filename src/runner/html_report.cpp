@@ -1,7 +1,8 @@
 #include "runner/html_report.h"
 
 #include "platform/atomic_file.h"
-#include "platform/text_util.h"
+#include "platform/base64.h"
+#include "platform/url_text.h"
 #include "runner/string_table.h"
 #include "script/action_catalogue.h"
 

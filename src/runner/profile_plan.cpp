@@ -1,6 +1,6 @@
 #include "runner/profile_plan.h"
 
-#include "platform/text_util.h"
+#include "platform/ascii_text.h"
 
 namespace zelvane::runner {
 

@@ -1,6 +1,6 @@
 #include "runner/recording.h"
 
-#include "platform/text_util.h"
+#include "platform/ascii_text.h"
 #include "profileservice/local_api.h"
 #include "runner/attach_rules.h"
 #include "runner/profile_start.h"

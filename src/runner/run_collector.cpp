@@ -1,6 +1,6 @@
 #include "runner/run_collector.h"
 
-#include "runner/run_text.h"
+#include "runner/log_text.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "runner/run_settings.h"
 
-#include "platform/text_util.h"
+#include "platform/number_text.h"
 
 namespace zelvane::runner {
 

@@ -1,13 +1,13 @@
 #include "runner/runner.h"
 
-#include "platform/text_util.h"
+#include "platform/ascii_text.h"
 #include "profileservice/online_api.h"
 #include "runner/action_interpreter.h"
 #include "runner/driver_attach.h"
 #include "runner/failure_reason.h"
 #include "runner/profile_plan.h"
 #include "runner/profile_start.h"
-#include "runner/run_text.h"
+#include "runner/log_text.h"
 
 #include <algorithm>
 #include <exception>

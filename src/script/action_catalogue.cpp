@@ -1,6 +1,6 @@
 #include "script/action_catalogue.h"
 
-#include "platform/text_util.h"
+#include "platform/ascii_text.h"
 
 #include <array>
 

@@ -1,8 +1,9 @@
 #include "script/action_list.h"
 
+#include "platform/ascii_text.h"
 #include "platform/json_escape.h"
 #include "platform/json_read.h"
-#include "platform/text_util.h"
+#include "platform/number_text.h"
 #include "script/action_catalogue.h"
 #include "script/script_reader.h"
 

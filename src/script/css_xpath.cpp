@@ -1,6 +1,6 @@
 #include "script/css_xpath.h"
 
-#include "platform/text_util.h"
+#include "platform/ascii_text.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "script/foreign_import.h"
 
+#include "platform/ascii_text.h"
 #include "platform/json_read.h"
-#include "platform/text_util.h"
 #include "script/action_catalogue.h"
 #include "script/action_list.h"
 #include "script/detail/import_rules.h"

@@ -1,7 +1,7 @@
 #include "script/last_json.h"
 
+#include "platform/ascii_text.h"
 #include "platform/atomic_file.h"
-#include "platform/text_util.h"
 #include "script/action_list.h"
 
 #include <system_error>

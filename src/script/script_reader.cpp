@@ -2,7 +2,7 @@
 
 #include "platform/json_escape.h"
 #include "platform/json_read.h"
-#include "platform/text_util.h"
+#include "platform/number_text.h"
 #include "script/action_catalogue.h"
 
 #include <nlohmann/json.hpp>

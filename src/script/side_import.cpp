@@ -1,6 +1,7 @@
 #include "script/detail/import_rules.h"
 
-#include "platform/text_util.h"
+#include "platform/ascii_text.h"
+#include "platform/number_text.h"
 #include "script/css_xpath.h"
 
 #include <cstdint>

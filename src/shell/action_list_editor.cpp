@@ -1,7 +1,7 @@
 #include "shell/action_list_editor.h"
 
+#include "platform/ascii_text.h"
 #include "platform/atomic_file.h"
-#include "platform/text_util.h"
 #include "script/action_catalogue.h"
 #include "script/foreign_import.h"
 #include "script/last_json.h"

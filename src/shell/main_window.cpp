@@ -1,6 +1,6 @@
 #include "shell/main_window.h"
 
-#include "platform/text_util.h"
+#include "platform/ascii_text.h"
 #include "script/action_list.h"
 #include "shell/action_dialog.h"
 #include "shell/action_list_editor.h"

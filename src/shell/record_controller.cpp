@@ -1,6 +1,6 @@
 #include "shell/record_controller.h"
 
-#include "platform/text_util.h"
+#include "platform/ascii_text.h"
 #include "runner/recording.h"
 #include "shell/qt_text.h"
 #include "shell/recording_worker.h"

@@ -1,6 +1,6 @@
 #include "shell/settings_controls.h"
 
-#include "platform/text_util.h"
+#include "platform/number_text.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

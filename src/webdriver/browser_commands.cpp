@@ -4,7 +4,7 @@
 
 #include "platform/debug_output.h"
 #include "platform/json_escape.h"
-#include "platform/text_util.h"
+#include "platform/url_text.h"
 #include "webdriver/detail/json_answer.h"
 
 namespace zelvane::webdriver {

@@ -1,7 +1,7 @@
 // Locating page elements: one element or all matching ones, in the current browsing context of the
 // open session.
 
-#include "platform/text_util.h"
+#include "platform/ascii_text.h"
 #include "webdriver/detail/json_answer.h"
 #include "webdriver/web_driver.h"
 

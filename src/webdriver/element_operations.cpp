@@ -1,7 +1,8 @@
 // The element commands: attribute and property, clear, click, typing, position and size.
 
 #include "platform/debug_output.h"
-#include "platform/text_util.h"
+#include "platform/number_text.h"
+#include "platform/url_text.h"
 #include "platform/utf8.h"
 #include "webdriver/detail/json_answer.h"
 #include "webdriver/web_driver.h"

@@ -1,7 +1,7 @@
 #include "webdriver/detail/png_image.h"
 
 #include "platform/atomic_file.h"
-#include "platform/text_util.h"
+#include "platform/base64.h"
 
 #include <png.h>
 

@@ -1,7 +1,6 @@
 // Screenshots of the page and of single elements, the picture conversions behind them, and the page
 // source written to a file.
 
-#include "platform/text_util.h"
 #include "webdriver/bitmap.h"
 #include "webdriver/detail/json_answer.h"
 #include "webdriver/detail/png_image.h"

@@ -1,6 +1,6 @@
 #include "webdriver/web_driver.h"
 
-#include "platform/text_util.h"
+#include "platform/url_text.h"
 #include "webdriver/detail/json_answer.h"
 
 #include <filesystem>

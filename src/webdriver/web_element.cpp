@@ -2,7 +2,7 @@
 
 #include "webdriver/web_element.h"
 
-#include "platform/text_util.h"
+#include "platform/url_text.h"
 #include "webdriver/detail/json_answer.h"
 
 namespace zelvane::webdriver {

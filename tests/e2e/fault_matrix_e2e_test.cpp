@@ -6,6 +6,7 @@
 // Cases of one group run at the same time on threads, each with its own profilehost and folders.
 #include "profilehost_fixture.h"
 
+#include "platform/ascii_text.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

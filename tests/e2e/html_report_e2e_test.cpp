@@ -5,7 +5,7 @@
 #include "chromium_fixture.h"
 #include "profilehost_fixture.h"
 #include "runner/run_report.h"
-#include "runner/run_text.h"
+#include "runner/safe_file_name.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

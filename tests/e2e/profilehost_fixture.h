@@ -3,8 +3,8 @@
 // that need the local profile client stand-in and a real Chromium. Ends it (SIGTERM, which also ends
 // its browsers) in the destructor.
 
+#include "platform/number_text.h"
 #include "platform/process.h"
-#include "platform/text_util.h"
 #include "support/temp_dir.h"
 
 #include <httplib.h>

@@ -2,7 +2,8 @@
 #include "runner/attach_rules.h"
 #include "runner/driver_table.h"
 #include "runner/run_observer.h"
-#include "runner/run_text.h"
+#include "runner/log_text.h"
+#include "runner/safe_file_name.h"
 #include "support/recording_sleeper.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // PNG helpers for tests, written straight against libpng so that they do not lean on the code under test.
 
-#include "platform/text_util.h"
+#include "platform/base64.h"
 
 #include <png.h>
 

@@ -1,6 +1,8 @@
 #include "browser_pool.h"
 
-#include "platform/text_util.h"
+#include "platform/ascii_text.h"
+#include "platform/number_text.h"
+#include "platform/url_text.h"
 
 #include <httplib.h>
 

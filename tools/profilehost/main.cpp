@@ -16,7 +16,8 @@
 #include "demo_pages.h"
 #include "faults.h"
 
-#include "platform/text_util.h"
+#include "platform/ascii_text.h"
+#include "platform/number_text.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>

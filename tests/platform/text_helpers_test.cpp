@@ -1,4 +1,7 @@
-#include "platform/text_util.h"
+#include "platform/ascii_text.h"
+#include "platform/base64.h"
+#include "platform/number_text.h"
+#include "platform/url_text.h"
 
 #include <gtest/gtest.h>
 

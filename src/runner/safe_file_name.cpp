@@ -1,41 +1,9 @@
-#include "runner/run_text.h"
+#include "runner/safe_file_name.h"
 
-#include "platform/text_util.h"
-
-#include <cstdio>
-#include <ctime>
+#include "platform/ascii_text.h"
+#include "platform/number_text.h"
 
 namespace zelvane::runner {
-
-std::string timeStamp(std::chrono::system_clock::time_point when) {
-    std::time_t t = std::chrono::system_clock::to_time_t(when);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
-    char buffer[80];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    return buffer;
-}
-
-std::string timeStampedLine(std::string_view text) {
-    std::string line = timeStamp(std::chrono::system_clock::now());
-    line += ' ';
-    line += text;
-    return line;
-}
-
-std::string profileListText(const std::vector<std::string>& entries) {
-    std::string text;
-    for (const auto& entry : entries) {
-        text += entry;
-        text += '\n';
-    }
-    return text;
-}
 
 namespace {
 
