@@ -430,4 +430,11 @@
             <translation>未导入：%1</translation>
         </message>
     </context>
+    <context>
+        <name>zelvane::shell::RunController</name>
+        <message>
+            <source>The run could not start: %1</source>
+            <translation>运行无法开始：%1</translation>
+        </message>
+    </context>
 </TS>

@@ -61,8 +61,9 @@ bool RunController::start(const runner::RunSettings& settings) {
     slot->observer = std::make_unique<Observer>(this, gate_, slot->id);
     try {
         slot->runner = factory_(settings, *slot->observer, strings_);
-    } catch (const std::exception&) {
-        // The factory is the host's seam; a runner it cannot make is a Start that does nothing.
+    } catch (const std::exception& e) {
+        // The factory is the host's seam; a runner it cannot make is a Start that does nothing but say why.
+        emit logLine(tr("The run could not start: %1").arg(QString::fromUtf8(e.what())).toStdString());
         return false;
     }
     if (!slot->runner)
@@ -74,8 +75,9 @@ bool RunController::start(const runner::RunSettings& settings) {
     setRunning(true);
     try {
         runner->Start();
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& e) {
         // No thread for it: a runner that never started never finishes, so forget it here.
+        emit logLine(tr("The run could not start: %1").arg(QString::fromUtf8(e.what())).toStdString());
         runs_.pop_back();
         currentRunId_ = 0;
         setRunning(false);

@@ -39,7 +39,8 @@ public:
     ~RunController() override;
 
     // Creates a runner for settings, makes it the current run and starts it. False when no runner was
-    // created (no factory, the factory failed or gave none) or it could not start.
+    // created (no factory, the factory failed or gave none) or it could not start; a failure with a reason
+    // (the factory's error, no thread for the run) is said on logLine.
     bool start(const runner::RunSettings& settings);
     // Terminates the current run; it is no longer current.
     void stop();

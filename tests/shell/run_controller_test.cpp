@@ -75,7 +75,12 @@ private slots:
             };
         runner::StringTable strings(script::Language::English);
         RunController controller(factory, strings);
+        QStringList lines;
+        QObject::connect(&controller, &RunController::logLine,
+                         [&](const std::string& line) { lines << QString::fromStdString(line); });
         QVERIFY(!controller.start(runner::RunSettings{}));
+        // The factory's reason reaches the log; a failure without one says nothing.
+        QCOMPARE(lines, kind == 1 ? QStringList{QStringLiteral("The run could not start: no thread")} : QStringList{});
         QCOMPARE(controller.activeRunCount(), 0);
         QVERIFY(!controller.hasCurrentRun());
         QVERIFY(!controller.progress().running);
