@@ -2,6 +2,7 @@
 // local API, records what the user does in its browser, and prints the script text (as "script export"
 // does) when the browser closes or on Ctrl-C. Progress and notes go to standard error.
 #include "cli/commands.h"
+#include "cli/command_io.h"
 #include "cli/interrupt_watch.h"
 
 #include "runner/recording.h"
@@ -102,12 +103,7 @@ int recordCommand(int argc, char** argv) {
     const std::vector<script::ActionRow>& rows = shown.rows();
     std::string out = script::ReadListViewToJson(rows);
     out += '\n';
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    if (std::fflush(stdout) != 0) {
-        std::fputs("zelvanetool-run record: cannot write the output\n", stderr);
-        return 2;
-    }
-    return 0;
+    return writeStandardOutput(out, "record");
 }
 
 } // namespace zelvane::cli

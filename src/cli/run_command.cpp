@@ -7,7 +7,7 @@
 // start and wall time.
 #include "cli/commands.h"
 #include "cli/interrupt_watch.h"
-#include "cli/script_input.h"
+#include "cli/command_io.h"
 
 #include "platform/app_paths.h"
 #include "platform/ascii_text.h"
@@ -221,8 +221,8 @@ int runCommand(int argc, char** argv) {
         if (std::string why = findToken(options); !why.empty())
             return usageError(why);
 
-    std::string text, error;
-    if (!readScriptInput(*options.script, text, error)) {
+    const auto read = readScriptInput(*options.script);
+    if (!read) {
         std::fprintf(stderr, "zelvanetool-run run: cannot read script file %s\n", options.script->c_str());
         return 2;
     }
@@ -230,7 +230,7 @@ int runCommand(int argc, char** argv) {
         options.lang ? *script::languageFromCode(*options.lang) : script::Language::English;
     // The script goes through the action list as the window's Import and Start would take it.
     std::vector<script::ActionRow> rows;
-    script::ImportJsonConfig(rows, text, language);
+    script::ImportJsonConfig(rows, *read, language);
     const std::string scriptText = script::ReadListViewToJson(rows);
     if (script::isEmptyScript(scriptText)) {
         std::fprintf(stderr, "zelvanetool-run run: the script has no steps\n");

@@ -4,7 +4,7 @@
 // recording or a Selenium IDE project (or a script file) and prints it as script text, as export does; what
 // was left out goes to standard error, one line a source step, and makes the exit status 1.
 #include "cli/commands.h"
-#include "cli/script_input.h"
+#include "cli/command_io.h"
 
 #include "platform/ascii_text.h"
 #include "script/action_catalogue.h"
@@ -54,23 +54,20 @@ std::string oneLine(std::string_view text) {
 }
 
 int importCommand(const std::string& source, script::ImportFormat format, const std::string& testName) {
-    std::string text, error;
-    if (!readScriptInput(source, text, error)) {
-        std::fprintf(stderr, "zelvanetool-run script import: %s\n", error.c_str());
+    const auto read = readScriptInput(source);
+    if (!read) {
+        std::fprintf(stderr, "zelvanetool-run script import: %s\n", read.message().c_str());
         return 2;
     }
+    const std::string& text = *read;
     const script::ImportResult result = script::importForeign(text, format, testName);
     if (!result.error.empty()) {
         std::fprintf(stderr, "zelvanetool-run script import: %s: %s\n",
                      source == "-" ? "standard input" : source.c_str(), result.error.c_str());
         return 2;
     }
-    const std::string out = result.scriptText + '\n';
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    if (std::fflush(stdout) != 0) {
-        std::fputs("zelvanetool-run script: cannot write the output\n", stderr);
+    if (writeStandardOutput(result.scriptText + '\n', "script") != 0)
         return 2;
-    }
     for (const script::ImportWarning& warning : result.warnings)
         std::fprintf(stderr, "left out: %s\n", warning.text().c_str());
     return result.warnings.empty() ? 0 : 1;
@@ -127,11 +124,12 @@ int scriptCommand(int argc, char** argv) {
     if (importing)
         return importCommand(source, format, testName);
 
-    std::string text, error;
-    if (!readScriptInput(source, text, error)) {
-        std::fprintf(stderr, "zelvanetool-run script: %s\n", error.c_str());
+    const auto read = readScriptInput(source);
+    if (!read) {
+        std::fprintf(stderr, "zelvanetool-run script: %s\n", read.message().c_str());
         return 2;
     }
+    const std::string& text = *read;
 
     std::vector<script::ActionRow> rows;
     script::ImportJsonConfig(rows, platform::trimBlanks(text), language);
@@ -150,12 +148,7 @@ int scriptCommand(int argc, char** argv) {
             out += '\n';
         }
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    if (std::fflush(stdout) != 0) {
-        std::fputs("zelvanetool-run script: cannot write the output\n", stderr);
-        return 2;
-    }
-    return 0;
+    return writeStandardOutput(out, "script");
 }
 
 } // namespace zelvane::cli

@@ -28,16 +28,13 @@ std::filesystem::path backupPath(const std::filesystem::path& lastJson) {
     return bak;
 }
 
-bool save(const std::filesystem::path& path, std::string_view scriptText, std::string* error) {
+platform::Status save(const std::filesystem::path& path, std::string_view scriptText) {
     std::string bytes;
     bytes.reserve(kBom.size() + scriptText.size() + 2);
     bytes += kBom;
     bytes += scriptText;
     bytes += "\r\n";
-    const platform::Status written = platform::writeFileAtomically(path, bytes);
-    if (!written && error)
-        *error = written.message();
-    return written.ok();
+    return platform::writeFileAtomically(path, bytes);
 }
 
 LoadResult load(const std::filesystem::path& path) {

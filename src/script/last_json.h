@@ -3,7 +3,10 @@
 // mark, the script text and a CR LF, written through a temporary file and a rename so a crash never
 // leaves half a file. A last.json that exists but does not hold a script (its text is not a JSON array)
 // is copied to last.json.bak when it is loaded, before the window can overwrite it at close.
-// Failures come back in the results; nothing throws. Called from the window's (or tool's) own thread.
+// Failures come back as a Status (save) or in the load result, which carries more than a value or an
+// error; nothing throws. Called from the window's (or tool's) own thread.
+
+#include "platform/result.h"
 
 #include <filesystem>
 #include <optional>
@@ -20,9 +23,9 @@ namespace last_json {
 // last.json.bak beside last.json.
 std::filesystem::path backupPath(const std::filesystem::path& lastJson);
 
-// Writes the byte-order mark, scriptText and "\r\n". False with error set when the file cannot be written;
-// the previous file is then left as it was.
-bool save(const std::filesystem::path& path, std::string_view scriptText, std::string* error = nullptr);
+// Writes the byte-order mark, scriptText and "\r\n". The error when the file cannot be written; the
+// previous file is then left as it was.
+platform::Status save(const std::filesystem::path& path, std::string_view scriptText);
 
 struct LoadResult {
     std::optional<std::string> text;  // the file's text without the byte-order mark; nothing when missing

@@ -97,10 +97,10 @@ bool LastJsonKeeper::saveAtClose(const std::function<std::string()>& scriptText)
         }
     }
     for (;;) {
-        std::string error;
-        if (script::last_json::save(path_, scriptText(), &error))
+        const platform::Status saved = script::last_json::save(path_, scriptText());
+        if (saved)
             return true;
-        switch (hooks_.askSaveFailure(qs(error))) {
+        switch (hooks_.askSaveFailure(qs(saved.message()))) {
         case CloseChoice::Retry:
             continue;
         case CloseChoice::CloseAnyway:

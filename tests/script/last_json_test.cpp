@@ -66,9 +66,10 @@ TEST_F(LastJsonTest, MissingFileGivesNothing) {
 }
 
 TEST_F(LastJsonTest, SaveIntoAMissingFolderReportsAnError) {
-    std::string error;
-    EXPECT_FALSE(last_json::save(dir_ / "missing" / "last.json", "[]", &error));
-    EXPECT_FALSE(error.empty());
+    const platform::Status saved = last_json::save(dir_ / "missing" / "last.json", "[]");
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().kind, platform::Failure::Io);
+    EXPECT_FALSE(saved.message().empty());
 }
 
 TEST_F(LastJsonTest, UnreadableScriptIsBackedUpBeforeItCanBeOverwritten) {

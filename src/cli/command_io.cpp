@@ -1,0 +1,49 @@
+#include "cli/command_io.h"
+
+#include "platform/atomic_file.h"
+#include "script/last_json.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+
+namespace zelvane::cli {
+
+platform::Result<std::string> readScriptInput(const std::string& source) {
+    using platform::Failure;
+    std::string bytes;
+    if (source == "-") {
+        bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        if (std::cin.bad()) {
+            return platform::fail(Failure::Io, "cannot read standard input");
+        }
+    } else {
+        std::error_code ec;
+        const auto status = std::filesystem::status(source, ec);
+        if (!std::filesystem::exists(status)) {
+            return platform::fail(Failure::NotFound, "cannot read " + source + ": no such file");
+        }
+        if (std::filesystem::is_directory(status)) {
+            return platform::fail(Failure::InvalidInput, "cannot read " + source + ": is a folder");
+        }
+        auto read = platform::readWholeFile(source);
+        if (!read)
+            return platform::fail(Failure::Io, "cannot read " + source);
+        bytes = std::move(read).value();
+    }
+    const std::string_view withoutBom = script::skipUtf8Bom(bytes);
+    return std::string(withoutBom);
+}
+
+int writeStandardOutput(std::string_view out, std::string_view command) {
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "zelvanetool-run %.*s: cannot write the output\n", static_cast<int>(command.size()),
+                     command.data());
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace zelvane::cli
