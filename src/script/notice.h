@@ -113,7 +113,23 @@ enum class NoticeId {
 
 inline constexpr int kNoticeIdCount = static_cast<int>(NoticeId::PasswordFieldEnter) + 1;
 
-struct NoticeArg;
+struct Notice;
+
+// One value of a notice: text from outside, inserted as it is, or notices of the module's own, shown in
+// the notice's language and joined as reasons are ("; "). It comes before Notice, which holds a vector
+// of it: a vector of a type still incomplete may be declared, but clang builds one only of a complete type.
+struct NoticeArg {
+    // Defined below Notice: each builds the vector of notices.
+    NoticeArg(std::string outside);
+    NoticeArg(const char* outside);
+    NoticeArg(Notice own);
+    NoticeArg(std::vector<Notice> own);
+
+    std::string verbatim;
+    std::vector<Notice> own; // when not empty, shown instead of verbatim
+
+    bool operator==(const NoticeArg&) const;
+};
 
 struct Notice {
     NoticeId id{};
@@ -123,19 +139,13 @@ struct Notice {
     bool operator==(const Notice&) const;
 };
 
-// One value of a notice: text from outside, inserted as it is, or notices of the module's own, shown in
-// the notice's language and joined as reasons are ("; ").
-struct NoticeArg {
-    NoticeArg(std::string outside) : verbatim(std::move(outside)) {}
-    NoticeArg(const char* outside) : verbatim(outside) {}
-    NoticeArg(Notice own) : own{std::move(own)} {}
-    NoticeArg(std::vector<Notice> own) : own(std::move(own)) {}
-
-    std::string verbatim;
-    std::vector<Notice> own; // when not empty, shown instead of verbatim
-
-    bool operator==(const NoticeArg&) const = default;
-};
+inline NoticeArg::NoticeArg(std::string outside) : verbatim(std::move(outside)) {}
+inline NoticeArg::NoticeArg(const char* outside) : verbatim(outside) {}
+inline NoticeArg::NoticeArg(Notice own) : own{std::move(own)} {}
+inline NoticeArg::NoticeArg(std::vector<Notice> own) : own(std::move(own)) {}
+inline bool NoticeArg::operator==(const NoticeArg& other) const {
+    return verbatim == other.verbatim && own == other.own;
+}
 
 // The template of id in language, placeholders unfilled.
 std::string_view noticeTemplate(NoticeId id, Language language);
