@@ -121,9 +121,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string debuggerUrl = "http://127.0.0.1:" + std::to_string(debugPort);
-    std::string version;
     ZeroSleeper sleeper;
-    if (!profileservice::HttpGetText(debuggerUrl + "/json/version", version, 200, platform::realSleeper())) {
+    if (!profileservice::HttpGetText(debuggerUrl + "/json/version", 200, platform::realSleeper())) {
         std::fprintf(stderr, "chromium does not answer on %s\n", debuggerUrl.c_str());
         return 2;
     }

@@ -54,61 +54,58 @@ std::string navigateCommand(const std::string& address) {
 }
 
 std::string FindPageWebSocketUrl(const std::string& debuggerHost, int port) {
-    try {
-        const std::string url = "http://" + debuggerHost + ":" + std::to_string(port) + "/json/list";
-        std::string answer;
-        std::string found;
-        if (profileservice::HttpGetTimed(url, answer, 1, kTargetListTimeoutMs, {}))
-            found = firstPageWebSocketUrl(answer);
-        if (found.empty()) {
-            answer.clear();
-            if (profileservice::HttpPutTimed(url, answer, 1, kTargetListTimeoutMs, {}))
-                found = firstPageWebSocketUrl(answer);
-        }
-        return found;
-    } catch (const std::exception&) {
-        return {};
+    const std::string url = "http://" + debuggerHost + ":" + std::to_string(port) + "/json/list";
+    std::string found;
+    if (const auto answer = profileservice::HttpGetTimed(url, 1, kTargetListTimeoutMs, {}))
+        found = firstPageWebSocketUrl(*answer);
+    if (found.empty()) {
+        if (const auto answer = profileservice::HttpPutTimed(url, 1, kTargetListTimeoutMs, {}))
+            found = firstPageWebSocketUrl(*answer);
     }
+    return found;
 }
 
-std::string NavigateViaDevTools(const std::string& address, const std::string& debuggerHost, int port,
-                                const LogLine& log, platform::Sleeper& sleeper) {
-    // Nothing may escape into the action interpreter: any failure becomes the returned reason, and the
-    // client's destructor closes a connection that a failure left open.
-    try {
-        std::string url = FindPageWebSocketUrl(debuggerHost, port);
-        if (url.empty()) {
-            sleeper.sleepMs(kLookupRetryPauseMs);
-            url = FindPageWebSocketUrl(debuggerHost, port);
-        }
-        // With an empty address the connection simply fails and nothing is sent.
-        WebSocketClient client(url);
-        client.setReadTimeout(kReadTimeout);
-        client.setListener([](const std::string&) {}); // the browser's reply is not needed
-        client.connect();
-        sleeper.sleepMs(kSettlePauseMs);
-        std::string failure;
-        if (url.empty()) {
-            failure = "the browser has no page target";
-        } else if (!client.connected()) {
-            failure = "the DevTools connection failed";
-            if (!client.lastError().empty())
-                failure += ": " + client.lastError();
-        } else {
-            std::string target = address;
-            if (target.find(":/") == std::string::npos)
-                target = "http://" + target;
-            const std::string command = navigateCommand(target);
+platform::Status NavigateViaDevTools(const std::string& address, const std::string& debuggerHost, int port,
+                                     const LogLine& log, platform::Sleeper& sleeper) {
+    std::string url = FindPageWebSocketUrl(debuggerHost, port);
+    if (url.empty()) {
+        sleeper.sleepMs(kLookupRetryPauseMs);
+        url = FindPageWebSocketUrl(debuggerHost, port);
+    }
+    // With an empty address the connection simply fails and nothing is sent.
+    WebSocketClient client(url);
+    client.setReadTimeout(kReadTimeout);
+    client.setListener([](const std::string&) {}); // the browser's reply is not needed
+    client.connect();
+    sleeper.sleepMs(kSettlePauseMs);
+    platform::Status sent;
+    if (url.empty()) {
+        sent = platform::fail(platform::Failure::NotFound, "the browser has no page target");
+    } else if (!client.connected()) {
+        std::string failure = "the DevTools connection failed";
+        if (!client.lastError().empty())
+            failure += ": " + client.lastError();
+        sent = platform::fail(platform::Failure::Network, std::move(failure));
+    } else {
+        std::string target = address;
+        if (target.find(":/") == std::string::npos)
+            target = "http://" + target;
+        const std::string command = navigateCommand(target);
+        // The log is the caller's and may throw: nothing may escape into the action interpreter, and
+        // no command goes out that was not logged.
+        try {
             log(command);
+        } catch (const std::exception& e) {
+            sent = platform::fail(platform::Failure::Io, std::string("the navigation failed: ") + e.what());
+        }
+        if (sent) {
             if (!client.sendText(command))
-                failure = "the navigation command could not be sent";
+                sent = platform::fail(platform::Failure::Network, "the navigation command could not be sent");
             sleeper.sleepMs(kSettlePauseMs);
         }
-        client.disconnect();
-        return failure;
-    } catch (const std::exception& e) {
-        return std::string("the navigation failed: ") + e.what();
     }
+    client.disconnect();
+    return sent;
 }
 
 } // namespace zelvane::devtools

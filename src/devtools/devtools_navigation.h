@@ -2,8 +2,10 @@
 // Opening a web address in a profile browser's first page through its DevTools endpoint: the target list
 // ("/json/list") gives the page's WebSocket address, and one "Page.navigate" command goes over a
 // WebSocket connection of its own. Works whether or not a WebDriver session exists.
-// Runner thread only. Never throws: a failure shows as a missing log line and as the returned reason.
+// Runner thread only. Nothing is thrown apart from allocation failure: a failure shows as a missing log
+// line and as the returned platform::Status's Error.
 
+#include "platform/result.h"
 #include "platform/sleeper.h"
 
 #include <functional>
@@ -25,9 +27,10 @@ std::string PageWebSocketUrlFromList(const std::string& answer);
 std::string FindPageWebSocketUrl(const std::string& debuggerHost, int port);
 
 // Navigates the first page to address (prefixed with "http://" when it holds no ":/"), logging the
-// command's compact JSON text before sending it. Pauses go through sleeper. Empty when the command was
-// sent, otherwise why it was not (no page target, no connection, the send failed).
-std::string NavigateViaDevTools(const std::string& address, const std::string& debuggerHost, int port,
-                                const LogLine& log, platform::Sleeper& sleeper);
+// command's compact JSON text before sending it. Pauses go through sleeper. Success when the command was
+// sent, otherwise why it was not: no page target (NotFound), no connection or the send failed (Network),
+// or log threw (Io, "the navigation failed: " and its text).
+platform::Status NavigateViaDevTools(const std::string& address, const std::string& debuggerHost, int port,
+                                     const LogLine& log, platform::Sleeper& sleeper);
 
 } // namespace zelvane::devtools

@@ -236,68 +236,80 @@ void reportFailedAttempt(const Outcome& outcome, const std::string& url) {
     platform::debugOutput(platform::redactQueryValue(type + " " + message + " (GET " + url + ")", "token"));
 }
 
-bool timedRequest(Method method, const std::string& url, std::string& answer, int attempts, int timeoutMs,
-                  const std::string& referer, const AttemptTrace& trace) noexcept {
+// Why an attempt failed, as the caller is told; a token in the text is redacted as in the debug line.
+platform::Error attemptFailure(const Outcome& outcome) {
+    if (outcome.completed)
+        return platform::fail(platform::Failure::BadAnswer, "HTTP status " + std::to_string(outcome.status));
+    const auto kind = outcome.errorType == "AnswerTooLarge" ? platform::Failure::BadAnswer : platform::Failure::Network;
+    return platform::fail(kind, platform::redactQueryValue(outcome.errorMessage, "token"));
+}
+
+platform::Error requestFailed() {
+    return platform::fail(platform::Failure::Network, "the request failed");
+}
+
+platform::Result<std::string> timedRequest(Method method, const std::string& url, int attempts, int timeoutMs,
+                                           const std::string& referer, const AttemptTrace& trace) noexcept {
     try {
-        answer.clear();
         if (attempts <= 0 || timeoutMs <= 0)
-            return false;
+            return requestFailed();
+        platform::Error last = requestFailed();
         long long limit = timeoutMs;
         for (int k = 1; k <= attempts; ++k) {
             if (trace)
                 trace(AttemptLimits{k, limit, limit});
             Outcome outcome = perform(Request{method, &url, kTimedUserAgent, &referer, limit, limit});
             if (outcome.completed) {
-                if (outcome.body.empty())
-                    continue; // an empty answer: try again at once, limits unchanged
+                if (outcome.body.empty()) {
+                    // An empty answer: try again at once, limits unchanged.
+                    last = platform::fail(platform::Failure::BadAnswer, "the answer was empty");
+                    continue;
+                }
                 if (outcome.status != 200)
-                    return false;
-                answer = decodeBody(std::move(outcome.body), outcome.contentType);
-                return true;
+                    return attemptFailure(outcome);
+                return decodeBody(std::move(outcome.body), outcome.contentType);
             }
+            last = attemptFailure(outcome);
             // A failed attempt k lets the next one wait k times as long.
             limit = static_cast<long long>(k) * timeoutMs;
         }
-        return false;
+        return last;
     } catch (...) {
-        answer.clear();
-        return false;
+        return requestFailed();
     }
 }
 
 } // namespace
 
-bool HttpGetText(const std::string& url, std::string& answer, int attempts, platform::Sleeper& sleeper,
-                 const AttemptTrace& trace, ProxyUse proxy) {
+platform::Result<std::string> HttpGetText(const std::string& url, int attempts, platform::Sleeper& sleeper,
+                                          const AttemptTrace& trace, ProxyUse proxy) {
     try {
-        answer.clear();
+        platform::Error last = requestFailed();
         for (int k = 1; k <= attempts; ++k) {
             if (trace)
                 trace(AttemptLimits{k, kHttpGetTextLimitMs, kHttpGetTextLimitMs});
             Outcome outcome = perform(Request{Method::Get, &url, kHttpGetTextUserAgent, nullptr, kHttpGetTextLimitMs,
                                               kHttpGetTextLimitMs, proxy});
-            if (outcome.completed && outcome.status >= 200 && outcome.status < 300) {
-                answer = decodeBody(std::move(outcome.body), outcome.contentType);
-                return true;
-            }
+            if (outcome.completed && outcome.status >= 200 && outcome.status < 300)
+                return decodeBody(std::move(outcome.body), outcome.contentType);
             sleeper.sleepMs(kFailedAttemptPauseMs);
             reportFailedAttempt(outcome, url);
+            last = attemptFailure(outcome);
         }
-        return false;
+        return last;
     } catch (...) {
-        answer.clear();
-        return false;
+        return requestFailed();
     }
 }
 
-bool HttpGetTimed(const std::string& url, std::string& answer, int attempts, int timeoutMs, const std::string& referer,
-                  const AttemptTrace& trace) {
-    return timedRequest(Method::Get, url, answer, attempts, timeoutMs, referer, trace);
+platform::Result<std::string> HttpGetTimed(const std::string& url, int attempts, int timeoutMs,
+                                           const std::string& referer, const AttemptTrace& trace) {
+    return timedRequest(Method::Get, url, attempts, timeoutMs, referer, trace);
 }
 
-bool HttpPutTimed(const std::string& url, std::string& answer, int attempts, int timeoutMs, const std::string& referer,
-                  const AttemptTrace& trace) {
-    return timedRequest(Method::Put, url, answer, attempts, timeoutMs, referer, trace);
+platform::Result<std::string> HttpPutTimed(const std::string& url, int attempts, int timeoutMs,
+                                           const std::string& referer, const AttemptTrace& trace) {
+    return timedRequest(Method::Put, url, attempts, timeoutMs, referer, trace);
 }
 
 bool IsLocalPortFree(std::uint16_t port) {

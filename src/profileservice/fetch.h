@@ -2,12 +2,15 @@
 // The plain HTTP fetches of the program outside the WebDriver client (local automation API, online API,
 // the browser's version address and DevTools target list) and the local port probe. Every call uses a
 // fresh libcurl handle of its own, so the helpers may run on any thread at the same time; a call blocks
-// its thread until it ends. They never throw: they answer true with the answer text, or false. Text in a
+// its thread until it ends. They never throw: a fetch gives a platform::Result<std::string>, the answer
+// text, or an Error saying why the last attempt failed (Network: no connection, a time-out; BadAnswer: a
+// refused status, an empty or oversized answer), with any "token=" value redacted. Text in a
 // declared charset iconv knows is converted to UTF-8; text without a charset or declared as UTF-8 has
 // each ill-formed sequence read as U+FFFD. An https request never follows a redirect to plain http.
 // Failed attempts of HttpGetText are written to the debugger output with any "token=" value redacted.
 // A process using them holds a platform::CurlGlobal.
 
+#include "platform/result.h"
 #include "platform/sleeper.h"
 
 #include <cstddef>
@@ -46,22 +49,22 @@ struct AttemptLimits {
 using AttemptTrace = std::function<void(const AttemptLimits&)>;
 
 // GET url with up to `attempts` attempts (none when attempts <= 0). Success: the request completed with
-// a 2xx status; the body (possibly empty) is in answer. A connection failure, a time-out, an answer over
+// a 2xx status; the answer is the body (possibly empty). A connection failure, a time-out, an answer over
 // kMaxAnswerBytes or a non-2xx status is a failed attempt: pause 50 ms through sleeper, write one debug
 // line, try again.
-bool HttpGetText(const std::string& url, std::string& answer, int attempts,
-                 platform::Sleeper& sleeper = platform::realSleeper(), const AttemptTrace& trace = {},
-                 ProxyUse proxy = ProxyUse::Direct);
+platform::Result<std::string> HttpGetText(const std::string& url, int attempts,
+                                          platform::Sleeper& sleeper = platform::realSleeper(),
+                                          const AttemptTrace& trace = {}, ProxyUse proxy = ProxyUse::Direct);
 
 // GET (or PUT with an empty body) with timeoutMs as connect and idle limit; Referer sent when not empty.
 // These serve the browser's DevTools endpoint only and always go direct.
-// Success: status 200 with a non-empty body. A non-empty answer with another status gives false at once;
+// Success: status 200 with a non-empty body. A non-empty answer with another status fails at once;
 // an empty answer is retried at once; a failed attempt (an answer over kMaxAnswerBytes included) k sets both limits to
 // k × timeoutMs for the next attempt, also without a pause.
-bool HttpGetTimed(const std::string& url, std::string& answer, int attempts, int timeoutMs, const std::string& referer,
-                  const AttemptTrace& trace = {});
-bool HttpPutTimed(const std::string& url, std::string& answer, int attempts, int timeoutMs, const std::string& referer,
-                  const AttemptTrace& trace = {});
+platform::Result<std::string> HttpGetTimed(const std::string& url, int attempts, int timeoutMs,
+                                           const std::string& referer, const AttemptTrace& trace = {});
+platform::Result<std::string> HttpPutTimed(const std::string& url, int attempts, int timeoutMs,
+                                           const std::string& referer, const AttemptTrace& trace = {});
 
 // True when a TCP socket can be bound to 127.0.0.1:port right now; the port is not kept.
 bool IsLocalPortFree(std::uint16_t port);

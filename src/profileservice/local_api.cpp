@@ -66,32 +66,31 @@ StartAnswer ParseStartAnswer(std::string_view cutAnswer) {
     return parsed;
 }
 
-StartResult RequestProfileStart(const std::string& host, std::uint16_t port, const std::string& profileId,
-                                platform::Sleeper& sleeper) {
-    StartResult result;
-    std::string answer;
-    if (!HttpGetText(ProfileStartUrl(host, port, profileId), answer, kLocalApiAttempts, sleeper))
-        return result;
-    result.requestOk = true;
-    result.answer = CutAnswer(answer);
-    result.parsed = ParseStartAnswer(result.answer);
-    return result;
+platform::Result<StartReply> RequestProfileStart(const std::string& host, std::uint16_t port,
+                                                 const std::string& profileId, platform::Sleeper& sleeper) {
+    auto answer = HttpGetText(ProfileStartUrl(host, port, profileId), kLocalApiAttempts, sleeper);
+    if (!answer)
+        return answer.error();
+    StartReply reply;
+    reply.answer = CutAnswer(*answer);
+    reply.parsed = ParseStartAnswer(reply.answer);
+    return reply;
 }
 
-bool RequestProfileStop(const std::string& host, std::uint16_t port, const std::string& profileId, std::string& answer,
-                        platform::Sleeper& sleeper) {
-    return HttpGetText(ProfileStopUrl(host, port, profileId), answer, kLocalApiAttempts, sleeper);
+platform::Result<std::string> RequestProfileStop(const std::string& host, std::uint16_t port,
+                                                 const std::string& profileId, platform::Sleeper& sleeper) {
+    return HttpGetText(ProfileStopUrl(host, port, profileId), kLocalApiAttempts, sleeper);
 }
 
 PortTestResult TestLocalPort(const std::string& hostText, const std::string& portText, platform::Sleeper& sleeper) {
     const auto url = PortTestUrl(hostText, portText);
     if (!url)
         return PortTestResult::CannotConnect;
-    std::string answer;
-    if (!HttpGetText(*url, answer, kLocalApiAttempts, sleeper))
+    const auto answer = HttpGetText(*url, kLocalApiAttempts, sleeper);
+    if (!answer)
         return PortTestResult::CannotConnect;
-    return CutAnswer(answer).find("\"status\"") != std::string::npos ? PortTestResult::Open
-                                                                     : PortTestResult::CannotConnect;
+    return CutAnswer(*answer).find("\"status\"") != std::string::npos ? PortTestResult::Open
+                                                                      : PortTestResult::CannotConnect;
 }
 
 } // namespace zelvane::profileservice

@@ -1,9 +1,11 @@
 #pragma once
 // Requests to the profile client application's local automation interface: start a profile's browser
 // (its answer names the browser's debugger URL), stop a profile, and the reachability test behind the
-// window's port test button. All go through HttpGetText with three attempts. Failures are reported in
-// the results, never thrown and never logged here. Any thread; a call blocks until its request ends.
+// window's port test button. All go through HttpGetText with three attempts. A failed request is a
+// platform::Result's Error (HttpGetText's), a failed port test its PortTestResult; nothing is thrown or
+// logged here. Any thread; a call blocks until its request ends.
 
+#include "platform/result.h"
 #include "platform/sleeper.h"
 
 #include <cstdint>
@@ -39,19 +41,22 @@ struct StartAnswer {
 // a null member counts as absent. Never throws.
 StartAnswer ParseStartAnswer(std::string_view cutAnswer);
 
-struct StartResult {
-    bool requestOk = false; // false: all three attempts failed, nothing else is set
-    std::string answer;     // the cut answer text, as the runner logs it
+// What a start request that was answered gives back.
+struct StartReply {
+    std::string answer; // the cut answer text, as the runner logs it
     StartAnswer parsed;
 };
 
-// Starts the profile's browser. profileId is used as given (the runner trims it).
-StartResult RequestProfileStart(const std::string& host, std::uint16_t port, const std::string& profileId,
-                                platform::Sleeper& sleeper = platform::realSleeper());
+// Starts the profile's browser. profileId is used as given (the runner trims it). An Error when all
+// three attempts failed.
+platform::Result<StartReply> RequestProfileStart(const std::string& host, std::uint16_t port,
+                                                 const std::string& profileId,
+                                                 platform::Sleeper& sleeper = platform::realSleeper());
 
-// Stops the profile. True with the answer text (not cut, not interpreted) when the request succeeded.
-bool RequestProfileStop(const std::string& host, std::uint16_t port, const std::string& profileId, std::string& answer,
-                        platform::Sleeper& sleeper = platform::realSleeper());
+// Stops the profile: the answer text (not cut, not interpreted), or an Error when the request failed.
+platform::Result<std::string> RequestProfileStop(const std::string& host, std::uint16_t port,
+                                                 const std::string& profileId,
+                                                 platform::Sleeper& sleeper = platform::realSleeper());
 
 enum class PortTestResult {
     Open,          // an answer shaped like a start answer came back (IDS_1)

@@ -9,8 +9,8 @@
 
 namespace zelvane::profileservice {
 
-ProfileListResult ParseProfileList(std::string_view answer) {
-    ProfileListResult result;
+ProfileList ParseProfileList(std::string_view answer) {
+    ProfileList result;
     auto json = platform::readJsonLenient(CutAnswer(answer));
     if (!json || !json->is_object())
         return result;
@@ -41,18 +41,18 @@ std::string OnlineApi::TokenTestUrl(std::string_view token) const {
     return baseUrl_ + "/v1/tag/list?token=" + platform::percentEncode(token);
 }
 
-ProfileListResult OnlineApi::ReadProfileList(const std::string& token) const {
-    std::string answer;
-    if (!HttpGetText(ProfileListUrl(token), answer, kOnlineApiAttempts, sleeper_, {}, ProxyUse::FromEnvironment))
-        return {};
-    return ParseProfileList(answer);
+platform::Result<ProfileList> OnlineApi::ReadProfileList(const std::string& token) const {
+    const auto answer = HttpGetText(ProfileListUrl(token), kOnlineApiAttempts, sleeper_, {}, ProxyUse::FromEnvironment);
+    if (!answer)
+        return answer.error();
+    return ParseProfileList(*answer);
 }
 
-TokenTestResult OnlineApi::TestToken(const std::string& token) const {
-    std::string answer;
-    if (!HttpGetText(TokenTestUrl(token), answer, kOnlineApiAttempts, sleeper_, {}, ProxyUse::FromEnvironment))
-        return {TokenTestOutcome::Failed, {}};
-    std::string cut = CutAnswer(answer);
+platform::Result<TokenTestAnswer> OnlineApi::TestToken(const std::string& token) const {
+    const auto answer = HttpGetText(TokenTestUrl(token), kOnlineApiAttempts, sleeper_, {}, ProxyUse::FromEnvironment);
+    if (!answer)
+        return answer.error();
+    std::string cut = CutAnswer(*answer);
     const bool hasData = cut.find("\"data\"") != std::string::npos;
     // The answer is shown in the log: a token the service echoes is masked there, as sent or encoded.
     for (const std::string& shown : {token, platform::percentEncode(token)}) {
@@ -61,7 +61,7 @@ TokenTestResult OnlineApi::TestToken(const std::string& token) const {
         for (auto at = cut.find(shown); at != std::string::npos; at = cut.find(shown, at + 3))
             cut.replace(at, shown.size(), "***");
     }
-    return {hasData ? TokenTestOutcome::Succeeded : TokenTestOutcome::AnswerShown, std::move(cut)};
+    return TokenTestAnswer{hasData ? TokenTestOutcome::Succeeded : TokenTestOutcome::AnswerShown, std::move(cut)};
 }
 
 } // namespace zelvane::profileservice

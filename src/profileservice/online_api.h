@@ -1,10 +1,12 @@
 #pragma once
 // Requests to the online account API, authenticated by the account's API token: the account's profile
 // list (for a run over every profile) and the token test behind the window's token test button. Both go
-// through HttpGetText with three attempts. Nothing here logs; results say what happened. The token is
+// through HttpGetText with three attempts. A failed request is a platform::Result's Error (HttpGetText's);
+// an answer that cannot be read wholly says so in what it gives. Nothing here logs. The token is
 // percent-encoded into the address and never appears in debug output or an error text.
 // Any thread; a call blocks until its request ends.
 
+#include "platform/result.h"
 #include "platform/sleeper.h"
 
 #include <string>
@@ -15,26 +17,26 @@ namespace zelvane::profileservice {
 
 inline constexpr int kOnlineApiAttempts = 3;
 
-struct ProfileListResult {
+struct ProfileList {
     std::vector<std::string> ids; // in the answer's order, duplicates kept
-    // true when the request succeeded and the answer was read to its end: a JSON object whose "data" is
-    // an array in which every element has "sid". False: ids holds what was read before reading stopped.
+    // true when the answer was read to its end: a JSON object whose "data" is an array in which every
+    // element has "sid". False: ids holds what was read before reading stopped.
     bool complete = false;
 };
 
 // Reads a profile list answer (cut first). The IDs of "data"'s elements up to the first one without
 // "sid"; none when "data" is not an array. Never throws.
-ProfileListResult ParseProfileList(std::string_view answer);
+ProfileList ParseProfileList(std::string_view answer);
 
+// How an answered token test came out; a request that failed after three attempts is an Error (IDS_4).
 enum class TokenTestOutcome {
     Succeeded,   // the cut answer holds "data" in double quotes (IDS_3)
     AnswerShown, // the request succeeded without it: the cut answer is shown as a line
-    Failed,      // the request failed after three attempts (IDS_4)
 };
 
-struct TokenTestResult {
-    TokenTestOutcome outcome = TokenTestOutcome::Failed;
-    std::string answer; // the cut answer, the token in it masked as "***"; empty when Failed
+struct TokenTestAnswer {
+    TokenTestOutcome outcome = TokenTestOutcome::AnswerShown;
+    std::string answer; // the cut answer, the token in it masked as "***"
 };
 
 class OnlineApi {
@@ -45,8 +47,8 @@ public:
     std::string ProfileListUrl(std::string_view token) const; // "<base>/v1/profile/list?token=<encoded>"
     std::string TokenTestUrl(std::string_view token) const;   // "<base>/v1/tag/list?token=<encoded>"
 
-    ProfileListResult ReadProfileList(const std::string& token) const;
-    TokenTestResult TestToken(const std::string& token) const;
+    platform::Result<ProfileList> ReadProfileList(const std::string& token) const;
+    platform::Result<TokenTestAnswer> TestToken(const std::string& token) const;
 
     const std::string& baseUrl() const { return baseUrl_; }
 

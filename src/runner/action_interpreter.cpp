@@ -134,11 +134,10 @@ private:
 
     void openWebAddress(const std::string& content, StepRun& step) {
         c_.log(content);
-        const std::string failure =
-            devtools::NavigateViaDevTools(content, c_.debuggerHost, c_.debuggerPort, c_.log, c_.sleeper);
+        const auto sent = devtools::NavigateViaDevTools(content, c_.debuggerHost, c_.debuggerPort, c_.log, c_.sleeper);
         // The navigation's reasons are given in their English form.
-        if (!failure.empty())
-            step.failed(Reason::fromText(failure));
+        if (!sent)
+            step.failed(Reason::fromText(sent.message()));
     }
 
     void setWindowSize(const std::string& content, StepRun& step) {
@@ -291,9 +290,9 @@ private:
     void exitBrowser(StepRun& step) {
         driver_.Clear();
         c_.sleeper.sleepMs(kPauseBeforeStopMs);
-        std::string answer;
-        if (profileservice::RequestProfileStop(c_.localApiHost, c_.localApiPort, c_.profileId, answer, c_.sleeper))
-            c_.log(answer);
+        if (auto answer =
+                profileservice::RequestProfileStop(c_.localApiHost, c_.localApiPort, c_.profileId, c_.sleeper))
+            c_.log(*answer);
         else
             step.failed(Reason(ReasonId::StopRequestFailed));
     }

@@ -14,10 +14,11 @@ constexpr long long kPauseBeforeAttachMs = 2000;
 
 // The driver executable for the browser, or empty when none serves it (no line is logged then).
 std::string chooseDriverFile(const AttachRequest& request, platform::Sleeper& sleeper) {
-    std::string answer;
-    if (!profileservice::HttpGetText(request.debuggerUrl + "/json/version", answer, kVersionFetchAttempts, sleeper))
+    const auto answer =
+        profileservice::HttpGetText(request.debuggerUrl + "/json/version", kVersionFetchAttempts, sleeper);
+    if (!answer)
         return {};
-    auto fileName = driverFileNameForVersion(majorVersionFromVersionAnswer(answer));
+    auto fileName = driverFileNameForVersion(majorVersionFromVersionAnswer(*answer));
     return fileName ? request.programFolder + *fileName : std::string();
 }
 

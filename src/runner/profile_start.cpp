@@ -34,13 +34,13 @@ ProfileStart readStartAnswer(std::string cutAnswer) {
 
 ProfileStart StartProfile(const std::string& host, std::uint16_t port, const std::string& profileId,
                           platform::Sleeper& sleeper) {
-    profileservice::StartResult result = profileservice::RequestProfileStart(host, port, profileId, sleeper);
-    if (!result.requestOk) {
+    auto reply = profileservice::RequestProfileStart(host, port, profileId, sleeper);
+    if (!reply) {
         ProfileStart start;
         start.failure = Reason(ReasonId::StartRequestFailed);
         return start;
     }
-    return read(std::move(result.answer), result.parsed);
+    return read(std::move(reply->answer), reply->parsed);
 }
 
 } // namespace zelvane::runner

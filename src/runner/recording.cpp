@@ -58,9 +58,9 @@ platform::Result<devtools::RecordingEnd> ProfileRecording::record(const std::ato
     };
     auto end = devtools::RecordInBrowser(debuggerHost_, debuggerPort_, stop, callbacks);
     if (request_.stopProfileAfter) {
-        std::string answer;
-        profileservice::RequestProfileStop(request_.apiHost, request_.apiPort, request_.profileId, answer);
-        observer_.log(answer);
+        // A failed stop logs an empty line, as an answer that never came.
+        const auto stopped = profileservice::RequestProfileStop(request_.apiHost, request_.apiPort, request_.profileId);
+        observer_.log(stopped.valueOr(std::string()));
     }
     return end;
 }

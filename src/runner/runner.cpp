@@ -55,9 +55,10 @@ void TBxZelrunThread::Execute() {
         log(timeStampedLine(strings_.lookup(StringId::IDS_6)));
         profileservice::OnlineApi api(settings_.apiBaseUrl, sleeper_);
         auto list = api.ReadProfileList(settings_.FAPiToken);
-        if (!list.complete)
+        if (!list || !list->complete)
             observer_.profileListFailed();
-        entries = std::move(list.ids);
+        if (list)
+            entries = std::move(list->ids);
     } else {
         entries = platform::splitKeepEmpty(settings_.FProfileList, ';');
     }

@@ -376,23 +376,19 @@ void TZelvaneFrm::Button5Click() {
 
 void TZelvaneFrm::Button1Click() {
     Button1->setEnabled(false);
-    checks_->run<profileservice::TokenTestResult>([test = services_.testToken, base = apiBaseUrl_,
-                                                   token = str(ApitokenEdit1->text())] { return test(base, token); },
-                                                  profileservice::TokenTestResult{},
-                                                  [this](const profileservice::TokenTestResult& result) {
-                                                      switch (result.outcome) {
-                                                      case profileservice::TokenTestOutcome::Succeeded:
-                                                          AddLogLine(strings_.lookup(runner::StringId::IDS_3));
-                                                          break;
-                                                      case profileservice::TokenTestOutcome::AnswerShown:
-                                                          AddLogLine(result.answer);
-                                                          break;
-                                                      case profileservice::TokenTestOutcome::Failed:
-                                                          AddLogLine(strings_.lookup(runner::StringId::IDS_4));
-                                                          break;
-                                                      }
-                                                      Button1->setEnabled(true);
-                                                  });
+    using TokenTest = platform::Result<profileservice::TokenTestAnswer>;
+    checks_->run<TokenTest>([test = services_.testToken, base = apiBaseUrl_,
+                             token = str(ApitokenEdit1->text())] { return test(base, token); },
+                            TokenTest(platform::fail(platform::Failure::Network, "the token check failed")),
+                            [this](const TokenTest& result) {
+                                if (!result)
+                                    AddLogLine(strings_.lookup(runner::StringId::IDS_4));
+                                else if (result->outcome == profileservice::TokenTestOutcome::Succeeded)
+                                    AddLogLine(strings_.lookup(runner::StringId::IDS_3));
+                                else
+                                    AddLogLine(result->answer);
+                                Button1->setEnabled(true);
+                            });
 }
 
 std::string TZelvaneFrm::ReadListViewToJson() const {

@@ -27,7 +27,9 @@ struct ShellServices {
     // The port check (default: profileservice::TestLocalPort) and the token check (default:
     // profileservice::OnlineApi(baseUrl).TestToken); both run off the main thread.
     std::function<profileservice::PortTestResult(const std::string& ip, const std::string& port)> testPort;
-    std::function<profileservice::TokenTestResult(const std::string& baseUrl, const std::string& token)> testToken;
+    std::function<platform::Result<profileservice::TokenTestAnswer>(const std::string& baseUrl,
+                                                                    const std::string& token)>
+        testToken;
     std::function<bool(TactionFrm&)> execDialog;                     // default: exec(), true when confirmed
     std::function<QString(QWidget* parent)> chooseImportFile;        // default: an open-file dialog; empty: cancelled
     std::function<CloseChoice(const QString& error)> askSaveFailure; // default: a question box

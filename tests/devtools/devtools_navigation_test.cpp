@@ -48,7 +48,8 @@ struct Navigation {
 
     void run(const std::string& address, int port, const std::string& host = "127.0.0.1") {
         failure = NavigateViaDevTools(
-            address, host, port, [this](const std::string& line) { log.push_back(line); }, sleeper);
+                      address, host, port, [this](const std::string& line) { log.push_back(line); }, sleeper)
+                      .message();
     }
 };
 
@@ -165,8 +166,9 @@ TEST(DevToolsNavigation, AFailureAfterConnectingIsDroppedAndTheConnectionClosed)
     test::RecordingSleeper sleeper;
     std::string failure;
     EXPECT_NO_THROW(failure = NavigateViaDevTools(
-                        "about:blank", "127.0.0.1", devtools.port(),
-                        [](const std::string&) { throw std::runtime_error("the log is gone"); }, sleeper));
+                                  "about:blank", "127.0.0.1", devtools.port(),
+                                  [](const std::string&) { throw std::runtime_error("the log is gone"); }, sleeper)
+                                  .message());
     EXPECT_EQ(failure, "the navigation failed: the log is gone");
     EXPECT_EQ(sleeper.pauses(), std::vector<long long>{10});
     ASSERT_TRUE(page.waitForSession());

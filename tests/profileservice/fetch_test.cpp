@@ -51,9 +51,9 @@ MATCHER_P3(Limits, attempt, connectMs, idleMs, "") {
 TEST(HttpGetText, SendsOneGetWithTheOlderUserAgentAndGivesTheBody) {
     FakeHttpServer server([](const RecordedRequest&) { return answer(200, "{\"a\":1}"); });
     RecordingSleeper sleeper;
-    std::string text = "stale";
-    ASSERT_TRUE(HttpGetText(server.baseUrl() + "/api/v1/x?y=1", text, 3, sleeper, recordLimits()));
-    EXPECT_EQ(text, "{\"a\":1}");
+    const auto text = HttpGetText(server.baseUrl() + "/api/v1/x?y=1", 3, sleeper, recordLimits());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "{\"a\":1}");
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "GET");
@@ -71,11 +71,11 @@ TEST(HttpGetText, ErrorStatusIsAFailedAttemptFollowedByAPause) {
         SCOPED_TRACE(status);
         FakeHttpServer server([status](const RecordedRequest&) { return answer(status, "{\"error\":1}"); });
         RecordingSleeper sleeper;
-        std::string text;
-        EXPECT_FALSE(HttpGetText(server.baseUrl() + "/", text, 3, sleeper));
+        const auto text = HttpGetText(server.baseUrl() + "/", 3, sleeper);
+        ASSERT_FALSE(text);
         EXPECT_EQ(server.requests().size(), 3u);
         EXPECT_EQ(sleeper.pauses(), (std::vector<long long>{50, 50, 50}));
-        EXPECT_EQ(text, "");
+        EXPECT_EQ(text.error(), platform::fail(platform::Failure::BadAnswer, "HTTP status " + std::to_string(status)));
     }
 }
 
@@ -84,28 +84,32 @@ TEST(HttpGetText, RecoversWhenALaterAttemptSucceeds) {
     FakeHttpServer server(
         [&calls](const RecordedRequest&) { return ++calls < 3 ? answer(503, "busy") : answer(200, "ready"); });
     RecordingSleeper sleeper;
-    std::string text;
-    EXPECT_TRUE(HttpGetText(server.baseUrl() + "/", text, 5, sleeper));
-    EXPECT_EQ(text, "ready");
+    const auto text = HttpGetText(server.baseUrl() + "/", 5, sleeper);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "ready");
     EXPECT_EQ(server.requests().size(), 3u);
     EXPECT_EQ(sleeper.pauses(), (std::vector<long long>{50, 50}));
 }
 
 TEST(HttpGetText, NothingListeningGivesFalseAfterEveryAttemptPaused) {
     RecordingSleeper sleeper;
-    std::string text;
-    EXPECT_FALSE(HttpGetText(closedPortUrl(), text, 3, sleeper));
+    const auto text = HttpGetText(closedPortUrl(), 3, sleeper);
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error().kind, platform::Failure::Network);
+    EXPECT_FALSE(text.message().empty()); // curl's own words for the refusal
     EXPECT_EQ(sleeper.pauses(), (std::vector<long long>{50, 50, 50}));
 }
 
 TEST(HttpGetText, NoAttemptsMeansNoRequest) {
     FakeHttpServer server([](const RecordedRequest&) { return answer(200, "x"); });
     RecordingSleeper sleeper;
-    std::string text;
     for (int attempts : {0, -1}) {
-        EXPECT_FALSE(HttpGetText(server.baseUrl() + "/", text, attempts, sleeper));
-        std::string timed;
-        EXPECT_FALSE(HttpGetTimed(server.baseUrl() + "/", timed, attempts, 1000, ""));
+        const auto text = HttpGetText(server.baseUrl() + "/", attempts, sleeper);
+        const auto timed = HttpGetTimed(server.baseUrl() + "/", attempts, 1000, "");
+        for (const auto* result : {&text, &timed}) {
+            ASSERT_FALSE(*result);
+            EXPECT_EQ(result->error(), platform::fail(platform::Failure::Network, "the request failed"));
+        }
     }
     EXPECT_TRUE(server.requests().empty());
     EXPECT_TRUE(sleeper.pauses().empty());
@@ -114,32 +118,32 @@ TEST(HttpGetText, NoAttemptsMeansNoRequest) {
 TEST(FetchHelpers, EmptyOkAnswerIsTextButNotATimedSuccess) {
     FakeHttpServer server([](const RecordedRequest&) { return answer(200, ""); });
     RecordingSleeper sleeper;
-    std::string text = "stale";
-    EXPECT_TRUE(HttpGetText(server.baseUrl() + "/", text, 3, sleeper));
-    EXPECT_EQ(text, "");
+    const auto text = HttpGetText(server.baseUrl() + "/", 3, sleeper);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "");
     EXPECT_EQ(server.requests().size(), 1u);
 
     server.clearRequests();
-    std::string timed = "stale";
-    EXPECT_FALSE(HttpGetTimed(server.baseUrl() + "/", timed, 1, 1000, ""));
-    EXPECT_EQ(timed, "");
+    const auto timed = HttpGetTimed(server.baseUrl() + "/", 1, 1000, "");
+    ASSERT_FALSE(timed);
+    EXPECT_EQ(timed.error(), platform::fail(platform::Failure::BadAnswer, "the answer was empty"));
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST(HttpGetTimed, EmptyAnswersAreRetriedAtOnceWithoutGrowingTheLimit) {
     FakeHttpServer server([](const RecordedRequest&) { return answer(200, ""); });
-    std::string text;
-    EXPECT_FALSE(HttpGetTimed(server.baseUrl() + "/", text, 3, 700, "", recordLimits()));
+    EXPECT_FALSE(HttpGetTimed(server.baseUrl() + "/", 3, 700, "", recordLimits()));
     EXPECT_EQ(server.requests().size(), 3u);
     EXPECT_THAT(traced, ElementsAre(Limits(1, 700, 700), Limits(2, 700, 700), Limits(3, 700, 700)));
 }
 
 TEST(HttpGetTimed, FailedAttemptsGrowTheLimitsByTheAttemptNumber) {
-    std::string text;
-    EXPECT_FALSE(HttpGetTimed(closedPortUrl(), text, 4, 100, "", recordLimits()));
+    const auto got = HttpGetTimed(closedPortUrl(), 4, 100, "", recordLimits());
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error().kind, platform::Failure::Network);
     EXPECT_THAT(traced,
                 ElementsAre(Limits(1, 100, 100), Limits(2, 100, 100), Limits(3, 200, 200), Limits(4, 300, 300)));
-    EXPECT_FALSE(HttpPutTimed(closedPortUrl(), text, 3, 250, "", recordLimits()));
+    EXPECT_FALSE(HttpPutTimed(closedPortUrl(), 3, 250, "", recordLimits()));
     EXPECT_THAT(traced, ElementsAre(Limits(1, 250, 250), Limits(2, 250, 250), Limits(3, 500, 500)));
 }
 
@@ -147,10 +151,14 @@ TEST(HttpGetTimed, NonOkAnswerWithTextEndsAtOnce) {
     for (int status : {201, 404, 500}) {
         SCOPED_TRACE(status);
         FakeHttpServer server([status](const RecordedRequest&) { return answer(status, "{\"x\":1}"); });
-        std::string text;
-        EXPECT_FALSE(HttpGetTimed(server.baseUrl() + "/", text, 3, 1000, ""));
+        const auto refused = platform::fail(platform::Failure::BadAnswer, "HTTP status " + std::to_string(status));
+        const auto got = HttpGetTimed(server.baseUrl() + "/", 3, 1000, "");
+        ASSERT_FALSE(got);
+        EXPECT_EQ(got.error(), refused);
         EXPECT_EQ(server.requests().size(), 1u);
-        EXPECT_FALSE(HttpPutTimed(server.baseUrl() + "/", text, 3, 1000, ""));
+        const auto put = HttpPutTimed(server.baseUrl() + "/", 3, 1000, "");
+        ASSERT_FALSE(put);
+        EXPECT_EQ(put.error(), refused);
         EXPECT_EQ(server.requests().size(), 2u);
     }
 }
@@ -158,12 +166,14 @@ TEST(HttpGetTimed, NonOkAnswerWithTextEndsAtOnce) {
 TEST(HttpGetTimed, GetAndPutCarryTheNewerUserAgentAndTheReferer) {
     FakeHttpServer server([](const RecordedRequest&) { return answer(200, "[{\"id\":\"1\"}]"); });
     const std::string url = server.baseUrl() + "/json/list";
-    std::string got, put, bare;
-    ASSERT_TRUE(HttpGetTimed(url, got, 1, 8000, "http://ref.example/page"));
-    ASSERT_TRUE(HttpPutTimed(url, put, 1, 8000, "http://ref.example/page"));
-    ASSERT_TRUE(HttpGetTimed(url, bare, 1, 8000, ""));
-    EXPECT_EQ(got, "[{\"id\":\"1\"}]");
-    EXPECT_EQ(put, got);
+    const auto got = HttpGetTimed(url, 1, 8000, "http://ref.example/page");
+    const auto put = HttpPutTimed(url, 1, 8000, "http://ref.example/page");
+    const auto bare = HttpGetTimed(url, 1, 8000, "");
+    ASSERT_TRUE(got);
+    ASSERT_TRUE(put);
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(*got, "[{\"id\":\"1\"}]");
+    EXPECT_EQ(*put, *got);
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].method, "GET");
@@ -190,11 +200,12 @@ TEST(FetchHelpers, RedirectsAreFollowed) {
         return answer(200, "{\"here\":true}");
     });
     RecordingSleeper sleeper;
-    std::string text, timed;
-    EXPECT_TRUE(HttpGetText(server.baseUrl() + "/moved", text, 1, sleeper));
-    EXPECT_TRUE(HttpGetTimed(server.baseUrl() + "/moved", timed, 1, 1000, ""));
-    EXPECT_EQ(text, "{\"here\":true}");
-    EXPECT_EQ(timed, text);
+    const auto text = HttpGetText(server.baseUrl() + "/moved", 1, sleeper);
+    const auto timed = HttpGetTimed(server.baseUrl() + "/moved", 1, 1000, "");
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(timed);
+    EXPECT_EQ(*text, "{\"here\":true}");
+    EXPECT_EQ(*timed, *text);
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[1].target, "/there?x=1");
@@ -216,20 +227,22 @@ TEST(FetchHelpers, AnswerIsDecodedByItsDeclaredCharset) {
         SCOPED_TRACE(c.contentType);
         FakeHttpServer server([&c](const RecordedRequest&) { return answer(200, c.body, c.contentType); });
         RecordingSleeper sleeper;
-        std::string text, timed;
-        EXPECT_TRUE(HttpGetText(server.baseUrl() + "/", text, 1, sleeper));
-        EXPECT_TRUE(HttpGetTimed(server.baseUrl() + "/", timed, 1, 1000, ""));
-        EXPECT_EQ(text, c.expected);
-        EXPECT_EQ(timed, c.expected);
+        const auto text = HttpGetText(server.baseUrl() + "/", 1, sleeper);
+        const auto timed = HttpGetTimed(server.baseUrl() + "/", 1, 1000, "");
+        ASSERT_TRUE(text);
+        ASSERT_TRUE(timed);
+        EXPECT_EQ(*text, c.expected);
+        EXPECT_EQ(*timed, c.expected);
     }
 }
 
 TEST(HttpGetTimed, APeerThatNeverAnswersIsGivenUpAfterTheIdleLimit) {
     test::SilentListener silent;
     const std::string url = "http://127.0.0.1:" + std::to_string(silent.port()) + "/json/list";
-    std::string text;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(HttpGetTimed(url, text, 1, 300, ""));
+    const auto text = HttpGetTimed(url, 1, 300, "");
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error(), platform::fail(platform::Failure::Network, "no data for 300 ms"));
     const auto elapsed = std::chrono::steady_clock::now() - start;
     // The idle check runs about once a second while nothing moves; well below libcurl's own defaults.
     EXPECT_LT(elapsed, std::chrono::seconds(5));
@@ -291,9 +304,8 @@ TEST(FetchHelpers, AnUnverifiableCertificateIsAFailedRequest) {
     ASSERT_EQ(server.served(), 1);
 
     RecordingSleeper sleeper;
-    std::string text, timed;
-    EXPECT_FALSE(HttpGetText(url, text, 2, sleeper));
-    EXPECT_FALSE(HttpGetTimed(url, timed, 1, 2000, ""));
+    EXPECT_FALSE(HttpGetText(url, 2, sleeper));
+    EXPECT_FALSE(HttpGetTimed(url, 1, 2000, ""));
     EXPECT_EQ(sleeper.pauses(), (std::vector<long long>{50, 50}));
     EXPECT_EQ(server.served(), 1); // no request got past the handshake
 }
@@ -313,12 +325,12 @@ void failWithTokenInAddresses(const std::string& token) {
     setenv("ZELVANE_DEBUG", "1", 1);
     RecordingSleeper sleeper;
     FakeHttpServer server([](const RecordedRequest&) { return answer(404, "{\"msg\":\"no such token\"}"); });
-    std::string text;
-    HttpGetText(server.baseUrl() + "/v1/tag/list?token=" + token + "&x=1", text, 1, sleeper);
-    HttpGetText(closedPortUrl("/v1/profile/list?token=" + token), text, 1, sleeper);
+    // What they answer is not the point here, only what reaches the debugger output.
+    (void)HttpGetText(server.baseUrl() + "/v1/tag/list?token=" + token + "&x=1", 1, sleeper);
+    (void)HttpGetText(closedPortUrl("/v1/profile/list?token=" + token), 1, sleeper);
     OnlineApi api(server.baseUrl(), sleeper);
-    api.ReadProfileList(token);
-    api.TestToken(token);
+    (void)api.ReadProfileList(token);
+    (void)api.TestToken(token);
     std::exit(0);
 }
 

@@ -36,12 +36,13 @@ TEST(ProxyUse, LocalRequestsGoDirectWhateverProxyTheEnvironmentNames) {
     RecordingSleeper sleeper;
     const std::uint16_t port = static_cast<std::uint16_t>(server.port());
 
-    std::string text;
-    EXPECT_TRUE(HttpGetText(server.baseUrl() + "/json/version", text, 1, sleeper));
-    EXPECT_TRUE(HttpGetTimed(server.baseUrl() + "/json/list", text, 1, 2000, ""));
-    EXPECT_TRUE(HttpPutTimed(server.baseUrl() + "/json/list", text, 1, 2000, ""));
-    EXPECT_TRUE(RequestProfileStart("127.0.0.1", port, "p1", sleeper).parsed.ok);
-    EXPECT_TRUE(RequestProfileStop("127.0.0.1", port, "p1", text, sleeper));
+    EXPECT_TRUE(HttpGetText(server.baseUrl() + "/json/version", 1, sleeper));
+    EXPECT_TRUE(HttpGetTimed(server.baseUrl() + "/json/list", 1, 2000, ""));
+    EXPECT_TRUE(HttpPutTimed(server.baseUrl() + "/json/list", 1, 2000, ""));
+    const auto start = RequestProfileStart("127.0.0.1", port, "p1", sleeper);
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(start->parsed.ok);
+    EXPECT_TRUE(RequestProfileStop("127.0.0.1", port, "p1", sleeper));
     EXPECT_EQ(TestLocalPort("127.0.0.1", std::to_string(port), sleeper), PortTestResult::Open);
 
     EXPECT_EQ(server.requests().size(), 6u);
@@ -56,14 +57,16 @@ TEST(ProxyUse, TheOnlineApiFollowsTheEnvironmentsProxy) {
     OnlineApi api(server.baseUrl(), sleeper);
     {
         test::ProxyEnvironment environment(proxy.url());
-        EXPECT_TRUE(api.ReadProfileList("t1").ids.empty()); // the proxy refuses
+        EXPECT_FALSE(api.ReadProfileList("t1")); // the proxy refuses
     }
     const std::string line = "GET " + server.baseUrl() + "/v1/profile/list?token=t1 HTTP/1.1";
     EXPECT_EQ(proxy.requestLines(), (std::vector<std::string>(kOnlineApiAttempts, line)));
     EXPECT_TRUE(server.requests().empty());
 
     // Without one it goes straight to the service.
-    EXPECT_EQ(api.ReadProfileList("t1").ids, (std::vector<std::string>{"a"}));
+    const auto list = api.ReadProfileList("t1");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->ids, (std::vector<std::string>{"a"}));
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
@@ -80,11 +83,12 @@ TEST(FetchHelpers, IllFormedUtf8WithoutADeclaredCharsetIsReadWithReplacementChar
         SCOPED_TRACE(c.contentType);
         FakeHttpServer server([&c](const RecordedRequest&) { return answer(c.body, c.contentType); });
         RecordingSleeper sleeper;
-        std::string text, timed;
-        EXPECT_TRUE(HttpGetText(server.baseUrl() + "/", text, 1, sleeper));
-        EXPECT_TRUE(HttpGetTimed(server.baseUrl() + "/", timed, 1, 1000, ""));
-        EXPECT_EQ(text, c.expected);
-        EXPECT_EQ(timed, c.expected);
+        const auto text = HttpGetText(server.baseUrl() + "/", 1, sleeper);
+        const auto timed = HttpGetTimed(server.baseUrl() + "/", 1, 1000, "");
+        ASSERT_TRUE(text);
+        ASSERT_TRUE(timed);
+        EXPECT_EQ(*text, c.expected);
+        EXPECT_EQ(*timed, c.expected);
     }
 }
 
@@ -96,13 +100,15 @@ TEST(FetchHelpers, OneForeignByteInAnUnrelatedMemberKeepsEveryProfile) {
     });
     RecordingSleeper sleeper;
     const auto list = OnlineApi(server.baseUrl(), sleeper).ReadProfileList("t");
-    EXPECT_TRUE(list.complete);
-    EXPECT_EQ(list.ids, (std::vector<std::string>{"a", "b"}));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->complete);
+    EXPECT_EQ(list->ids, (std::vector<std::string>{"a", "b"}));
 
     const auto start = RequestProfileStart("127.0.0.1", static_cast<std::uint16_t>(server.port()), "a", sleeper);
-    EXPECT_TRUE(start.parsed.ok);
-    EXPECT_EQ(start.parsed.value, "http://127.0.0.1:9222");
-    EXPECT_EQ(start.answer, "{\"status\":\"OK\",\"value\":\"http://127.0.0.1:9222\",\"note\":\"\xEF\xBF\xBD\"}");
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(start->parsed.ok);
+    EXPECT_EQ(start->parsed.value, "http://127.0.0.1:9222");
+    EXPECT_EQ(start->answer, "{\"status\":\"OK\",\"value\":\"http://127.0.0.1:9222\",\"note\":\"\xEF\xBF\xBD\"}");
 }
 
 TEST(FetchHelpers, AnAnswerOverTheSizeLimitIsAFailedAttempt) {
@@ -110,19 +116,23 @@ TEST(FetchHelpers, AnAnswerOverTheSizeLimitIsAFailedAttempt) {
     std::string body = largest;
     FakeHttpServer server([&body](const RecordedRequest&) { return answer(body, "text/plain"); });
     RecordingSleeper sleeper;
-    std::string text, timed;
-    EXPECT_TRUE(HttpGetText(server.baseUrl() + "/", text, 1, sleeper));
-    EXPECT_EQ(text.size(), kMaxAnswerBytes);
-    EXPECT_TRUE(HttpGetTimed(server.baseUrl() + "/", timed, 1, 5000, ""));
-    EXPECT_EQ(timed.size(), kMaxAnswerBytes);
+    const auto text = HttpGetText(server.baseUrl() + "/", 1, sleeper);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->size(), kMaxAnswerBytes);
+    const auto timed = HttpGetTimed(server.baseUrl() + "/", 1, 5000, "");
+    ASSERT_TRUE(timed);
+    EXPECT_EQ(timed->size(), kMaxAnswerBytes);
 
     body += 'x';
     server.clearRequests();
-    EXPECT_FALSE(HttpGetText(server.baseUrl() + "/", text, 3, sleeper));
-    EXPECT_EQ(text, "");
+    const auto tooLarge = platform::fail(platform::Failure::BadAnswer, "more than 8388608 bytes");
+    const auto longText = HttpGetText(server.baseUrl() + "/", 3, sleeper);
+    ASSERT_FALSE(longText);
+    EXPECT_EQ(longText.error(), tooLarge);
     EXPECT_EQ(sleeper.pauses(), (std::vector<long long>{50, 50, 50}));
-    EXPECT_FALSE(HttpGetTimed(server.baseUrl() + "/", timed, 2, 5000, ""));
-    EXPECT_EQ(timed, "");
+    const auto longTimed = HttpGetTimed(server.baseUrl() + "/", 2, 5000, "");
+    ASSERT_FALSE(longTimed);
+    EXPECT_EQ(longTimed.error(), tooLarge);
     EXPECT_EQ(server.requests().size(), 5u);
 }
 
@@ -135,12 +145,13 @@ TEST(FetchHelpers, AnswersNestedTooDeeplyAreNotJson) {
     });
     RecordingSleeper sleeper;
     const auto list = OnlineApi(server.baseUrl(), sleeper).ReadProfileList("t");
-    EXPECT_FALSE(list.complete);
-    EXPECT_TRUE(list.ids.empty());
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->complete);
+    EXPECT_TRUE(list->ids.empty());
     const auto start = RequestProfileStart("127.0.0.1", static_cast<std::uint16_t>(server.port()), "a", sleeper);
-    EXPECT_TRUE(start.requestOk);
-    EXPECT_FALSE(start.parsed.json);
-    EXPECT_FALSE(start.parsed.hasValue);
+    ASSERT_TRUE(start);
+    EXPECT_FALSE(start->parsed.json);
+    EXPECT_FALSE(start->parsed.hasValue);
 }
 
 } // namespace

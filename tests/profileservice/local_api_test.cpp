@@ -91,11 +91,11 @@ TEST(RequestProfileStart, SendsTheStartRequestAndCutsAndReadsTheAnswer) {
         return answer(200, "ok:{\"status\":\"OK\",\"value\":\"http://127.0.0.1:9333\"}");
     });
     RecordingSleeper sleeper;
-    const StartResult result = RequestProfileStart("127.0.0.1", server.port(), "id &1", sleeper);
-    ASSERT_TRUE(result.requestOk);
-    EXPECT_EQ(result.answer, "{\"status\":\"OK\",\"value\":\"http://127.0.0.1:9333\"}");
-    EXPECT_TRUE(result.parsed.ok);
-    EXPECT_EQ(result.parsed.value, "http://127.0.0.1:9333");
+    const auto result = RequestProfileStart("127.0.0.1", server.port(), "id &1", sleeper);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->answer, "{\"status\":\"OK\",\"value\":\"http://127.0.0.1:9333\"}");
+    EXPECT_TRUE(result->parsed.ok);
+    EXPECT_EQ(result->parsed.value, "http://127.0.0.1:9333");
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "GET");
@@ -106,10 +106,9 @@ TEST(RequestProfileStart, SendsTheStartRequestAndCutsAndReadsTheAnswer) {
 TEST(RequestProfileStart, ThreeFailedAttemptsGiveNoAnswer) {
     FakeHttpServer server([](const RecordedRequest&) { return answer(500, "{\"status\":\"OK\"}"); });
     RecordingSleeper sleeper;
-    const StartResult result = RequestProfileStart("127.0.0.1", server.port(), "p1", sleeper);
-    EXPECT_FALSE(result.requestOk);
-    EXPECT_EQ(result.answer, "");
-    EXPECT_FALSE(result.parsed.json);
+    const auto result = RequestProfileStart("127.0.0.1", server.port(), "p1", sleeper);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), platform::fail(platform::Failure::BadAnswer, "HTTP status 500"));
     EXPECT_EQ(server.requests().size(), 3u);
     EXPECT_EQ(sleeper.pauses(), (std::vector<long long>{50, 50, 50}));
 }
@@ -117,9 +116,9 @@ TEST(RequestProfileStart, ThreeFailedAttemptsGiveNoAnswer) {
 TEST(RequestProfileStop, SendsTheStopRequestAndKeepsTheAnswerUncut) {
     FakeHttpServer server([](const RecordedRequest&) { return answer(200, "stopped {\"status\":\"OK\"}"); });
     RecordingSleeper sleeper;
-    std::string text;
-    ASSERT_TRUE(RequestProfileStop("127.0.0.1", server.port(), "a/b?c", text, sleeper));
-    EXPECT_EQ(text, "stopped {\"status\":\"OK\"}");
+    const auto text = RequestProfileStop("127.0.0.1", server.port(), "a/b?c", sleeper);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "stopped {\"status\":\"OK\"}");
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].target, "/api/v1/profile/stop?profileId=a%2Fb%3Fc");

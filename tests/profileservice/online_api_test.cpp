@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace zelvane::profileservice {
 namespace {
 
@@ -53,7 +55,7 @@ TEST(ParseProfileList, ReadsSidsInOrderUntilOneIsMissing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        const ProfileListResult result = ParseProfileList(c.answer);
+        const ProfileList result = ParseProfileList(c.answer);
         EXPECT_EQ(result.ids, c.ids);
         EXPECT_EQ(result.complete, c.complete);
     }
@@ -63,9 +65,10 @@ TEST(ReadProfileList, AsksForTheListWithTheEncodedToken) {
     FakeHttpServer server(
         [](const RecordedRequest&) { return answer(200, R"({"data":[{"sid":"p1"},{"sid":"p2"}]})"); });
     RecordingSleeper sleeper;
-    const ProfileListResult result = OnlineApi(server.baseUrl() + "/", sleeper).ReadProfileList("to ken+/");
-    EXPECT_EQ(result.ids, (std::vector<std::string>{"p1", "p2"}));
-    EXPECT_TRUE(result.complete);
+    const auto result = OnlineApi(server.baseUrl() + "/", sleeper).ReadProfileList("to ken+/");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->ids, (std::vector<std::string>{"p1", "p2"}));
+    EXPECT_TRUE(result->complete);
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "GET");
@@ -77,9 +80,9 @@ TEST(ReadProfileList, AsksForTheListWithTheEncodedToken) {
 TEST(ReadProfileList, FailedRequestGivesAnEmptyIncompleteList) {
     FakeHttpServer server([](const RecordedRequest&) { return answer(500, R"({"data":[{"sid":"p1"}]})"); });
     RecordingSleeper sleeper;
-    const ProfileListResult result = OnlineApi(server.baseUrl(), sleeper).ReadProfileList("t");
-    EXPECT_TRUE(result.ids.empty());
-    EXPECT_FALSE(result.complete);
+    const auto result = OnlineApi(server.baseUrl(), sleeper).ReadProfileList("t");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), platform::fail(platform::Failure::BadAnswer, "HTTP status 500"));
     EXPECT_EQ(server.requests().size(), 3u);
     EXPECT_EQ(sleeper.pauses(), (std::vector<long long>{50, 50, 50}));
 }
@@ -88,7 +91,7 @@ TEST(TestToken, OutcomeFollowsTheQuotedDataMember) {
     struct Case {
         int status;
         std::string body;
-        TokenTestOutcome outcome;
+        std::optional<TokenTestOutcome> outcome; // none: the request failed
         std::string shown;
     };
     const std::vector<Case> cases = {
@@ -101,19 +104,25 @@ TEST(TestToken, OutcomeFollowsTheQuotedDataMember) {
          R"J({"msg":"invalid token '***' (***)"})J"},
         {200, "data without quotes", TokenTestOutcome::AnswerShown, "data without quotes"},
         {200, "", TokenTestOutcome::AnswerShown, ""},
-        {403, R"({"data":null})", TokenTestOutcome::Failed, ""},
+        {403, R"({"data":null})", std::nullopt, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
         FakeHttpServer server([&c](const RecordedRequest&) { return answer(c.status, c.body); });
         RecordingSleeper sleeper;
-        const TokenTestResult result = OnlineApi(server.baseUrl(), sleeper).TestToken(" tok ");
-        EXPECT_EQ(result.outcome, c.outcome);
-        EXPECT_EQ(result.answer, c.shown);
+        const auto result = OnlineApi(server.baseUrl(), sleeper).TestToken(" tok ");
+        ASSERT_EQ(result.ok(), c.outcome.has_value());
+        if (result) {
+            EXPECT_EQ(result->outcome, *c.outcome);
+            EXPECT_EQ(result->answer, c.shown);
+        } else {
+            EXPECT_EQ(result.error(),
+                      platform::fail(platform::Failure::BadAnswer, "HTTP status " + std::to_string(c.status)));
+        }
         const auto requests = server.requests();
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(requests[0].target, "/v1/tag/list?token=%20tok%20");
-        EXPECT_EQ(requests.size(), c.outcome == TokenTestOutcome::Failed ? 3u : 1u);
+        EXPECT_EQ(requests.size(), c.outcome ? 1u : 3u);
     }
 }
 

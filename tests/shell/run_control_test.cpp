@@ -364,7 +364,7 @@ private slots:
                                    << "Brennix API token test succeeded.";
         QTest::newRow("answer shown") << int(profileservice::TokenTestOutcome::AnswerShown) << "{\"msg\":\"bad token\"}"
                                       << "{\"msg\":\"bad token\"}";
-        QTest::newRow("failed") << int(profileservice::TokenTestOutcome::Failed) << ""
+        QTest::newRow("failed") << -1 << ""
                                 << "Brennix API token test failed.";
     }
     void tokenCheckLines() {
@@ -378,8 +378,11 @@ private slots:
         f.testToken = [&](const std::string& base, const std::string& token) {
             seenBase = base;
             seenToken = token;
-            return profileservice::TokenTestResult{static_cast<profileservice::TokenTestOutcome>(outcome),
-                                                   answer.toStdString()};
+            if (outcome < 0) // the request failed
+                return platform::Result<profileservice::TokenTestAnswer>(
+                    platform::fail(platform::Failure::Network, "the request failed"));
+            return platform::Result<profileservice::TokenTestAnswer>(profileservice::TokenTestAnswer{
+                static_cast<profileservice::TokenTestOutcome>(outcome), answer.toStdString()});
         };
         auto w = f.makeWindow();
         w->ApitokenEdit1->setText(QStringLiteral(" t0k "));
