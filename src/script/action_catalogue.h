@@ -1,5 +1,5 @@
 #pragma once
-// The catalogue of the 18 action types (step.h): their English and Simplified Chinese names, and the two
+// The catalogue of the action types (step.h): their English and Simplified Chinese names, and the two
 // look-ups between types and names. Pure functions, any thread.
 
 #include "script/language.h"

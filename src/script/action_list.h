@@ -32,12 +32,12 @@ std::string ScriptText(const std::vector<Step>& steps);
 
 // The script text of rows, compact, "content" before "type", escaped as the script format requires.
 // "type" is the code of the row's action name in either language; an action text that is a whole number
-// outside 0 to 17 is written as that number; any other action text gives an element without "type".
+// outside the catalogue is written as that number; any other action text gives an element without "type".
 std::string ReadListViewToJson(const std::vector<ActionRow>& rows);
 
 // Parses text as script text and appends one row per element to rows (never clears), naming the actions
 // in `language`. Text after a complete first value is ignored; anything but an array adds nothing; the
-// first element without "type" or "content" ends the import. A code outside 0 to 17 shows as its decimal
+// first element without "type" or "content" ends the import. A code outside the catalogue shows as its decimal
 // number, so the row round-trips and the runner skips it. Returns the number of rows appended.
 size_t ImportJsonConfig(std::vector<ActionRow>& rows, std::string_view text, Language language);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The modal action dialog: an action type (the 18 names in the current language, item index = type
+// The modal action dialog: an action type (the catalogue's names in the current language, item index = type
 // code) and a content text. It has no logic of its own; the window fills it before showing it and
 // reads it after it closed with Confirm. A new dialog is made for every use. Main thread only.
 
