@@ -1,5 +1,7 @@
 #include "runner/string_table.h"
 
+#include "platform/text_template.h"
+
 #include <array>
 
 namespace zelvane::runner {
@@ -111,20 +113,8 @@ std::string StringTable::lookup(StringId id) const {
 }
 
 std::string StringTable::format(StringId id, Language language, std::initializer_list<std::string_view> arguments) {
-    const std::string_view pattern = text(id, language);
-    std::string out;
-    out.reserve(pattern.size() + 32);
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-            const auto n = static_cast<std::size_t>(pattern[i + 1] - '1');
-            if (n < arguments.size())
-                out += *(arguments.begin() + n);
-            ++i;
-            continue;
-        }
-        out += pattern[i];
-    }
-    return out;
+    return platform::fillPlaceholders(text(id, language), arguments.size(),
+                                      [&](std::string& out, std::size_t n) { out += *(arguments.begin() + n); });
 }
 
 } // namespace zelvane::runner

@@ -1,5 +1,7 @@
 #include "script/notice.h"
 
+#include "platform/text_template.h"
+
 #include <array>
 
 namespace zelvane::script {
@@ -166,24 +168,9 @@ std::string_view noticeTemplate(NoticeId id, Language language) {
     return language == Language::SimplifiedChinese ? kTexts[index].chinese : kTexts[index].english;
 }
 
-// One pass over the template: a value holding "%2" stays as it is.
 std::string Notice::text(Language language) const {
-    const std::string_view pattern = noticeTemplate(id, language);
-    std::string out;
-    out.reserve(pattern.size());
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-            const auto n = static_cast<size_t>(pattern[i + 1] - '1');
-            if (n < args.size()) {
-                out += argText(args[n], language);
-                ++i;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return out;
+    return platform::fillPlaceholders(noticeTemplate(id, language), args.size(),
+                                      [&](std::string& out, size_t n) { out += argText(args[n], language); });
 }
 
 bool Notice::operator==(const Notice&) const = default;
