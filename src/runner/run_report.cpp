@@ -74,16 +74,12 @@ void RunTotals::add(const ProfileResult& profile) {
     switch (profileStatus(profile)) {
     case ProfileStatus::Ok:
         ++ok;
-        ++started;
         break;
     case ProfileStatus::Failed:
         ++failed;
-        ++started;
-        ++failedProfiles;
         break;
     case ProfileStatus::NotStarted:
         ++notStarted;
-        ++failedProfiles;
         break;
     }
     for (const auto& step : profile.steps) {
@@ -156,8 +152,8 @@ std::string reportJson(const RunReport& report) {
                   {"profileListFailed", report.profileListFailed},
                   {"profiles", std::move(profiles)},
                   {"totals", Json{{"profiles", totals.profiles},
-                                  {"started", totals.started},
-                                  {"failedProfiles", totals.failedProfiles},
+                                  {"started", totals.started()},
+                                  {"failedProfiles", totals.failedProfiles()},
                                   {"steps", totals.steps},
                                   {"ok", totals.stepsOk},
                                   {"notFound", totals.stepsNotFound},
@@ -240,7 +236,7 @@ std::string junitXml(const RunReport& report) {
         cases += "  </testcase>\n";
     }
     const std::size_t listCase = report.profileListFailed ? 1 : 0;
-    const std::size_t tests = totals.profiles + listCase, failures = totals.failedProfiles + listCase;
+    const std::size_t tests = totals.profiles + listCase, failures = totals.failedProfiles() + listCase;
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuite name=\"zelvanetool-run\" tests=\"" +
            std::to_string(tests) + "\" failures=\"" + std::to_string(failures) + "\" errors=\"0\" time=\"" +
            seconds(totals.stepMilliseconds) + "\">\n" + cases + "</testsuite>\n";

@@ -42,13 +42,13 @@ ProfileStatus profileStatus(const ProfileResult& profile);
 struct RunTotals {
     std::size_t profiles = 0;
     std::size_t ok = 0, failed = 0, notStarted = 0; // profiles by status
-    std::size_t started = 0;                        // ok + failed
-    std::size_t failedProfiles = 0;                 // failed + notStarted
     std::size_t steps = 0;
     std::size_t stepsOk = 0, stepsNotFound = 0, stepsFailed = 0, stepsSkipped = 0; // steps by outcome
     long long stepMilliseconds = 0;                                                  // the steps' time, summed
 
     void add(const ProfileResult& profile);
+    std::size_t started() const { return ok + failed; }
+    std::size_t failedProfiles() const { return failed + notStarted; }
     // stepFailed: failed or found nothing.
     std::size_t stepsFailedOrNotFound() const { return stepsFailed + stepsNotFound; }
 };

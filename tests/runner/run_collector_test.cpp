@@ -60,8 +60,8 @@ TEST(RunCollector, ResultsFromSeveralThreadsLandInListOrderWithTheirTotals) {
     EXPECT_EQ(totals.notStarted, 40u);
     EXPECT_EQ(totals.failed, 40u);
     EXPECT_EQ(totals.ok, 120u);
-    EXPECT_EQ(totals.started, 160u);
-    EXPECT_EQ(totals.failedProfiles, 80u);
+    EXPECT_EQ(totals.started(), 160u);
+    EXPECT_EQ(totals.failedProfiles(), 80u);
     EXPECT_EQ(totals.steps, 320u);
     EXPECT_EQ(totals.stepsOk, 160u);
     EXPECT_EQ(totals.stepsNotFound, 40u);
@@ -70,7 +70,7 @@ TEST(RunCollector, ResultsFromSeveralThreadsLandInListOrderWithTheirTotals) {
     // The one count, whether kept as the results came or counted again from the report.
     const RunTotals again = runTotals(report.profiles);
     EXPECT_EQ(again.profiles, totals.profiles);
-    EXPECT_EQ(again.failedProfiles, totals.failedProfiles);
+    EXPECT_EQ(again.failedProfiles(), totals.failedProfiles());
     EXPECT_EQ(again.stepsSkipped, totals.stepsSkipped);
 }
 
