@@ -17,23 +17,26 @@ constexpr std::chrono::milliseconds kDrain{300};
 constexpr std::chrono::milliseconds kDrainBound{2000}; // a chatty page must not hold the stop up
 constexpr std::chrono::milliseconds kNewTabWait{3000};
 
-// object's member, null when object is not an object or has no such member.
-json member(const json& object, const char* name) {
+// object's member, null when object is not an object or has no such member. A reference into the
+// message: events are read, not copied.
+const json& member(const json& object, const char* name) {
+    static const json none;
     if (!object.is_object())
-        return nullptr;
+        return none;
     auto it = object.find(name);
-    return it != object.end() ? *it : json();
+    return it != object.end() ? *it : none;
 }
 
 std::string textAt(const json& object, const char* name) {
-    const json value = member(object, name);
+    const json& value = member(object, name);
     return value.is_string() ? value.get<std::string>() : std::string{};
 }
 
-// object's member name when it is an object, else {}.
-json objectAt(const json& object, const char* name) {
-    json value = member(object, name);
-    return value.is_object() ? value : json::object();
+// object's member name when it is an object, else an empty object.
+const json& objectAt(const json& object, const char* name) {
+    static const json empty = json::object();
+    const json& value = member(object, name);
+    return value.is_object() ? value : empty;
 }
 
 bool knownAddress(const std::string& url) {
@@ -47,7 +50,7 @@ std::pair<std::string, std::string> currentEntry(DevToolsSession& page) {
         platform::debugOutput("recorder: no navigation history: " + history.message());
         return {};
     }
-    const json index = member(*history, "currentIndex"), entries = member(*history, "entries");
+    const json &index = member(*history, "currentIndex"), &entries = member(*history, "entries");
     if (!index.is_number_integer() || !entries.is_array())
         return {};
     const auto i = index.get<long long>();
@@ -193,9 +196,9 @@ void RecordingSession::onBindingCalled(const DevToolsEvent& event) {
 // Runtime.enable announces every document already there; the recorder goes into each (it installs
 // itself only once per document), and the new-document script covers the ones to come.
 void RecordingSession::onContextCreated(const DevToolsEvent& event) {
-    const json context = objectAt(event.params, "context");
-    const json aux = objectAt(context, "auxData");
-    const json id = member(context, "id");
+    const json& context = objectAt(event.params, "context");
+    const json& aux = objectAt(context, "auxData");
+    const json& id = member(context, "id");
     if (member(aux, "isDefault") != json(true) || !id.is_number_integer())
         return;
     if (const std::string frameId = textAt(aux, "frameId"); !frameId.empty())
@@ -204,7 +207,7 @@ void RecordingSession::onContextCreated(const DevToolsEvent& event) {
 }
 
 void RecordingSession::onContextDestroyed(const DevToolsEvent& event) {
-    const json id = member(event.params, "executionContextId");
+    const json& id = member(event.params, "executionContextId");
     std::erase_if(frameContexts_, [&](const auto& entry) {
         return entry.second.first == event.sessionId && id == entry.second.second;
     });
@@ -218,7 +221,7 @@ void RecordingSession::onContextsCleared(const DevToolsEvent& event) {
 // both are of one origin; no new context is announced then and the new-document script does not run, so
 // the recorder goes in when the frame's navigation commits.
 void RecordingSession::onFrameNavigated(const DevToolsEvent& event) {
-    const json frame = member(event.params, "frame");
+    const json& frame = member(event.params, "frame");
     if (auto context = frameContexts_.find(textAt(frame, "id")); context != frameContexts_.end())
         installInContext(context->second.first, context->second.second);
     if (event.sessionId.empty() && frame.is_object() && !frame.contains("parentId")) {
@@ -235,7 +238,7 @@ void RecordingSession::onFrameNavigated(const DevToolsEvent& event) {
 // in the parent's session, and put in front of what the recorder reports.
 void RecordingSession::onAttachedToTarget(const DevToolsEvent& event) {
     const std::string child = textAt(event.params, "sessionId");
-    const json target = objectAt(event.params, "targetInfo");
+    const json& target = objectAt(event.params, "targetInfo");
     DevToolsSession* parent = connection_.session(event.sessionId);
     DevToolsSession* session = connection_.session(child);
     if (child.empty() || textAt(target, "type") != "iframe" || parent == nullptr || session == nullptr)
@@ -296,7 +299,7 @@ std::optional<std::string> RecordingSession::prepared(const std::string& session
         return payload;
     }
     auto it = framePaths_.find(sessionId);
-    const json inside = member(message, "framesInside");
+    const json& inside = member(message, "framesInside");
     if (sessionId.empty() || it == framePaths_.end() || !it->second.is_array() || !inside.is_array() ||
         !member(message, "frames").is_null())
         return payload;
@@ -311,7 +314,7 @@ std::optional<std::string> RecordingSession::prepared(const std::string& session
 // Tabs and windows the page opens, each noted once with its address. A new tab usually starts empty and
 // learns its address a moment later, so its note waits for that, for at most kNewTabWait.
 void RecordingSession::onTargetCreated(const DevToolsEvent& event) {
-    const json target = objectAt(event.params, "targetInfo");
+    const json& target = objectAt(event.params, "targetInfo");
     if (ownTarget_.empty() || textAt(target, "type") != "page" || textAt(target, "openerId") != ownTarget_)
         return;
     if (const std::string url = textAt(target, "url"); knownAddress(url))
@@ -321,7 +324,7 @@ void RecordingSession::onTargetCreated(const DevToolsEvent& event) {
 }
 
 void RecordingSession::onTargetInfoChanged(const DevToolsEvent& event) {
-    const json target = objectAt(event.params, "targetInfo");
+    const json& target = objectAt(event.params, "targetInfo");
     const std::string url = textAt(target, "url");
     if (auto it = waitingTabs_.find(textAt(target, "targetId")); it != waitingTabs_.end() && knownAddress(url)) {
         waitingTabs_.erase(it);
