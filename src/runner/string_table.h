@@ -17,7 +17,7 @@ namespace zelvane::runner {
 using script::Language;
 
 enum class StringId {
-    // The log texts by their names in the original string table.
+    // The log texts, under the names IDS_1 to IDS_7 they have always had.
     IDS_1,
     IDS_2,
     IDS_3,
