@@ -1,23 +1,17 @@
 #include "cli/commands.h"
+#include "cli/option_table.h"
 
 #include "platform/curl_global.h"
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 namespace {
 
-void usage() {
-    std::fputs("usage: zelvanetool-run run --script FILE|- (--profiles \"ID;ID\" | --all-profiles --token TOKEN) "
-               "[--host H] [--port N] [--api-base URL] [--lang en|zh] [--program-dir DIR] [--report FILE] "
-               "[--junit FILE] [--parallel N] [--shard K/N] [--html FILE] [--screenshot-on-failure]\n"
-               "       zelvanetool-run script export|list FILE|- [--lang en|zh]\n"
-               "       zelvanetool-run script import FILE|- [--format auto|devtools|side] [--test NAME]\n"
-               "       zelvanetool-run report merge FILE... [-o FILE] [--junit FILE]\n"
-               "       zelvanetool-run report html FILE [-o FILE] [--embed-limit BYTES] [--lang en|zh]\n"
-               "       zelvanetool-run record --profile ID [--host H] [--port N] [--lang en|zh]\n",
-               stderr);
+int printOut(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
 }
 
 } // namespace
@@ -29,17 +23,36 @@ int main(int argc, char** argv) {
     // and that step, report or log line fails like any other write.
     std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) {
-        usage();
+        const std::string text = zelvane::cli::topLevelHelp();
+        std::fwrite(text.data(), 1, text.size(), stderr);
         return 2;
     }
-    if (std::strcmp(argv[1], "run") == 0)
+    const std::string first = argv[1];
+    if (first == "--help" || first == "-h" || first == "help") {
+        // "help COMMAND" is "COMMAND --help".
+        if (first == "help" && argc > 2) {
+            std::string name = argv[2];
+            if (argc > 3)
+                name += std::string(" ") + argv[3];
+            if (const std::string text = zelvane::cli::helpOf(name); !text.empty())
+                return printOut(text);
+            std::fprintf(stderr, "zelvanetool-run: no command '%s' (zelvanetool-run --help lists them)\n",
+                         name.c_str());
+            return 2;
+        }
+        return printOut(zelvane::cli::topLevelHelp());
+    }
+    if (first == "--version")
+        return printOut("zelvanetool-run " ZELVANE_VERSION "\n");
+    if (first == "run")
         return zelvane::cli::runCommand(argc - 2, argv + 2);
-    if (std::strcmp(argv[1], "report") == 0)
+    if (first == "report")
         return zelvane::cli::reportCommand(argc - 2, argv + 2);
-    if (std::strcmp(argv[1], "record") == 0)
+    if (first == "record")
         return zelvane::cli::recordCommand(argc - 2, argv + 2);
-    if (std::strcmp(argv[1], "script") == 0)
+    if (first == "script")
         return zelvane::cli::scriptCommand(argc - 2, argv + 2);
-    usage();
+    std::fprintf(stderr, "zelvanetool-run: unknown command '%s' (zelvanetool-run --help lists the commands)\n",
+                 first.c_str());
     return 2;
 }

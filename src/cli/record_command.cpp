@@ -4,11 +4,13 @@
 #include "cli/commands.h"
 #include "cli/command_io.h"
 #include "cli/interrupt_watch.h"
+#include "cli/option_table.h"
 
 #include "runner/recording.h"
 #include "runner/run_settings.h"
 #include "script/action_list.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -20,11 +22,7 @@ namespace zelvane::cli {
 namespace {
 
 int usageError(const std::string& why) {
-    std::fprintf(stderr,
-                 "zelvanetool-run record: %s (usage: zelvanetool-run record --profile ID [--host H] [--port N] "
-                 "[--lang en|zh])\n",
-                 why.c_str());
-    return 2;
+    return cli::usageError(command("record"), why);
 }
 
 // The recording as this command shows it: progress and notes on standard error, the rows kept for the
@@ -50,36 +48,25 @@ private:
 } // namespace
 
 int recordCommand(int argc, char** argv) {
-    std::optional<std::string> profile, host, port;
+    const ParseOutcome parsed = parseOptions(command("record"), argumentsOf(argc, argv));
+    if (auto status = helpOrUsageError(command("record"), parsed))
+        return *status;
+    const ParsedOptions& options = parsed.options;
     script::Language language = script::Language::English;
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        std::optional<std::string>* target = arg == "--profile" ? &profile
-                                             : arg == "--host"  ? &host
-                                             : arg == "--port"  ? &port
-                                                                : nullptr;
-        if (target != nullptr || arg == "--lang") {
-            if (i + 1 >= argc)
-                return usageError(std::string(arg) + " needs a value");
-            const std::string value = argv[++i];
-            if (target != nullptr) {
-                *target = value;
-            } else if (auto chosen = script::languageFromCode(value)) {
-                language = *chosen;
-            } else {
-                return usageError("--lang needs en or zh, not '" + value + "'");
-            }
-        } else {
-            return usageError("unknown argument '" + std::string(arg) + "'");
-        }
+    if (const auto code = options.value("--lang")) {
+        const auto chosen = script::languageFromCode(*code);
+        if (!chosen)
+            return usageError("--lang needs en or zh, not '" + *code + "'");
+        language = *chosen;
     }
-    if (!profile)
-        return usageError("missing --profile");
+    const auto profile = options.value("--profile");
+    const auto host = options.value("--host");
+    const auto port = options.number("--port");
 
     runner::RunSettings defaults;
     runner::RecordingRequest request;
     request.apiHost = host ? *host : defaults.FBrennixIP;
-    request.apiPort = port ? runner::portFromText(*port) : defaults.FBrennixPort;
+    request.apiPort = port ? static_cast<std::uint16_t>(*port) : defaults.FBrennixPort;
     request.profileId = *profile;
     request.language = language;
     StandardErrorRecording shown;

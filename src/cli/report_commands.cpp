@@ -4,9 +4,9 @@
 // --embed-limit caps the bytes of pictures embedded (0: every picture linked); --lang writes it in English
 // (en, the default) or Simplified Chinese (zh).
 #include "cli/commands.h"
+#include "cli/option_table.h"
 
 #include "platform/atomic_file.h"
-#include "platform/number_text.h"
 #include "runner/html_report.h"
 #include "runner/report_merge.h"
 #include "runner/run_report.h"
@@ -22,12 +22,8 @@ namespace zelvane::cli {
 
 namespace {
 
-constexpr const char* kMergeUsage = "zelvanetool-run report merge FILE... [-o FILE] [--junit FILE]";
-constexpr const char* kHtmlUsage = "zelvanetool-run report html FILE [-o FILE] [--embed-limit BYTES] [--lang en|zh]";
-
-int usageError(const std::string& why, const char* usage = kMergeUsage) {
-    std::fprintf(stderr, "zelvanetool-run report: %s (usage: %s)\n", why.c_str(), usage);
-    return 2;
+int usageError(const std::string& why, const char* name = "report merge") {
+    return cli::usageError(command(name), why);
 }
 
 std::optional<std::string> readFile(const std::string& path) {
@@ -50,39 +46,21 @@ bool writeOut(const std::string& path, const std::string& text) {
 }
 
 int htmlCommand(int argc, char** argv) {
-    std::optional<std::string> input, output;
-    std::optional<long long> embedLimit;
+    const ParseOutcome parsed = parseOptions(command("report html"), argumentsOf(argc, argv));
+    if (auto status = helpOrUsageError(command("report html"), parsed))
+        return *status;
     script::Language language = script::Language::English;
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-o" || arg == "--output" || arg == "--embed-limit" || arg == "--lang") {
-            if (i + 1 >= argc)
-                return usageError(arg + " needs a value", kHtmlUsage);
-            const std::string value = argv[++i];
-            if (arg == "--lang") {
-                const auto chosen = script::languageFromCode(value);
-                if (!chosen)
-                    return usageError("--lang takes en or zh", kHtmlUsage);
-                language = *chosen;
-                continue;
-            }
-            if (arg != "--embed-limit") {
-                output = value;
-                continue;
-            }
-            embedLimit = platform::parseWholeNumber(value);
-            if (!embedLimit || *embedLimit < 0)
-                return usageError("--embed-limit takes a number of bytes", kHtmlUsage);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return usageError("unknown option " + arg, kHtmlUsage);
-        } else if (input) {
-            return usageError("give one report", kHtmlUsage);
-        } else {
-            input = arg;
-        }
+    if (const auto code = parsed.options.value("--lang")) {
+        const auto chosen = script::languageFromCode(*code);
+        if (!chosen)
+            return usageError("--lang takes en or zh", "report html");
+        language = *chosen;
     }
-    if (!input)
-        return usageError("give one report", kHtmlUsage);
+    if (parsed.options.operands.size() != 1)
+        return usageError("give one report", "report html");
+    const std::optional<std::string> input = parsed.options.operands.front();
+    const std::optional<std::string> output = parsed.options.value("--output");
+    const std::optional<long long> embedLimit = parsed.options.number("--embed-limit");
     const auto text = readFile(*input);
     const auto report = text ? runner::reportFromJson(*text) : std::nullopt;
     if (!report) {
@@ -102,24 +80,22 @@ int htmlCommand(int argc, char** argv) {
 } // namespace
 
 int reportCommand(int argc, char** argv) {
-    if (argc >= 1 && std::string(argv[0]) == "html")
+    const std::string mode = argc >= 1 ? argv[0] : "";
+    if (mode == "html")
         return htmlCommand(argc - 1, argv + 1);
-    if (argc < 1 || std::string(argv[0]) != "merge")
-        return usageError("the report commands are merge and html");
-    std::vector<std::string> inputs;
-    std::optional<std::string> output, junit;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-o" || arg == "--output" || arg == "--junit") {
-            if (i + 1 >= argc)
-                return usageError(arg + " needs a value");
-            (arg == "--junit" ? junit : output) = argv[++i];
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return usageError("unknown option " + arg);
-        } else {
-            inputs.push_back(arg);
-        }
+    if (mode == "--help" || mode == "-h") {
+        const std::string text = helpOf("report");
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
     }
+    if (mode != "merge")
+        return usageError("the report commands are merge and html");
+    const ParseOutcome parsed = parseOptions(command("report merge"), argumentsOf(argc - 1, argv + 1));
+    if (auto status = helpOrUsageError(command("report merge"), parsed))
+        return *status;
+    const std::vector<std::string>& inputs = parsed.options.operands;
+    const std::optional<std::string> output = parsed.options.value("--output");
+    const std::optional<std::string> junit = parsed.options.value("--junit");
     if (inputs.empty())
         return usageError("give at least one report");
 

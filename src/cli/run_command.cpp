@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/interrupt_watch.h"
 #include "cli/command_io.h"
+#include "cli/option_table.h"
 
 #include "platform/app_paths.h"
 #include "platform/ascii_text.h"
@@ -22,6 +23,7 @@
 #include "script/action_list.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,82 +36,43 @@ namespace zelvane::cli {
 
 namespace {
 
-constexpr const char* kRunUsage =
-    "zelvanetool-run run --script FILE|- (--profiles \"ID;ID\" | --all-profiles [--token TOKEN | --token-file FILE]) "
-    "[--host H] "
-    "[--port N] [--api-base URL] [--lang en|zh] [--program-dir DIR] [--report FILE] [--junit FILE] "
-    "[--parallel N] [--start-spacing MS] [--shard K/N] [--html FILE] [--screenshot-on-failure]";
+const CommandSpec& runOptions() {
+    return command("run");
+}
 
 int usageError(const std::string& why) {
-    std::fprintf(stderr, "zelvanetool-run run: %s (usage: %s)\n", why.c_str(), kRunUsage);
-    return 2;
+    return cli::usageError(runOptions(), why);
 }
 
 struct Options {
-    std::optional<std::string> script, profiles, token, tokenFile, host, port, apiBase, lang, programDir, report, junit;
-    std::optional<std::string> parallel, startSpacing, shard, html;
+    std::optional<std::string> script, profiles, token, tokenFile, host, apiBase, lang, programDir, report, junit;
+    std::optional<std::string> shard, html;
+    std::optional<long long> port, parallel, startSpacing;
     bool allProfiles = false;
     bool screenshotOnFailure = false;
 };
 
-std::optional<int> parallelFromText(const std::string& text) {
-    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    const int value = std::stoi(text);
-    if (value < 1 || value > runner::kMaxParallel)
-        return std::nullopt;
-    return value;
-}
+// Empty on success, otherwise why the arguments are not usable. Names and numbers are checked by the
+// option table's parser; what is left is how the options go together.
+std::string readOptions(const ParsedOptions& parsed, Options& options) {
+    options.script = parsed.value("--script");
+    options.profiles = parsed.value("--profiles");
+    options.token = parsed.value("--token");
+    options.tokenFile = parsed.value("--token-file");
+    options.host = parsed.value("--host");
+    options.apiBase = parsed.value("--api-base");
+    options.lang = parsed.value("--lang");
+    options.programDir = parsed.value("--program-dir");
+    options.report = parsed.value("--report");
+    options.junit = parsed.value("--junit");
+    options.shard = parsed.value("--shard");
+    options.html = parsed.value("--html");
+    options.port = parsed.number("--port");
+    options.parallel = parsed.number("--parallel");
+    options.startSpacing = parsed.number("--start-spacing");
+    options.allProfiles = parsed.has("--all-profiles");
+    options.screenshotOnFailure = parsed.has("--screenshot-on-failure");
 
-std::optional<int> startSpacingFromText(const std::string& text) {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    const int value = std::stoi(text);
-    if (value > runner::kMaxStartSpacingMs)
-        return std::nullopt;
-    return value;
-}
-
-// Empty on success, otherwise why the arguments are not usable.
-std::string parseOptions(int argc, char** argv, Options& options) {
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--all-profiles") {
-            options.allProfiles = true;
-            continue;
-        }
-        if (arg == "--screenshot-on-failure") {
-            options.screenshotOnFailure = true;
-            continue;
-        }
-        std::optional<std::string>* target = arg == "--script"          ? &options.script
-                                             : arg == "--profiles"      ? &options.profiles
-                                             : arg == "--token"         ? &options.token
-                                             : arg == "--token-file"    ? &options.tokenFile
-                                             : arg == "--host"          ? &options.host
-                                             : arg == "--port"          ? &options.port
-                                             : arg == "--api-base"      ? &options.apiBase
-                                             : arg == "--lang"          ? &options.lang
-                                             : arg == "--program-dir"   ? &options.programDir
-                                             : arg == "--report"        ? &options.report
-                                             : arg == "--junit"         ? &options.junit
-                                             : arg == "--parallel"      ? &options.parallel
-                                             : arg == "--start-spacing" ? &options.startSpacing
-                                             : arg == "--shard"         ? &options.shard
-                                             : arg == "--html"          ? &options.html
-                                                                        : nullptr;
-        if (!target) {
-            // Only option names are repeated: a stray value could be the token.
-            if (arg.rfind("--", 0) == 0)
-                return "unknown option " + arg;
-            return "unexpected value (options are given as --name value)";
-        }
-        if (i + 1 >= argc)
-            return arg + " needs a value";
-        *target = argv[++i];
-    }
-    if (!options.script)
-        return "--script is required";
     if (options.allProfiles == options.profiles.has_value())
         return "give either --profiles or --all-profiles";
     if (!options.allProfiles && (options.token || options.tokenFile))
@@ -118,10 +81,6 @@ std::string parseOptions(int argc, char** argv, Options& options) {
         return "--lang takes en or zh";
     if (options.programDir && options.programDir->empty())
         return "--program-dir needs a folder";
-    if (options.parallel && !parallelFromText(*options.parallel))
-        return "--parallel takes a whole number from 1 to " + std::to_string(runner::kMaxParallel);
-    if (options.startSpacing && !startSpacingFromText(*options.startSpacing))
-        return "--start-spacing takes whole milliseconds from 0 to " + std::to_string(runner::kMaxStartSpacingMs);
     if (options.shard && !runner::shardFromText(*options.shard))
         return "--shard takes K/N with 1 <= K <= N";
     return {};
@@ -214,8 +173,11 @@ std::string htmlReportFor(const runner::RunReport& report, const std::string& ht
 }
 
 int runCommand(int argc, char** argv) {
+    const ParseOutcome parsed = parseOptions(runOptions(), argumentsOf(argc, argv));
+    if (auto status = helpOrUsageError(runOptions(), parsed))
+        return *status;
     Options options;
-    if (std::string why = parseOptions(argc, argv, options); !why.empty())
+    if (std::string why = readOptions(parsed.options, options); !why.empty())
         return usageError(why);
     if (options.allProfiles)
         if (std::string why = findToken(options); !why.empty())
@@ -248,13 +210,13 @@ int runCommand(int argc, char** argv) {
     if (options.host)
         settings.FBrennixIP = platform::trimBlanks(*options.host);
     if (options.port)
-        settings.FBrennixPort = runner::portFromText(*options.port);
+        settings.FBrennixPort = static_cast<std::uint16_t>(*options.port);
     if (options.apiBase)
         settings.apiBaseUrl = *options.apiBase;
     if (options.parallel)
-        settings.parallel = *parallelFromText(*options.parallel);
+        settings.parallel = static_cast<int>(*options.parallel);
     if (options.startSpacing)
-        settings.startSpacingMs = *startSpacingFromText(*options.startSpacing);
+        settings.startSpacingMs = static_cast<int>(*options.startSpacing);
     if (options.shard)
         settings.shard = *runner::shardFromText(*options.shard);
     settings.screenshotOnFailure = options.screenshotOnFailure;

@@ -5,6 +5,7 @@
 // was left out goes to standard error, one line a source step, and makes the exit status 1.
 #include "cli/commands.h"
 #include "cli/command_io.h"
+#include "cli/option_table.h"
 
 #include "platform/ascii_text.h"
 #include "script/action_catalogue.h"
@@ -20,12 +21,8 @@ namespace zelvane::cli {
 namespace {
 
 // Bad usage: one line on standard error, exit status 2.
-int usageError(const std::string& why) {
-    std::fprintf(stderr,
-                 "zelvanetool-run script: %s (usage: zelvanetool-run script export|list FILE|- [--lang en|zh] | "
-                 "script import FILE|- [--format auto|devtools|side] [--test NAME])\n",
-                 why.c_str());
-    return 2;
+int usageError(const std::string& why, std::string_view mode = "export") {
+    return cli::usageError(command("script " + std::string(mode)), why);
 }
 
 // Backslash, CR, LF and tab written as escapes so every row stays on one line.
@@ -79,48 +76,43 @@ int scriptCommand(int argc, char** argv) {
     if (argc < 1)
         return usageError("missing export or list");
     const std::string_view mode = argv[0];
+    if (mode == "--help" || mode == "-h") {
+        const std::string text = helpOf("script");
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
     if (mode != "export" && mode != "list" && mode != "import")
         return usageError("unknown script command '" + std::string(mode) + "'");
     const bool importing = mode == "import";
+    const CommandSpec& spec = command("script " + std::string(mode));
+    const ParseOutcome parsed = parseOptions(spec, argumentsOf(argc - 1, argv + 1));
+    if (auto status = helpOrUsageError(spec, parsed))
+        return *status;
+    const ParsedOptions& options = parsed.options;
 
-    std::string source;
-    bool haveSource = false;
     script::Language language = script::Language::English;
     script::ImportFormat format = script::ImportFormat::Auto;
     std::string testName;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (importing && arg == "--format") {
-            if (i + 1 >= argc)
-                return usageError("--format needs auto, devtools or side");
-            const std::string_view value = argv[++i];
-            auto chosen = script::importFormatFromName(value);
-            if (!chosen || *chosen == script::ImportFormat::Script)
-                return usageError("--format needs auto, devtools or side, not '" + std::string(value) + "'");
-            format = *chosen;
-        } else if (importing && arg == "--test") {
-            if (i + 1 >= argc || std::string_view(argv[i + 1]).empty())
-                return usageError("--test needs a test name");
-            testName = argv[++i];
-        } else if (!importing && arg == "--lang") {
-            if (i + 1 >= argc)
-                return usageError("--lang needs en or zh");
-            const std::string_view value = argv[++i];
-            auto chosen = script::languageFromCode(value);
-            if (!chosen)
-                return usageError("--lang needs en or zh, not '" + std::string(value) + "'");
-            language = *chosen;
-        } else if (arg.size() > 1 && arg.front() == '-') {
-            return usageError("unknown option '" + std::string(arg) + "'");
-        } else if (haveSource) {
-            return usageError("more than one input");
-        } else {
-            source = arg;
-            haveSource = true;
-        }
+    if (const auto value = options.value("--format")) {
+        auto chosen = script::importFormatFromName(*value);
+        if (!chosen || *chosen == script::ImportFormat::Script)
+            return usageError("--format needs auto, devtools or side, not '" + *value + "'", mode);
+        format = *chosen;
     }
-    if (!haveSource)
-        return usageError("missing FILE or -");
+    if (const auto value = options.value("--test")) {
+        if (value->empty())
+            return usageError("--test needs a test name", mode);
+        testName = *value;
+    }
+    if (const auto value = options.value("--lang")) {
+        auto chosen = script::languageFromCode(*value);
+        if (!chosen)
+            return usageError("--lang needs en or zh, not '" + *value + "'", mode);
+        language = *chosen;
+    }
+    if (options.operands.empty())
+        return usageError("missing FILE or -", mode);
+    const std::string& source = options.operands.front();
     if (importing)
         return importCommand(source, format, testName);
 

@@ -306,8 +306,7 @@ TEST_F(RunCommandTest, StartedProfileWithPassingStepsSucceeds) {
         return FakeResponse{200, R"({"status":"OK","value":")" + browser.baseUrl() + "\"}"};
     });
     const auto report = dir_ / "report.json";
-    // A port above 65535 keeps its low 16 bits.
-    Outcome o = run({"--script", scriptFile(), "--profiles", "p1", "--port", std::to_string(localApi.port() + 65536),
+    Outcome o = run({"--script", scriptFile(), "--profiles", "p1", "--port=" + portOf(localApi),
                      "--host", " 127.0.0.1 ", "--program-dir", dir_.string(), "--report", report.string()});
     EXPECT_EQ(o.status, 0) << o.out << o.err;
     auto lines = o.lines();
