@@ -5,9 +5,14 @@
 // --html writes the HTML report too (its pictures linked relative to its folder past the embed limit), in
 // the --lang language (English by default), and then the JSON report also carries the run's script name,
 // start and wall time.
+// --data FILE gives each profile its row of values for the steps' ${...} variables (and, without a profile
+// list, the profiles to run); every variable is checked before any profile starts. --retries N tries a
+// profile that did not start again, after the others.
 #include "cli/commands.h"
 #include "cli/interrupt_watch.h"
 #include "cli/command_io.h"
+
+#include "data/variables.h"
 
 #include "platform/app_paths.h"
 #include "platform/ascii_text.h"
@@ -38,7 +43,8 @@ constexpr const char* kRunUsage =
     "zelvanetool-run run --script FILE|- (--profiles \"ID;ID\" | --all-profiles [--token TOKEN | --token-file FILE]) "
     "[--host H] "
     "[--port N] [--api-base URL] [--lang en|zh] [--program-dir DIR] [--report FILE] [--junit FILE] "
-    "[--parallel N] [--start-spacing MS] [--shard K/N] [--html FILE] [--screenshot-on-failure]";
+    "[--parallel N] [--start-spacing MS] [--shard K/N] [--html FILE] [--screenshot-on-failure] "
+    "[--data FILE] [--retries N]";
 
 int usageError(const std::string& why) {
     std::fprintf(stderr, "zelvanetool-run run: %s (usage: %s)\n", why.c_str(), kRunUsage);
@@ -48,6 +54,7 @@ int usageError(const std::string& why) {
 struct Options {
     std::optional<std::string> script, profiles, token, tokenFile, host, port, apiBase, lang, programDir, report, junit;
     std::optional<std::string> parallel, startSpacing, shard, html;
+    std::optional<std::string> data, retries;
     bool allProfiles = false;
     bool screenshotOnFailure = false;
 };
@@ -68,6 +75,38 @@ std::optional<int> startSpacingFromText(const std::string& text) {
     if (value > runner::kMaxStartSpacingMs)
         return std::nullopt;
     return value;
+}
+
+std::optional<int> retriesFromText(const std::string& text) {
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int value = std::stoi(text);
+    if (value > runner::kMaxRetries)
+        return std::nullopt;
+    return value;
+}
+
+// --data: reads the table and checks every variable the steps use against the rows the run will use;
+// settings take the table and, without a profile list, the table's profiles. Empty on success, otherwise
+// the usage error.
+std::string applyDataTable(const Options& options, const std::vector<script::ActionRow>& rows,
+                           runner::RunSettings& settings) {
+    auto table = data::readDataTableFile(*options.data);
+    if (!table)
+        return table.message();
+    std::vector<std::string> contents;
+    for (const auto& row : rows)
+        contents.push_back(row.content);
+    const auto source = options.allProfiles ? data::ProfileSource::Online
+                        : options.profiles  ? data::ProfileSource::Typed
+                                            : data::ProfileSource::Table;
+    auto list = data::prepareDataRun(*table, contents, source, options.profiles.value_or(""));
+    if (!list)
+        return list.message();
+    if (source == data::ProfileSource::Table)
+        settings.FProfileList = *list;
+    settings.data = std::make_shared<const data::DataTable>(std::move(*table));
+    return {};
 }
 
 // Empty on success, otherwise why the arguments are not usable.
@@ -97,6 +136,8 @@ std::string parseOptions(int argc, char** argv, Options& options) {
                                              : arg == "--start-spacing" ? &options.startSpacing
                                              : arg == "--shard"         ? &options.shard
                                              : arg == "--html"          ? &options.html
+                                             : arg == "--data"          ? &options.data
+                                             : arg == "--retries"       ? &options.retries
                                                                         : nullptr;
         if (!target) {
             // Only option names are repeated: a stray value could be the token.
@@ -110,8 +151,11 @@ std::string parseOptions(int argc, char** argv, Options& options) {
     }
     if (!options.script)
         return "--script is required";
-    if (options.allProfiles == options.profiles.has_value())
+    // With a data table and no list, the table's rows are the profiles.
+    if (options.allProfiles && options.profiles)
         return "give either --profiles or --all-profiles";
+    if (!options.allProfiles && !options.profiles && !options.data)
+        return "give either --profiles or --all-profiles (or --data with a profile_id column)";
     if (!options.allProfiles && (options.token || options.tokenFile))
         return "--token and --token-file go with --all-profiles";
     if (options.lang && !script::languageFromCode(*options.lang))
@@ -124,6 +168,8 @@ std::string parseOptions(int argc, char** argv, Options& options) {
         return "--start-spacing takes whole milliseconds from 0 to " + std::to_string(runner::kMaxStartSpacingMs);
     if (options.shard && !runner::shardFromText(*options.shard))
         return "--shard takes K/N with 1 <= K <= N";
+    if (options.retries && !retriesFromText(*options.retries))
+        return "--retries takes a whole number from 0 to " + std::to_string(runner::kMaxRetries);
     return {};
 }
 
@@ -242,9 +288,14 @@ int runCommand(int argc, char** argv) {
     if (options.allProfiles) {
         settings.FUseAPiProifle = true;
         settings.FAPiToken = *options.token;
-    } else {
+    } else if (options.profiles) {
         settings.FProfileList = *options.profiles;
     }
+    if (options.data)
+        if (std::string why = applyDataTable(options, rows, settings); !why.empty())
+            return usageError(why);
+    if (options.retries)
+        settings.retries = *retriesFromText(*options.retries);
     if (options.host)
         settings.FBrennixIP = platform::trimBlanks(*options.host);
     if (options.port)

@@ -1,5 +1,7 @@
 #include "data/variables.h"
 
+#include "platform/debug_output.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -101,6 +103,7 @@ platform::Result<std::string> expandVariables(
 }
 
 void Masker::add(std::string_view secret) {
+    platform::hideInDebugOutput(secret);
     if (secret.empty() || std::find(secrets_.begin(), secrets_.end(), secret) != secrets_.end())
         return;
     const auto at = std::find_if(secrets_.begin(), secrets_.end(),
@@ -186,6 +189,47 @@ std::string checkVariables(const std::vector<std::string>& stepContents, const D
         }
     }
     return {};
+}
+
+platform::Result<std::string> prepareDataRun(const DataTable& table, const std::vector<std::string>& stepContents,
+                                             ProfileSource source, const std::string& typedList,
+                                             const Environment& environment) {
+    std::vector<std::size_t> rows;
+    std::string list;
+    if (source == ProfileSource::Typed) {
+        list = typedList;
+        std::vector<bool> used(table.rowCount(), false);
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = std::min(typedList.find(';', start), typedList.size());
+            std::string id = typedList.substr(start, end - start);
+            id.erase(0, id.find_first_not_of(" \t"));
+            id.erase(id.find_last_not_of(" \t") + 1);
+            if (!id.empty())
+                if (const auto row = table.rowFor(id); row && !used[*row]) {
+                    used[*row] = true;
+                    rows.push_back(*row);
+                }
+            if (end >= typedList.size())
+                break;
+            start = end + 1;
+        }
+    } else {
+        for (std::size_t row = 0; row < table.rowCount(); ++row)
+            rows.push_back(row);
+    }
+    if (source == ProfileSource::Table) {
+        for (const auto& id : table.profileIds()) {
+            if (id.find(';') != std::string::npos)
+                return fail(Failure::InvalidInput, "profile ID \"" + id + "\" in the data table holds a \";\"");
+            list += (list.empty() ? "" : ";") + id;
+        }
+        if (list.empty())
+            return fail(Failure::InvalidInput, "the data table binds no profile (no row has a profile_id)");
+    }
+    if (std::string why = checkVariables(stepContents, table, rows, environment); !why.empty())
+        return fail(Failure::InvalidInput, why);
+    return list;
 }
 
 } // namespace zelvane::data

@@ -39,7 +39,7 @@ platform::Result<std::string> expandVariables(std::string_view content,
                                               const std::function<std::optional<std::string>(std::string_view)>& lookup);
 
 // Replaces every occurrence of a secret by ***. Secrets are matched longest first, so one that holds
-// another is masked whole.
+// another is masked whole. A secret added here is hidden in the debug output too, for the process's life.
 class Masker {
 public:
     void add(std::string_view secret); // an empty one is ignored
@@ -80,5 +80,20 @@ std::vector<std::pair<std::string, std::string>> maskedRow(const DataTable& tabl
 // the step (from 1) and the row.
 std::string checkVariables(const std::vector<std::string>& stepContents, const DataTable& table,
                            const std::vector<std::size_t>& rows, const Environment& environment = processEnvironment());
+
+// Which profiles a run with a data table takes.
+enum class ProfileSource {
+    Typed,  // a typed list of IDs separated by ";"
+    Table,  // no list: the table's rows, in table order
+    Online, // the account's profiles, known only once the run has started
+};
+
+// The check a host makes before a run with a data table: every variable against the rows the run will
+// use (the typed profiles' rows or the defaults row; every row for Table and Online). Gives the profile
+// list to run: the typed list as it is, or the table's profile IDs joined by ";" for Table (an ID that
+// holds ";" is refused); empty for Online. An error is a usage error naming what is missing.
+platform::Result<std::string> prepareDataRun(const DataTable& table, const std::vector<std::string>& stepContents,
+                                             ProfileSource source, const std::string& typedList = {},
+                                             const Environment& environment = processEnvironment());
 
 } // namespace zelvane::data
