@@ -88,6 +88,13 @@ CommandSpec runSpec() {
         valued("--shard", "K/N", "run only the K-th of N equal parts of the profile list"),
         valued("--html", "FILE", "write the HTML report to FILE"),
         flag("--screenshot-on-failure", "save a page screenshot after every step that fails"),
+        valued("--data", "FILE",
+               "a CSV or JSON table of values for each profile (column profile_id); without a profile list its "
+               "rows are the profiles"),
+        numeric("--retries", "N",
+                "tries again, after the others, a profile that did not start (never one in which a step ran), "
+                "0 to " + std::to_string(runner::kMaxRetries) + " times (default 0)",
+                0, runner::kMaxRetries),
     };
     return c;
 }

@@ -5,10 +5,15 @@
 // --html writes the HTML report too (its pictures linked relative to its folder past the embed limit), in
 // the --lang language (English by default), and then the JSON report also carries the run's script name,
 // start and wall time.
+// --data FILE gives each profile its row of values for the steps' ${...} variables (and, without a profile
+// list, the profiles to run); every variable is checked before any profile starts. --retries N tries a
+// profile that did not start again, after the others.
 #include "cli/commands.h"
 #include "cli/interrupt_watch.h"
 #include "cli/command_io.h"
 #include "cli/option_table.h"
+
+#include "data/variables.h"
 
 #include "platform/app_paths.h"
 #include "platform/ascii_text.h"
@@ -47,10 +52,34 @@ int usageError(const std::string& why) {
 struct Options {
     std::optional<std::string> script, profiles, token, tokenFile, host, apiBase, lang, programDir, report, junit;
     std::optional<std::string> shard, html;
-    std::optional<long long> port, parallel, startSpacing;
+    std::optional<std::string> data;
+    std::optional<long long> port, parallel, startSpacing, retries;
     bool allProfiles = false;
     bool screenshotOnFailure = false;
 };
+
+// --data: reads the table and checks every variable the steps use against the rows the run will use;
+// settings take the table and, without a profile list, the table's profiles. Empty on success, otherwise
+// the usage error.
+std::string applyDataTable(const Options& options, const std::vector<script::ActionRow>& rows,
+                           runner::RunSettings& settings) {
+    auto table = data::readDataTableFile(*options.data);
+    if (!table)
+        return table.message();
+    std::vector<std::string> contents;
+    for (const auto& row : rows)
+        contents.push_back(row.content);
+    const auto source = options.allProfiles ? data::ProfileSource::Online
+                        : options.profiles  ? data::ProfileSource::Typed
+                                            : data::ProfileSource::Table;
+    auto list = data::prepareDataRun(*table, contents, source, options.profiles.value_or(""));
+    if (!list)
+        return list.message();
+    if (source == data::ProfileSource::Table)
+        settings.FProfileList = *list;
+    settings.data = std::make_shared<const data::DataTable>(std::move(*table));
+    return {};
+}
 
 // Empty on success, otherwise why the arguments are not usable. Names and numbers are checked by the
 // option table's parser; what is left is how the options go together.
@@ -70,11 +99,15 @@ std::string readOptions(const ParsedOptions& parsed, Options& options) {
     options.port = parsed.number("--port");
     options.parallel = parsed.number("--parallel");
     options.startSpacing = parsed.number("--start-spacing");
+    options.data = parsed.value("--data");
+    options.retries = parsed.number("--retries");
     options.allProfiles = parsed.has("--all-profiles");
     options.screenshotOnFailure = parsed.has("--screenshot-on-failure");
 
-    if (options.allProfiles == options.profiles.has_value())
+    if (options.allProfiles && options.profiles)
         return "give either --profiles or --all-profiles";
+    if (!options.allProfiles && !options.profiles && !options.data)
+        return "give either --profiles or --all-profiles (or --data with a profile_id column)";
     if (!options.allProfiles && (options.token || options.tokenFile))
         return "--token and --token-file go with --all-profiles";
     if (options.lang && !script::languageFromCode(*options.lang))
@@ -204,9 +237,14 @@ int runCommand(int argc, char** argv) {
     if (options.allProfiles) {
         settings.FUseAPiProifle = true;
         settings.FAPiToken = *options.token;
-    } else {
+    } else if (options.profiles) {
         settings.FProfileList = *options.profiles;
     }
+    if (options.data)
+        if (std::string why = applyDataTable(options, rows, settings); !why.empty())
+            return usageError(why);
+    if (options.retries)
+        settings.retries = static_cast<int>(*options.retries);
     if (options.host)
         settings.FBrennixIP = platform::trimBlanks(*options.host);
     if (options.port)

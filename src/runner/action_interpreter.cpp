@@ -352,7 +352,14 @@ void RunScript(const script::ScriptSteps& script, ScriptContext& context, Profil
             try {
                 if (!entry.problem.empty())
                     throw ScriptEnded(entry.problem);
-                interpreter.run(entry.step, run);
+                if (context.values) {
+                    auto content = context.values->expand(entry.step.content);
+                    if (!content)
+                        throw ScriptEnded(content.message());
+                    interpreter.run(script::Step{entry.step.type, std::move(*content)}, run);
+                } else {
+                    interpreter.run(entry.step, run);
+                }
             } catch (const std::exception& e) {
                 // An unguarded step's failure ends this profile's script; what is left is reported skipped.
                 // An entry that cannot run ends it with the script reader's (English) reason.

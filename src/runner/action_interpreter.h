@@ -10,6 +10,7 @@
 // (std::exception) that the profile loop catches, and so does an entry that cannot run (ScriptEnded).
 // Runner thread only.
 
+#include "data/variables.h"
 #include "platform/sleeper.h"
 #include "runner/run_observer.h"
 #include "runner/run_random.h"
@@ -43,6 +44,10 @@ struct ScriptContext {
     RunObserver& observer;
     // Take a page screenshot after a step that fails or finds nothing (see takeFailureScreenshot).
     bool screenshotOnFailure = false;
+    // With a data table: each step runs with its content's variables replaced from these values; a
+    // content whose variables cannot be replaced ends the script as an entry that cannot run. Without
+    // one the content runs as written.
+    data::ProfileValues* values = nullptr;
 };
 
 // Runs the steps (none when script is nothing) and appends a StepResult per step to result.steps;

@@ -213,6 +213,20 @@ std::string profileCard(const ProfileResult& profile, PictureCatalog& pictures, 
                        "\"><h2><span class=\"badge\">" + statusText + "</span><span class=\"id\">" +
                        esc(profile.profileId) + "</span><small>" + t.seconds(profileMilliseconds(profile)) +
                        "</small></h2>\n";
+    if (!profile.data.empty()) {
+        card += "<div class=\"meta data-row\">";
+        for (const auto& [column, value] : profile.data)
+            card += "<span><b>" + esc(column) + "</b> " + esc(value) + "</span>";
+        card += "</div>\n";
+    }
+    for (std::size_t i = 0; i < profile.failedAttempts.size(); ++i)
+        card += "<div class=\"why attempt\">" +
+                t(StringId::HtmlAttemptFailed,
+                  {std::to_string(i + 1), esc(profile.failedAttempts[i].text(t.language()))}) +
+                "</div>\n";
+    if (profile.started && !profile.failedAttempts.empty())
+        card += "<div class=\"meta attempt\">" +
+                t(StringId::HtmlStartedOnAttempt, {std::to_string(profile.failedAttempts.size() + 1)}) + "</div>\n";
     if (!profile.error.empty())
         card += "<div class=\"why profile-error\">" + esc(profile.error.text(t.language())) + "</div>\n";
     for (const auto& step : profile.steps) {

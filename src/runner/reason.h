@@ -42,6 +42,7 @@ enum class ReasonId {
     DevToolsFailedBecause, // the connection's error
     NavigationNotSent,
     NavigationFailed, // why
+    NoDataRow,        // the data table has no row for the profile and no defaults row
 };
 
 class Reason {

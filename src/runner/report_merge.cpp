@@ -6,7 +6,7 @@ namespace zelvane::runner {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json; // keeps a data row's columns in order
 
 std::optional<StepOutcome> outcomeFromName(const std::string& name) {
     for (auto outcome : {StepOutcome::Ok, StepOutcome::NotFound, StepOutcome::Failed, StepOutcome::Skipped})
@@ -60,6 +60,12 @@ std::optional<RunReport> reportFromJson(const std::string& text) {
             profile.error = Reason::fromText(item.at("error").get<std::string>());
             for (const auto& step : item.at("steps"))
                 profile.steps.push_back(stepFromJson(step));
+            if (const auto row = item.find("data"); row != item.end())
+                for (const auto& [column, value] : row->items())
+                    profile.data.emplace_back(column, value.get<std::string>());
+            if (const auto attempts = item.find("failedAttempts"); attempts != item.end())
+                for (const auto& reason : *attempts)
+                    profile.failedAttempts.push_back(Reason::fromText(reason.get<std::string>()));
             report.profiles.push_back(std::move(profile));
         }
         return report;

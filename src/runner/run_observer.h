@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelvane::runner {
@@ -43,6 +44,10 @@ struct ProfileResult {
     bool sessionOpened = false;
     Reason error; // why the profile's work ended early, empty when it did not
     std::vector<StepResult> steps;
+    // With a data table: the row the profile used, each cell in column order, secrets as ***.
+    std::vector<std::pair<std::string, std::string>> data;
+    // With retries: why each earlier attempt to start the profile failed (this result is the last one).
+    std::vector<Reason> failedAttempts;
 };
 
 // A profile in flight while several run at once: the step it is at (from 1; 0 before its first step).

@@ -35,6 +35,8 @@ std::string failureText(const ProfileResult& profile) {
             text += "; ";
         text += part;
     };
+    for (std::size_t i = 0; i < profile.failedAttempts.size(); ++i)
+        add("attempt " + std::to_string(i + 1) + " not started: " + profile.failedAttempts[i].english());
     if (!profile.started)
         add("not started" + (profile.error.empty() ? std::string() : ": " + profile.error.english()));
     else if (!profile.error.empty())
@@ -139,12 +141,26 @@ std::string reportJson(const RunReport& report) {
             }
             stepList.push_back(std::move(item));
         }
-        profiles.push_back(Json{{"id", profile.profileId},
-                                {"started", profile.started},
-                                {"driverPath", profile.driverPath},
-                                {"sessionOpened", profile.sessionOpened},
-                                {"error", profile.error.english()},
-                                {"steps", std::move(stepList)}});
+        Json item{{"id", profile.profileId},
+                  {"started", profile.started},
+                  {"driverPath", profile.driverPath},
+                  {"sessionOpened", profile.sessionOpened},
+                  {"error", profile.error.english()},
+                  {"steps", std::move(stepList)}};
+        // Only with a data table, and only after a failed start with retries: otherwise as it always was.
+        if (!profile.data.empty()) {
+            Json row = Json::object();
+            for (const auto& [column, value] : profile.data)
+                row[column] = value;
+            item["data"] = std::move(row);
+        }
+        if (!profile.failedAttempts.empty()) {
+            Json attempts = Json::array();
+            for (const auto& reason : profile.failedAttempts)
+                attempts.push_back(reason.english());
+            item["failedAttempts"] = std::move(attempts);
+        }
+        profiles.push_back(std::move(item));
     }
     const RunTotals totals = runTotals(report.profiles);
     Json document{{"succeeded", runSucceeded(report)},
@@ -231,8 +247,17 @@ std::string junitXml(const RunReport& report) {
                 attachments += "step " + std::to_string(step.index + 1) +
                                ": no failure screenshot: " + xmlEscape(step.failureScreenshotError.english()) + "&#10;";
         }
+        if (profile.started && !profile.failedAttempts.empty())
+            attachments += "started on attempt " + std::to_string(profile.failedAttempts.size() + 1) + "&#10;";
         if (!attachments.empty())
             cases += "    <system-out>" + attachments + "</system-out>\n";
+        if (!profile.data.empty()) {
+            cases += "    <properties>\n";
+            for (const auto& [column, value] : profile.data)
+                cases += "      <property name=\"data." + xmlEscape(column) + "\" value=\"" + xmlEscape(value) + "\"/>\n";
+            cases += "    </properties>\n";
+        }
+
         cases += "  </testcase>\n";
     }
     const std::size_t listCase = report.profileListFailed ? 1 : 0;

@@ -2,10 +2,12 @@
 // What a run needs from its host (window or command line), copied into the runner when it is created.
 // Plain value type.
 
+#include "data/data_table.h"
 #include "platform/app_paths.h"
 #include "runner/profile_plan.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zelvane::runner {
@@ -18,6 +20,11 @@ inline constexpr int kMaxParallel = 32;
 // start-ups do not all fall together and then leave the cores idle while every script waits.
 inline constexpr int kDefaultStartSpacingMs = 3000;
 inline constexpr int kMaxStartSpacingMs = 600000;
+
+// A profile that did not start is tried again at most this many times.
+inline constexpr int kMaxRetries = 10;
+// The pause before each further attempt to start a profile (ms).
+inline constexpr int kRetryPauseMs = 5000;
 
 struct RunSettings {
     bool FUseAPiProifle = false;                 // true: list every profile of the account through the online API
@@ -35,6 +42,14 @@ struct RunSettings {
     int startSpacingMs = kDefaultStartSpacingMs;
     // A page screenshot after every step that fails or finds nothing: ScreenShot/<profile>-step<N>-failed.png.
     bool screenshotOnFailure = false;
+    // A table of values for each profile: the steps' ${...} variables are replaced from the profile's row
+    // (data/variables.h) and its secrets masked in everything the run shows. Without one nothing is
+    // replaced. The host reads and checks it (data::checkVariables) before the run.
+    std::shared_ptr<const data::DataTable> data;
+    // A profile whose start request, driver start or attach failed before any step ran is tried again
+    // after the others, up to this many times (0 to kMaxRetries), kRetryPauseMs apart. A profile in which a
+    // step ran is never tried again.
+    int retries = 0;
 };
 
 // The port field's rule, shared by the window and the command line: a text that is not a whole number

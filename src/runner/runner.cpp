@@ -10,6 +10,7 @@
 #include "runner/log_text.h"
 
 #include <algorithm>
+#include <ctime>
 #include <exception>
 
 namespace zelvane::runner {
@@ -23,6 +24,59 @@ ProfileResult stoppedBefore(const PlannedProfile& planned) {
     skipped.error = Reason(ReasonId::StoppedBeforeProfile);
     return skipped;
 }
+
+// The day as ${run_date} gives it: yyyy-mm-dd, local time.
+std::string todayText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+Reason maskedReason(const Reason& reason, const data::Masker& masker) {
+    const std::string english = reason.english();
+    std::string masked = masker.mask(english);
+    return masked == english ? reason : Reason::fromText(masked);
+}
+
+// One profile's observer while its data holds secrets: every text it passes on is masked.
+class MaskingObserver final : public RunObserver {
+public:
+    MaskingObserver(RunObserver& host, const data::Masker& masker) : host_(host), masker_(masker) {}
+
+    void log(const std::string& line) override { host_.log(masker_.mask(line)); }
+    void finished() override { host_.finished(); }
+    void profileStarted(std::size_t index, std::size_t count, const std::string& profileId) override {
+        host_.profileStarted(index, count, profileId);
+    }
+    void profileFinished(const ProfileResult& result) override { host_.profileFinished(result); }
+    void stepStarted(std::size_t index, std::size_t count, script::ActionType type) override {
+        host_.stepStarted(index, count, type);
+    }
+    void stepFinished(const StepResult& result) override { host_.stepFinished(masked(result)); }
+    void profileListFailed() override { host_.profileListFailed(); }
+    void inFlight(const std::vector<InFlightProfile>& profiles) override { host_.inFlight(profiles); }
+
+    StepResult masked(StepResult step) const {
+        step.content = masker_.mask(step.content);
+        step.error = maskedReason(step.error, masker_);
+        step.screenshotFile = masker_.mask(step.screenshotFile);
+        step.failureScreenshotFile = masker_.mask(step.failureScreenshotFile);
+        step.failureScreenshotError = maskedReason(step.failureScreenshotError, masker_);
+        return step;
+    }
+    void mask(ProfileResult& result) const {
+        result.error = maskedReason(result.error, masker_);
+        for (auto& step : result.steps)
+            step = masked(std::move(step));
+    }
+
+private:
+    RunObserver& host_;
+    const data::Masker& masker_;
+};
 
 } // namespace
 
@@ -48,6 +102,7 @@ void TBxZelrunThread::Terminate() {
 }
 
 void TBxZelrunThread::Execute() {
+    runDate_ = todayText();
     log(timeStampedLine(strings_.lookup(StringId::IDS_7)));
 
     std::vector<std::string> entries;
@@ -69,6 +124,7 @@ void TBxZelrunThread::Execute() {
     if (settings_.parallel > 1) {
         runAtOnce(plan, entries.size(), script);
     } else {
+        std::vector<NotStarted> held;
         for (const auto& planned : plan) {
             if (terminated_.load()) {
                 // Not run, but reported, so a report lists every profile the run was given.
@@ -78,8 +134,12 @@ void TBxZelrunThread::Execute() {
             observer_.profileStarted(planned.listIndex, entries.size(), planned.profileId);
             ProfileResult result = runProfile(planned.profileId, script, observer_, random_);
             result.listIndex = planned.listIndex;
-            observer_.profileFinished(result);
+            if (toRetry(result))
+                held.push_back(NotStarted{planned, result, {result.error}});
+            else
+                observer_.profileFinished(result);
         }
+        retryNotStarted(std::move(held), entries.size(), script);
     }
 
     log(timeStampedLine(strings_.lookup(StringId::IDS_5)));
@@ -89,9 +149,71 @@ void TBxZelrunThread::Execute() {
     finished_.store(true);
 }
 
-ProfileResult TBxZelrunThread::runProfile(const std::string& profileId,
-                                          const script::ScriptSteps& script, RunObserver& observer,
-                                          const RandomSource& random) {
+bool TBxZelrunThread::toRetry(const ProfileResult& result) const {
+    // Steps are listed as soon as the script begins: an empty list means no step ran.
+    return settings_.retries > 0 && !terminated_.load() && result.steps.empty() && !result.error.empty() &&
+           result.error.id() != ReasonId::NoDataRow && result.error.id() != ReasonId::StoppedDuringProfile;
+}
+
+void TBxZelrunThread::retryNotStarted(std::vector<NotStarted> held, std::size_t count,
+                                      const script::ScriptSteps& script) {
+    const int attempts = settings_.retries + 1;
+    for (int attempt = 2; attempt <= attempts && !held.empty(); ++attempt) {
+        std::vector<NotStarted> next;
+        for (auto& profile : held) {
+            // In short pieces, so that Stop is not held up by the pause.
+            for (long long left = kRetryPauseMs; left > 0 && !terminated_.load(); left -= 200)
+                sleeper_.sleepMs(std::min(left, 200LL));
+            if (terminated_.load()) {
+                next.push_back(std::move(profile));
+                continue;
+            }
+            log(StringTable::format(StringId::LogRetryAttempt, strings_.language(),
+                                    {std::to_string(attempt), std::to_string(attempts), profile.planned.profileId}));
+            observer_.profileStarted(profile.planned.listIndex, count, profile.planned.profileId);
+            ProfileResult result = runProfile(profile.planned.profileId, script, observer_, random_);
+            result.listIndex = profile.planned.listIndex;
+            if (toRetry(result)) {
+                profile.reasons.push_back(result.error);
+                profile.last = std::move(result);
+                next.push_back(std::move(profile));
+                continue;
+            }
+            result.failedAttempts = std::move(profile.reasons);
+            observer_.profileFinished(result);
+        }
+        held = std::move(next);
+    }
+    // Out of attempts (or stopped): the last attempt's result, with the reasons of those before it.
+    for (auto& profile : held) {
+        profile.reasons.pop_back();
+        profile.last.failedAttempts = std::move(profile.reasons);
+        observer_.profileFinished(profile.last);
+    }
+}
+
+ProfileResult TBxZelrunThread::runProfile(const std::string& profileId, const script::ScriptSteps& script,
+                                          RunObserver& observer, const RandomSource& random) {
+    if (!settings_.data)
+        return runProfileWith(profileId, script, observer, random, nullptr);
+    const auto row = settings_.data->rowFor(profileId);
+    if (!row) {
+        ProfileResult result;
+        result.profileId = profileId;
+        result.error = Reason(ReasonId::NoDataRow);
+        return result;
+    }
+    data::ProfileValues values(*settings_.data, row, profileId, runDate_);
+    MaskingObserver masking(observer, values.masker());
+    ProfileResult result = runProfileWith(profileId, script, masking, random, &values);
+    masking.mask(result);
+    result.data = data::maskedRow(*settings_.data, *row);
+    return result;
+}
+
+ProfileResult TBxZelrunThread::runProfileWith(const std::string& profileId, const script::ScriptSteps& script,
+                                              RunObserver& observer, const RandomSource& random,
+                                              data::ProfileValues* values) {
     auto log = [&observer](const std::string& line) { observer.log(line); };
     ProfileResult result;
     result.profileId = profileId;
@@ -122,7 +244,8 @@ ProfileResult TBxZelrunThread::runProfile(const std::string& profileId,
                                   random,
                                   terminated_,
                                   observer,
-                                  settings_.screenshotOnFailure};
+                                  settings_.screenshotOnFailure,
+                                  values};
             RunScript(script, context, result);
             if (terminated_.load() && result.error.empty())
                 result.error = Reason(ReasonId::StoppedDuringProfile);
@@ -175,12 +298,13 @@ public:
         shared_.host.stepFinished(result);
     }
 
-    // Under the shared lock.
-    void handOver(const ProfileResult& result) {
+    // Under the shared lock. A profile held for another attempt hands over its lines only.
+    void handOver(const ProfileResult& result, bool held = false) {
         for (const auto& line : lines_)
             shared_.host.log(line);
         lines_.clear();
-        shared_.host.profileFinished(result);
+        if (!held)
+            shared_.host.profileFinished(result);
         shared_.remove(profileId_);
     }
 
@@ -206,6 +330,7 @@ void TBxZelrunThread::waitBeforeFirstStart(std::size_t place) {
 void TBxZelrunThread::runAtOnce(const std::vector<PlannedProfile>& plan, std::size_t count,
                                 const script::ScriptSteps& script) {
     SharedObserver shared(observer_);
+    std::vector<NotStarted> held; // under shared.mutex
     std::mutex nextMutex;
     std::size_t next = 0;
     auto work = [&](const RandomSource& random, std::size_t place) {
@@ -234,7 +359,10 @@ void TBxZelrunThread::runAtOnce(const std::vector<PlannedProfile>& plan, std::si
             ProfileResult result = runProfile(planned.profileId, script, block, random);
             result.listIndex = planned.listIndex;
             std::lock_guard lock(shared.mutex);
-            block.handOver(result);
+            const bool again = toRetry(result);
+            if (again)
+                held.push_back(NotStarted{planned, result, {result.error}});
+            block.handOver(result, again);
         }
     };
 
@@ -248,6 +376,8 @@ void TBxZelrunThread::runAtOnce(const std::vector<PlannedProfile>& plan, std::si
         workers.emplace_back(work, std::cref(randoms[t]), t);
     for (auto& worker : workers)
         worker.join();
+    // Further attempts one at a time, after every other profile.
+    retryNotStarted(std::move(held), count, script);
 }
 
 } // namespace zelvane::runner

@@ -5,6 +5,7 @@
 // before each profile and each step. The observer and string table must outlive the run.
 // Nothing here throws to the host: failures show as log lines (or their absence) and results.
 
+#include "data/variables.h"
 #include "platform/sleeper.h"
 #include "runner/run_observer.h"
 #include "runner/run_random.h"
@@ -51,6 +52,17 @@ private:
     // One profile's work, reporting to observer (the host's, or a profile's block when several run at once).
     ProfileResult runProfile(const std::string& profileId, const script::ScriptSteps& script,
                              RunObserver& observer, const RandomSource& random);
+    ProfileResult runProfileWith(const std::string& profileId, const script::ScriptSteps& script,
+                                 RunObserver& observer, const RandomSource& random, data::ProfileValues* values);
+    // A profile whose first attempt did not start, held for another attempt, with each attempt's reason.
+    struct NotStarted {
+        PlannedProfile planned;
+        ProfileResult last;
+        std::vector<Reason> reasons;
+    };
+    // Whether result is a profile to try again: retries are on and it failed before any step ran.
+    bool toRetry(const ProfileResult& result) const;
+    void retryNotStarted(std::vector<NotStarted> held, std::size_t count, const script::ScriptSteps& script);
     void waitBeforeFirstStart(std::size_t place);
     void runAtOnce(const std::vector<PlannedProfile>& plan, std::size_t count,
                    const script::ScriptSteps& script);
@@ -62,6 +74,7 @@ private:
     platform::Sleeper& sleeper_;
     RandomSource random_;
     bool randomSet_ = false;
+    std::string runDate_; // ${run_date}: the day the run started, yyyy-mm-dd
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
     std::thread thread_;

@@ -49,6 +49,8 @@ constexpr std::array<Entry, static_cast<std::size_t>(StringId::Count)> kEntries{
     {StringId::ReasonDevToolsFailedBecause, "the DevTools connection failed: %1", "DevTools 连接失败：%1"},
     {StringId::ReasonNavigationNotSent, "the navigation command could not be sent", "无法发送导航命令"},
     {StringId::ReasonNavigationFailed, "the navigation failed: %1", "导航失败：%1"},
+    {StringId::ReasonNoDataRow, "no data row", "数据表中没有此配置文件的行"},
+    {StringId::LogRetryAttempt, "Attempt %1 of %2 to start profile %3", "第 %1 次尝试（共 %2 次）启动配置文件 %3"},
 
     {StringId::HtmlLanguageTag, "en", "zh-CN"},
     {StringId::HtmlTitle, "zelvanetool-run report", "zelvanetool-run 运行报告"},
@@ -86,6 +88,8 @@ constexpr std::array<Entry, static_cast<std::size_t>(StringId::Count)> kEntries{
     {StringId::HtmlOutcomeNotFound, "not-found", "未找到"},
     {StringId::HtmlOutcomeFailed, "failed", "失败"},
     {StringId::HtmlOutcomeSkipped, "skipped", "跳过"},
+    {StringId::HtmlStartedOnAttempt, "started on attempt %1", "第 %1 次尝试时启动"},
+    {StringId::HtmlAttemptFailed, "attempt %1: %2", "第 %1 次尝试：%2"},
 }};
 
 constexpr bool inIdOrder() {

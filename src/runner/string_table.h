@@ -50,6 +50,9 @@ enum class StringId {
     ReasonDevToolsFailedBecause, // %1 the connection's error
     ReasonNavigationNotSent,
     ReasonNavigationFailed, // %1 why
+    ReasonNoDataRow,
+    // A profile that did not start is tried again (a run with retries).
+    LogRetryAttempt, // %1 the attempt, %2 the attempts there may be, %3 the profile ID
 
     // The HTML report.
     HtmlLanguageTag, // the page's lang attribute
@@ -88,6 +91,8 @@ enum class StringId {
     HtmlOutcomeNotFound,
     HtmlOutcomeFailed,
     HtmlOutcomeSkipped,
+    HtmlStartedOnAttempt, // %1 the attempt that started the profile
+    HtmlAttemptFailed,    // %1 the attempt, %2 why it did not start the profile
 
     Count // not a text
 };

@@ -87,6 +87,13 @@ void FaultPlan::later(std::chrono::milliseconds delay, std::function<void()> act
     });
 }
 
+bool FaultPlan::refuseStart(const std::string& profileId, int failingStarts) {
+    if (!has("start-fails-first"))
+        return false;
+    std::lock_guard lock(mutex_);
+    return ++starts_[profileId] <= failingStarts;
+}
+
 int FaultPlan::frontFor(const std::string& profileId, int browserPort) {
     std::lock_guard lock(mutex_);
     if (stopping_)

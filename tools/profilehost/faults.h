@@ -44,6 +44,9 @@ public:
     // The port of a DevTools front for the profile that forwards /json/version to the browser on
     // browserPort and answers [] for the target list; 0 when it cannot listen.
     int frontFor(const std::string& profileId, int browserPort);
+    // With start-fails-first: whether this start of the profile is one of its first failingStarts ones,
+    // which are refused; counts the profile's starts.
+    bool refuseStart(const std::string& profileId, int failingStarts);
     void shutdown();
 
 private:
@@ -55,6 +58,7 @@ private:
     };
 
     std::set<std::string> faults_;
+    std::map<std::string, int> starts_; // start requests per profile, under mutex_
     int afterSeconds_;
     std::string fakeDriver_;
     std::atomic<bool> stopping_{false};

@@ -4,6 +4,7 @@
 //
 //   profilehost [--listen 127.0.0.1:35000] [--browser PATH] [--driver PATH] [--data-dir DIR] [--headful]
 //               [--token TOKEN] [--profiles ID,ID,...] [--fault NAME]... [--fault-after SECONDS]
+//               [--fault-starts N]
 //
 // --fault makes it misbehave on purpose, for tests of the tool's failure handling (see kFaultHelp).
 //
@@ -59,6 +60,7 @@ struct Config {
     std::vector<std::string> profiles = {"demo-1", "demo-2"};
     std::set<std::string> faults;
     int faultAfterSeconds = 8;
+    int faultStarts = 1;
 };
 
 constexpr const char* kFaultHelp =
@@ -73,17 +75,19 @@ constexpr const char* kFaultHelp =
     "  driver-killed    ... names the real driver, killed (SIGKILL) --fault-after seconds after it starts\n"
     "  browser-killed   the profile's browser is killed (SIGKILL) --fault-after seconds after its start answer\n"
     "  no-targets       the start answer gives a DevTools front that forwards /json/version and lists no\n"
-    "                   targets ([] for /json/list)\n";
+    "                   targets ([] for /json/list)\n"
+    "  start-fails-first  each profile's first --fault-starts start requests (1 by default) answer\n"
+    "                   {\"status\":\"ERROR\"} without starting a browser\n";
 
 const std::set<std::string> kFaults = {"refuse",         "garbage",      "slow",          "endless",
                                        "driver-missing", "driver-exits", "driver-silent", "driver-killed",
-                                       "browser-killed", "no-targets"};
+                                       "browser-killed", "no-targets",    "start-fails-first"};
 
 int usage(const char* why) {
     std::fprintf(stderr,
                  "profilehost: %s\nusage: profilehost [--listen HOST:PORT] [--browser PATH] [--driver PATH] "
                  "[--data-dir DIR] [--headful] [--token TOKEN] [--profiles ID,ID,...] [--fault NAME]... "
-                 "[--fault-after SECONDS]\n%s",
+                 "[--fault-after SECONDS] [--fault-starts N]\n%s",
                  why, kFaultHelp);
     return 2;
 }
@@ -165,6 +169,15 @@ bool parseArgs(int argc, char** argv, Config& config, std::string& error) {
                 return false;
             }
             config.faultAfterSeconds = static_cast<int>(*seconds);
+        } else if (arg == "--fault-starts") {
+            if (!value(text))
+                return false;
+            auto starts = zelvane::platform::parseWholeNumber(text);
+            if (!starts || *starts < 0 || *starts > 1000) {
+                error = "--fault-starts wants a whole number from 0 to 1000, got " + text;
+                return false;
+            }
+            config.faultStarts = static_cast<int>(*starts);
         } else if (arg == "--headful") {
             config.headful = true;
         } else {
@@ -243,11 +256,16 @@ void installRoutes(httplib::Server& server, BrowserPool& pool, const Config& con
     const std::string host = config.host;
     installServiceFaults(server, plan);
 
-    server.Get("/api/v1/profile/start", [&pool, &plan, driverPath](const httplib::Request& req,
+    server.Get("/api/v1/profile/start", [&pool, &plan, driverPath, faultStarts = config.faultStarts](const httplib::Request& req,
                                                                    httplib::Response& res) {
         const std::string id = zelvane::platform::trimBlanks(req.get_param_value("profileId"));
         if (id.empty()) {
             answerJson(res, {{"status", "ERROR"}, {"value", "profileId is missing"}});
+            return;
+        }
+        if (plan.refuseStart(id, faultStarts)) {
+            say("fault start-fails-first: refused a start of profile " + id);
+            answerJson(res, {{"status", "ERROR"}, {"value", "fault start-fails-first"}});
             return;
         }
         auto started = pool.start(id);

@@ -1,0 +1,235 @@
+#include "data/variables.h"
+
+#include "platform/debug_output.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace zelvane::data {
+
+namespace {
+
+using platform::fail;
+using platform::Failure;
+
+// One piece of a content: a literal text, or a variable's name.
+struct Piece {
+    bool variable = false;
+    std::string_view text;
+};
+
+// Calls piece(Piece) for each piece of content in order; an error for a malformed variable.
+template <typename OnPiece> platform::Status scan(std::string_view content, OnPiece&& piece) {
+    std::size_t literal = 0;
+    std::size_t i = 0;
+    while (i < content.size()) {
+        const std::size_t dollar = content.find('$', i);
+        if (dollar == std::string_view::npos)
+            break;
+        const std::string_view rest = content.substr(dollar);
+        if (rest.starts_with("$${")) {
+            piece(Piece{false, content.substr(literal, dollar - literal)});
+            piece(Piece{false, "${"});
+            i = literal = dollar + 3;
+            continue;
+        }
+        if (!rest.starts_with("${")) {
+            i = dollar + 1;
+            continue;
+        }
+        const std::size_t close = content.find('}', dollar + 2);
+        if (close == std::string_view::npos)
+            return fail(Failure::InvalidInput, "\"" + std::string(rest.substr(0, 40)) + "\" has no closing }");
+        const std::string_view name = content.substr(dollar + 2, close - dollar - 2);
+        if (name.empty())
+            return fail(Failure::InvalidInput, "${} names no variable (write $${ for a literal ${)");
+        if (name.find_first_of("${") != std::string_view::npos)
+            return fail(Failure::InvalidInput, "${" + std::string(name.substr(0, 40)) +
+                                                   "} holds a nested ${ (write $${ for a literal ${)");
+        if (name == kEnvPrefix)
+            return fail(Failure::InvalidInput, "${env:} names no environment variable");
+        piece(Piece{false, content.substr(literal, dollar - literal)});
+        piece(Piece{true, name});
+        i = literal = close + 1;
+    }
+    piece(Piece{false, content.substr(literal)});
+    return {};
+}
+
+bool isEnvName(std::string_view name) {
+    return name.starts_with(kEnvPrefix);
+}
+
+} // namespace
+
+Environment processEnvironment() {
+    return [](const std::string& name) -> std::optional<std::string> {
+        if (const char* value = std::getenv(name.c_str()))
+            return std::string(value);
+        return std::nullopt;
+    };
+}
+
+platform::Result<std::vector<std::string>> variablesIn(std::string_view content) {
+    std::vector<std::string> names;
+    auto scanned = scan(content, [&](const Piece& p) {
+        if (p.variable)
+            names.emplace_back(p.text);
+    });
+    if (!scanned)
+        return scanned.error();
+    return names;
+}
+
+platform::Result<std::string> expandVariables(
+    std::string_view content, const std::function<std::optional<std::string>(std::string_view)>& lookup) {
+    std::string out;
+    out.reserve(content.size());
+    std::string missing;
+    auto scanned = scan(content, [&](const Piece& p) {
+        if (!p.variable) {
+            out.append(p.text);
+        } else if (auto value = lookup(p.text)) {
+            out.append(*value);
+        } else if (missing.empty()) {
+            missing = std::string(p.text);
+        }
+    });
+    if (!scanned)
+        return scanned.error();
+    if (!missing.empty())
+        return fail(Failure::NotFound, "${" + missing + "} has no value");
+    return out;
+}
+
+void Masker::add(std::string_view secret) {
+    platform::hideInDebugOutput(secret);
+    if (secret.empty() || std::find(secrets_.begin(), secrets_.end(), secret) != secrets_.end())
+        return;
+    const auto at = std::find_if(secrets_.begin(), secrets_.end(),
+                                 [&](const std::string& s) { return s.size() < secret.size(); });
+    secrets_.insert(at, std::string(secret));
+}
+
+std::string Masker::mask(std::string_view text) const {
+    std::string out(text);
+    for (const auto& secret : secrets_) {
+        std::size_t at = 0;
+        while ((at = out.find(secret, at)) != std::string::npos) {
+            out.replace(at, secret.size(), kMask);
+            at += std::char_traits<char>::length(kMask);
+        }
+    }
+    return out;
+}
+
+ProfileValues::ProfileValues(const DataTable& table, std::optional<std::size_t> row, std::string profileId,
+                             std::string runDate, Environment environment)
+    : table_(table), row_(row), profileId_(std::move(profileId)), runDate_(std::move(runDate)),
+      environment_(std::move(environment)) {
+    if (row_)
+        for (std::size_t c = 0; c < table_.columns().size(); ++c)
+            if (isSecretColumn(table_.columns()[c]))
+                if (const auto value = table_.cell(*row_, c))
+                    masker_.add(*value);
+}
+
+std::optional<std::string> ProfileValues::value(std::string_view name) const {
+    if (isEnvName(name))
+        return environment_(std::string(name.substr(std::char_traits<char>::length(kEnvPrefix))));
+    if (name == kProfileIdVariable)
+        return profileId_;
+    if (name == kRunDateVariable)
+        return runDate_;
+    if (!row_)
+        return std::nullopt;
+    if (const auto cell = table_.cell(*row_, name))
+        return std::string(*cell);
+    return std::nullopt;
+}
+
+platform::Result<std::string> ProfileValues::expand(std::string_view content) {
+    return expandVariables(content, [this](std::string_view name) {
+        auto found = value(name);
+        if (found && isEnvName(name))
+            masker_.add(*found);
+        return found;
+    });
+}
+
+std::vector<std::pair<std::string, std::string>> maskedRow(const DataTable& table, std::size_t row) {
+    std::vector<std::pair<std::string, std::string>> cells;
+    for (std::size_t c = 0; c < table.columns().size(); ++c)
+        if (const auto value = table.cell(row, c))
+            cells.emplace_back(table.columns()[c], isSecretColumn(table.columns()[c]) ? kMask : std::string(*value));
+    return cells;
+}
+
+std::string checkVariables(const std::vector<std::string>& stepContents, const DataTable& table,
+                           const std::vector<std::size_t>& rows, const Environment& environment) {
+    for (std::size_t step = 0; step < stepContents.size(); ++step) {
+        const std::string stepName = "step " + std::to_string(step + 1);
+        auto names = variablesIn(stepContents[step]);
+        if (!names)
+            return stepName + ": " + names.error().message;
+        for (const auto& name : *names) {
+            if (name == kProfileIdVariable || name == kRunDateVariable)
+                continue;
+            if (isEnvName(name)) {
+                if (!environment(name.substr(std::char_traits<char>::length(kEnvPrefix))))
+                    return stepName + " uses ${" + name + "}, which is not set in the environment";
+                continue;
+            }
+            if (!table.column(name))
+                return stepName + " uses ${" + name + "}, which is no column of the data table" +
+                       (rows.empty() ? std::string() : " (" + table.rowName(rows.front()) + " has no such value)");
+            for (const std::size_t row : rows)
+                if (!table.cell(row, name))
+                    return stepName + " uses ${" + name + "}, which " + table.rowName(row) + " does not have";
+        }
+    }
+    return {};
+}
+
+platform::Result<std::string> prepareDataRun(const DataTable& table, const std::vector<std::string>& stepContents,
+                                             ProfileSource source, const std::string& typedList,
+                                             const Environment& environment) {
+    std::vector<std::size_t> rows;
+    std::string list;
+    if (source == ProfileSource::Typed) {
+        list = typedList;
+        std::vector<bool> used(table.rowCount(), false);
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = std::min(typedList.find(';', start), typedList.size());
+            std::string id = typedList.substr(start, end - start);
+            id.erase(0, id.find_first_not_of(" \t"));
+            id.erase(id.find_last_not_of(" \t") + 1);
+            if (!id.empty())
+                if (const auto row = table.rowFor(id); row && !used[*row]) {
+                    used[*row] = true;
+                    rows.push_back(*row);
+                }
+            if (end >= typedList.size())
+                break;
+            start = end + 1;
+        }
+    } else {
+        for (std::size_t row = 0; row < table.rowCount(); ++row)
+            rows.push_back(row);
+    }
+    if (source == ProfileSource::Table) {
+        for (const auto& id : table.profileIds()) {
+            if (id.find(';') != std::string::npos)
+                return fail(Failure::InvalidInput, "profile ID \"" + id + "\" in the data table holds a \";\"");
+            list += (list.empty() ? "" : ";") + id;
+        }
+        if (list.empty())
+            return fail(Failure::InvalidInput, "the data table binds no profile (no row has a profile_id)");
+    }
+    if (std::string why = checkVariables(stepContents, table, rows, environment); !why.empty())
+        return fail(Failure::InvalidInput, why);
+    return list;
+}
+
+} // namespace zelvane::data
