@@ -50,6 +50,10 @@ enum class StringId {
     ReasonDevToolsFailedBecause, // %1 the connection's error
     ReasonNavigationNotSent,
     ReasonNavigationFailed, // %1 why
+    ReasonStartRequestFailedAt,    // %1 the address, %2 the transport's error
+    ReasonProfileNotStartedSaying, // %1 the status, %2 the service's text
+    ReasonListRequestFailed,       // %1 the address, %2 the transport's error
+    ReasonListAnswerUnreadable,    // %1 what the answer says
 
     // The HTML report.
     HtmlLanguageTag, // the page's lang attribute
