@@ -422,12 +422,20 @@
             <translation>从文件 %1 导入：%2</translation>
         </message>
         <message>
-            <source>Import from file %1: %2 rows, %3 steps left out</source>
-            <translation>从文件 %1 导入：%2 行，%3 个步骤未导入</translation>
+            <source>Import from file %1: %2 rows; %3 steps left out, %4 changed, %5 notes</source>
+            <translation>从文件 %1 导入：%2 行；%3 个步骤未导入，%4 个有改动，%5 条说明</translation>
         </message>
         <message>
             <source>left out: %1</source>
             <translation>未导入：%1</translation>
+        </message>
+        <message>
+            <source>changed: %1</source>
+            <translation>有改动：%1</translation>
+        </message>
+        <message>
+            <source>note: %1</source>
+            <translation>说明：%1</translation>
         </message>
     </context>
     <context>

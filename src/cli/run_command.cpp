@@ -159,7 +159,7 @@ public:
         std::fflush(stdout);
     }
     void profileFinished(const runner::ProfileResult& result) override { results_.profileFinished(result); }
-    void profileListFailed() override { results_.profileListFailed(); }
+    void profileListFailed(const runner::Reason& why) override { results_.profileListFailed(why); }
     void inFlight(const std::vector<runner::InFlightProfile>& profiles) override {
         if (!showInFlight_)
             return;
@@ -190,12 +190,54 @@ private:
     bool statusShown_ = false;
 };
 
-bool writeReport(const std::string& path, const std::string& text) {
+// Writes a report and says where it went, or why it did not.
+bool writeReport(const std::string& path, const std::string& text, const char* kind) {
     const platform::Status written = platform::writeFileAtomically(path, text);
-    if (written)
+    if (written) {
+        std::fprintf(stderr, "zelvanetool-run run: %s report written to %s\n", kind, path.c_str());
         return true;
+    }
     std::fprintf(stderr, "zelvanetool-run run: cannot write report: %s\n", written.message().c_str());
     return false;
+}
+
+// Why the run failed first, in list order: the profile list, else the first failed profile's own
+// reason or its first failed step's; empty when nothing failed. Reasons in language.
+std::string firstFailure(const runner::RunReport& report, script::Language language) {
+    if (report.profileListFailed)
+        return "the profile list could not be read" +
+               (report.profileListError.empty() ? std::string() : ": " + report.profileListError.text(language));
+    for (const runner::ProfileResult& profile : report.profiles) {
+        if (!runner::profileFailed(profile))
+            continue;
+        std::string why = profile.error.text(language);
+        for (const runner::StepResult& step : profile.steps) {
+            if (!why.empty())
+                break;
+            if (runner::stepFailed(step))
+                why = "step " + std::to_string(step.index + 1) + " " + runner::stepOutcomeName(step.outcome) +
+                      (step.error.empty() ? std::string() : ": " + step.error.text(language));
+        }
+        if (!profile.started)
+            why = why.empty() ? "not started" : "not started: " + why;
+        return profile.profileId + ": " + why;
+    }
+    return {};
+}
+
+// The one line that closes a run on standard error: the profiles by outcome and the first failure.
+void printSummary(const runner::RunReport& report, script::Language language) {
+    const runner::RunTotals totals = runner::runTotals(report.profiles);
+    std::string line = "zelvanetool-run run: " + std::to_string(totals.profiles) +
+                       (totals.profiles == 1 ? " profile: " : " profiles: ") +
+                       std::to_string(totals.ok) + " ok, " + std::to_string(totals.failed) + " failed, " +
+                       std::to_string(totals.notStarted) + " not started";
+    if (report.interrupted)
+        line += "; interrupted";
+    if (const std::string first = firstFailure(report, language); !first.empty())
+        line += "; first failure: " + first;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 } // namespace
@@ -296,14 +338,18 @@ int runCommand(int argc, char** argv) {
         report.wallMilliseconds = -1;
     }
 
+    // A run with no profile and a list that was read is summed up by "no profile to run" below.
+    if (!report.profiles.empty() || report.profileListFailed)
+        printSummary(report, language);
     bool written = true;
     if (options.report)
-        written = writeReport(*options.report, runner::reportJson(report)) && written;
+        written = writeReport(*options.report, runner::reportJson(report), "JSON") && written;
     if (options.junit)
-        written = writeReport(*options.junit, runner::junitXml(report)) && written;
+        written = writeReport(*options.junit, runner::junitXml(report), "JUnit") && written;
     if (options.html)
         written = writeReport(*options.html,
-                              htmlReportFor(report, *options.html, language, runner::kDefaultEmbedTotalLimit)) &&
+                              htmlReportFor(report, *options.html, language, runner::kDefaultEmbedTotalLimit),
+                              "HTML") &&
                   written;
 
     if (report.interrupted)

@@ -2,7 +2,8 @@
 // button does and prints what the action list then holds, as script text or as one line per row.
 // zelvanetool-run script import FILE|- [--format auto|devtools|side] [--test NAME]: reads a DevTools Recorder
 // recording or a Selenium IDE project (or a script file) and prints it as script text, as export does; what
-// was left out goes to standard error, one line a source step, and makes the exit status 1.
+// was left out, changed or is worth a note goes to standard error, one line a source step that starts with
+// its kind, then one line counting them; any of them makes the exit status 1.
 #include "cli/commands.h"
 #include "cli/command_io.h"
 #include "cli/option_table.h"
@@ -66,8 +67,15 @@ int importCommand(const std::string& source, script::ImportFormat format, const 
     if (writeStandardOutput(result.scriptText + '\n', "script") != 0)
         return 2;
     for (const script::ImportWarning& warning : result.warnings)
-        std::fprintf(stderr, "left out: %s\n", warning.text().c_str());
-    return result.warnings.empty() ? 0 : 1;
+        std::fprintf(stderr, "%s: %s\n", std::string(script::warningKindName(warning.category)).c_str(),
+                     warning.text().c_str());
+    if (result.warnings.empty())
+        return 0;
+    // The counts of the lines above, by kind.
+    std::fprintf(stderr, "imported with warnings: %zu left out, %zu changed, %zu notes\n",
+                 result.count(script::WarningKind::LeftOut), result.count(script::WarningKind::Changed),
+                 result.count(script::WarningKind::Note));
+    return 1;
 }
 
 } // namespace

@@ -11,9 +11,16 @@ namespace zelvane::profileservice {
 
 ProfileList ParseProfileList(std::string_view answer) {
     ProfileList result;
-    auto json = platform::readJsonLenient(CutAnswer(answer));
+    const std::string cut = CutAnswer(answer);
+    result.said = cut.empty() ? std::string(answer) : cut;
+    auto json = platform::readJsonLenient(cut);
     if (!json || !json->is_object())
         return result;
+    for (const char* name : {"msg", "message"})
+        if (auto text = detail::memberText(*json, name); text && !text->empty()) {
+            result.said = std::move(*text);
+            break;
+        }
     auto data = json->find("data");
     if (data == json->end() || !data->is_array())
         return result;
@@ -24,8 +31,23 @@ ProfileList ParseProfileList(std::string_view answer) {
         result.ids.push_back(std::move(*sid));
     }
     result.complete = true;
+    result.said.clear();
     return result;
 }
+
+namespace {
+
+// The token as sent or percent-encoded, replaced by "***" wherever text holds it.
+void maskToken(std::string& text, const std::string& token) {
+    for (const std::string& shown : {token, platform::percentEncode(token)}) {
+        if (shown.empty())
+            continue;
+        for (auto at = text.find(shown); at != std::string::npos; at = text.find(shown, at + 3))
+            text.replace(at, shown.size(), "***");
+    }
+}
+
+} // namespace
 
 OnlineApi::OnlineApi(std::string baseUrl, platform::Sleeper& sleeper)
     : baseUrl_(std::move(baseUrl)), sleeper_(sleeper) {
@@ -45,7 +67,9 @@ platform::Result<ProfileList> OnlineApi::ReadProfileList(const std::string& toke
     const auto answer = HttpGetText(ProfileListUrl(token), kOnlineApiAttempts, sleeper_, {}, ProxyUse::FromEnvironment);
     if (!answer)
         return answer.error();
-    return ParseProfileList(*answer);
+    ProfileList list = ParseProfileList(*answer);
+    maskToken(list.said, token);
+    return list;
 }
 
 platform::Result<TokenTestAnswer> OnlineApi::TestToken(const std::string& token) const {
@@ -55,12 +79,7 @@ platform::Result<TokenTestAnswer> OnlineApi::TestToken(const std::string& token)
     std::string cut = CutAnswer(*answer);
     const bool hasData = cut.find("\"data\"") != std::string::npos;
     // The answer is shown in the log: a token the service echoes is masked there, as sent or encoded.
-    for (const std::string& shown : {token, platform::percentEncode(token)}) {
-        if (shown.empty())
-            continue;
-        for (auto at = cut.find(shown); at != std::string::npos; at = cut.find(shown, at + 3))
-            cut.replace(at, shown.size(), "***");
-    }
+    maskToken(cut, token);
     return TokenTestAnswer{hasData ? TokenTestOutcome::Succeeded : TokenTestOutcome::AnswerShown, std::move(cut)};
 }
 

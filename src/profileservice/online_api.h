@@ -22,6 +22,9 @@ struct ProfileList {
     // true when the answer was read to its end: a JSON object whose "data" is an array in which every
     // element has "sid". False: ids holds what was read before reading stopped.
     bool complete = false;
+    // When not complete: what the answer says, its "msg" or "message" text when it is a JSON object that
+    // has one, otherwise the answer itself (cut); a token the service echoes is masked as "***".
+    std::string said;
 };
 
 // Reads a profile list answer (cut first). The IDs of "data"'s elements up to the first one without

@@ -314,7 +314,10 @@ std::string htmlReport(const RunReport& report, const HtmlReportOptions& options
             count("count-steps-failed", t(StringId::HtmlStepsFailed), totals.stepsFailedOrNotFound()) +
             count("count-steps-skipped", t(StringId::HtmlStepsSkipped), totals.stepsSkipped) + "</div>\n";
     if (report.profileListFailed)
-        html += "<div class=\"banner\" id=\"list-failed\">" + t(StringId::HtmlListFailed) + "</div>\n";
+        html += "<div class=\"banner\" id=\"list-failed\">" + t(StringId::HtmlListFailed) +
+                (report.profileListError.empty() ? std::string()
+                                                 : " " + esc(report.profileListError.text(options.language))) +
+                "</div>\n";
     if (report.interrupted)
         html += "<div class=\"banner\" id=\"interrupted\">" + t(StringId::HtmlInterrupted) + "</div>\n";
     html += "<div class=\"filter\"><label><input type=\"checkbox\" id=\"only-failures\"> " +

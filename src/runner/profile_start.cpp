@@ -13,8 +13,11 @@ ProfileStart read(std::string cutAnswer, const profileservice::StartAnswer& answ
     if (!answer.json) {
         start.failure = Reason(ReasonId::StartAnswerNotJson);
     } else if (!answer.ok) {
-        start.failure = answer.hasStatus ? Reason(ReasonId::ProfileNotStarted, {answer.status})
-                                         : Reason(ReasonId::StartAnswerNoStatus);
+        // The service's own words, when its answer gives any, say why.
+        const std::string said = answer.hasValue ? reasonDetail(answer.value) : std::string();
+        start.failure = !answer.hasStatus ? Reason(ReasonId::StartAnswerNoStatus)
+                        : said.empty()    ? Reason(ReasonId::ProfileNotStarted, {answer.status})
+                                          : Reason(ReasonId::ProfileNotStartedSaying, {answer.status, said});
     } else {
         start.started = true;
         if (!answer.hasValue)
@@ -37,7 +40,9 @@ ProfileStart StartProfile(const std::string& host, std::uint16_t port, const std
     auto reply = profileservice::RequestProfileStart(host, port, profileId, sleeper);
     if (!reply) {
         ProfileStart start;
-        start.failure = Reason(ReasonId::StartRequestFailed);
+        // The address tried and the transport's own error: refused, timed out, not resolved, an HTTP status.
+        start.failure = Reason(ReasonId::StartRequestFailedAt,
+                               {host + ":" + std::to_string(port), reasonDetail(reply.message())});
         return start;
     }
     return read(std::move(reply->answer), reply->parsed);

@@ -1,5 +1,7 @@
 #include "runner/reason.h"
 
+#include "platform/utf8.h"
+
 #include <array>
 #include <optional>
 #include <utility>
@@ -9,7 +11,7 @@ namespace zelvane::runner {
 namespace {
 
 // The text of each typed reason, by ReasonId (None and Text have none).
-constexpr std::array<std::pair<ReasonId, StringId>, 24> kTexts{{
+constexpr std::array<std::pair<ReasonId, StringId>, 28> kTexts{{
     {ReasonId::StoppedBeforeProfile, StringId::ReasonStoppedBeforeProfile},
     {ReasonId::StoppedDuringProfile, StringId::ReasonStoppedDuringProfile},
     {ReasonId::StartRequestFailed, StringId::ReasonStartRequestFailed},
@@ -34,13 +36,17 @@ constexpr std::array<std::pair<ReasonId, StringId>, 24> kTexts{{
     {ReasonId::NavigationNotSent, StringId::ReasonNavigationNotSent},
     {ReasonId::NavigationFailed, StringId::ReasonNavigationFailed},
     {ReasonId::NoDataRow, StringId::ReasonNoDataRow},
+    {ReasonId::StartRequestFailedAt, StringId::ReasonStartRequestFailedAt},
+    {ReasonId::ProfileNotStartedSaying, StringId::ReasonProfileNotStartedSaying},
+    {ReasonId::ListRequestFailed, StringId::ReasonListRequestFailed},
+    {ReasonId::ListAnswerUnreadable, StringId::ReasonListAnswerUnreadable},
 }};
 
 constexpr bool inIdOrder() {
     for (std::size_t i = 0; i < kTexts.size(); ++i)
         if (static_cast<std::size_t>(kTexts[i].first) != i + 2)
             return false;
-    return static_cast<std::size_t>(ReasonId::NoDataRow) + 1 == kTexts.size() + 2;
+    return static_cast<std::size_t>(ReasonId::ListAnswerUnreadable) + 1 == kTexts.size() + 2;
 }
 static_assert(inIdOrder(), "every typed reason has its text, in ReasonId order");
 
@@ -63,9 +69,16 @@ std::vector<std::string_view> literals(std::string_view pattern) {
     return parts;
 }
 
-// The details of text when it has the pattern's form. With two placeholders the literal between them is
-// taken at its last occurrence (a folder may hold ": ", the system's message does not).
-std::optional<std::vector<std::string>> match(std::string_view pattern, std::string_view text) {
+// Where the first detail of a two-detail reason ends, in the stored text: at the last occurrence of the
+// literal between them (a folder may hold ": ", the system's message does not), or at the first where
+// the second detail is a text from elsewhere, which may hold anything (an address or a status does not).
+bool secondDetailIsFree(ReasonId id) {
+    return id == ReasonId::StartRequestFailedAt || id == ReasonId::ProfileNotStartedSaying ||
+           id == ReasonId::ListRequestFailed;
+}
+
+// The details of text when it has the pattern's form.
+std::optional<std::vector<std::string>> match(std::string_view pattern, std::string_view text, bool splitAtFirst) {
     const auto parts = literals(pattern);
     const std::string_view head = parts.front(), tail = parts.back();
     if (parts.size() == 1)
@@ -77,7 +90,7 @@ std::optional<std::vector<std::string>> match(std::string_view pattern, std::str
         return std::vector<std::string>{std::string(middle)};
     if (parts.size() != 3)
         return std::nullopt;
-    const std::size_t at = middle.rfind(parts[1]);
+    const std::size_t at = splitAtFirst ? middle.find(parts[1]) : middle.rfind(parts[1]);
     if (at == std::string_view::npos)
         return std::nullopt;
     return std::vector<std::string>{std::string(middle.substr(0, at)), std::string(middle.substr(at + parts[1].size()))};
@@ -97,13 +110,42 @@ Reason Reason::verbatim(std::string_view text) {
 Reason Reason::fromText(std::string_view text) {
     if (text.empty())
         return {};
+    // The form with the most placeholders wins: "status %1: %2" over "status %1", which takes it too.
+    std::optional<Reason> best;
     for (const auto& [id, string] : kTexts)
-        if (auto details = match(StringTable::lookup(string, Language::English), text)) {
-            Reason reason(id);
-            reason.details_ = std::move(*details);
-            return reason;
+        if (auto details = match(StringTable::lookup(string, Language::English), text, secondDetailIsFree(id))) {
+            if (best && best->details_.size() >= details->size())
+                continue;
+            best = Reason(id);
+            best->details_ = std::move(*details);
         }
-    return verbatim(text);
+    return best ? std::move(*best) : verbatim(text);
+}
+
+std::string reasonDetail(std::string_view text) {
+    std::string line;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::uint32_t c = platform::decodeUtf8(text, i);
+        std::string piece;
+        if (c == '\r' || c == '\n' || c == '\t')
+            piece = " ";
+        else if (c < 0x20 || c == 0x7f)
+            continue;
+        else
+            platform::appendUtf8(piece, c);
+        if (piece == " " && (line.empty() || line.back() == ' '))
+            continue;
+        if (line.size() + piece.size() > kReasonDetailLimit - 3) {
+            while (!line.empty() && line.back() == ' ')
+                line.pop_back();
+            return line + "...";
+        }
+        line += piece;
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
 }
 
 std::string Reason::text(Language language) const {

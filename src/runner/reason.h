@@ -8,6 +8,7 @@
 
 #include "runner/string_table.h"
 
+#include <cstddef>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -43,7 +44,16 @@ enum class ReasonId {
     NavigationNotSent,
     NavigationFailed, // why
     NoDataRow,        // the data table has no row for the profile and no defaults row
+    StartRequestFailedAt,    // the address tried, the transport's error (refused, timed out, an HTTP status)
+    ProfileNotStartedSaying, // the status, the service's own "value" text
+    ListRequestFailed,       // the address tried, the transport's error
+    ListAnswerUnreadable,    // what the answer says (its message, or its beginning)
 };
+
+// A detail from elsewhere (a service's message, a library's error) as a reason carries it: on one line,
+// at most kReasonDetailLimit bytes (cut at a character boundary, "..." marking the cut).
+inline constexpr std::size_t kReasonDetailLimit = 200;
+std::string reasonDetail(std::string_view text);
 
 class Reason {
 public:

@@ -44,6 +44,8 @@ std::optional<RunReport> reportFromJson(const std::string& text) {
         RunReport report;
         report.profileListFailed = json.at("profileListFailed").get<bool>();
         report.interrupted = json.at("interrupted").get<bool>();
+        if (const auto why = json.find("profileListError"); why != json.end())
+            report.profileListError = Reason::fromText(why->get<std::string>());
         if (const auto run = json.find("run"); run != json.end()) {
             report.scriptName = run->at("script").get<std::string>();
             report.startedAt = run->at("startedAt").get<std::string>();
@@ -78,6 +80,8 @@ RunReport mergeReports(const std::vector<RunReport>& reports) {
     RunReport merged;
     for (const auto& report : reports) {
         merged.profileListFailed = merged.profileListFailed || report.profileListFailed;
+        if (merged.profileListError.empty())
+            merged.profileListError = report.profileListError;
         merged.interrupted = merged.interrupted || report.interrupted;
         for (const auto& profile : report.profiles) {
             merged.profiles.push_back(profile);

@@ -56,9 +56,10 @@ std::size_t RunCollector::profileFinished(const ProfileResult& result) {
     return place;
 }
 
-void RunCollector::profileListFailed() {
+void RunCollector::profileListFailed(const Reason& why) {
     std::lock_guard lock(mutex_);
     report_.profileListFailed = true;
+    report_.profileListError = why;
 }
 
 std::size_t RunCollector::size() const {

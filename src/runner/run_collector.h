@@ -30,7 +30,7 @@ public:
     // The result calls of RunObserver. A profile takes its place by list position, after those with the
     // same or a lower one: several profiles at once end out of order. Returns the place it took.
     std::size_t profileFinished(const ProfileResult& result);
-    void profileListFailed();
+    void profileListFailed(const Reason& why = {});
 
     // The place a profile with this list position would take now.
     std::size_t placeFor(std::size_t listIndex) const;

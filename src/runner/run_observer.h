@@ -68,8 +68,8 @@ public:
     virtual void profileFinished(const ProfileResult& /*result*/) {}
     virtual void stepStarted(std::size_t /*index*/, std::size_t /*count*/, script::ActionType /*type*/) {}
     virtual void stepFinished(const StepResult& /*result*/) {}
-    // The online profile list could not be read (request failed or answer unreadable).
-    virtual void profileListFailed() {}
+    // The online profile list could not be read (request failed or answer unreadable), and why.
+    virtual void profileListFailed(const Reason& /*why*/) {}
     // Only with several profiles in flight: the profiles in flight, in the order they started, whenever
     // that changes.
     virtual void inFlight(const std::vector<InFlightProfile>& /*profiles*/) {}

@@ -175,6 +175,9 @@ std::string reportJson(const RunReport& report) {
                                   {"notFound", totals.stepsNotFound},
                                   {"failed", totals.stepsFailed},
                                   {"skipped", totals.stepsSkipped}}}};
+    // Why the list failed: only in a report whose list failed, so every other report is as it always was.
+    if (report.profileListFailed && !report.profileListError.empty())
+        document["profileListError"] = report.profileListError.english();
     if (!report.startedAt.empty())
         document["run"] = Json{{"script", report.scriptName},
                                {"startedAt", report.startedAt},
@@ -228,8 +231,13 @@ std::string junitXml(const RunReport& report) {
     const RunTotals totals = runTotals(report.profiles);
     std::string cases;
     if (report.profileListFailed) {
+        std::string message = "the online profile list could not be read";
+        if (!report.profileListError.empty())
+            message += ": " + report.profileListError.english();
         cases += "  <testcase classname=\"zelvanetool-run\" name=\"online profile list\" time=\"0.000\">\n"
-                 "    <failure message=\"the online profile list could not be read\"/>\n"
+                 "    <failure message=\"" +
+                 xmlEscape(message) +
+                 "\"/>\n"
                  "  </testcase>\n";
     }
     for (const auto& profile : report.profiles) {

@@ -14,6 +14,7 @@ namespace zelvane::runner {
 struct RunReport {
     std::vector<ProfileResult> profiles;
     bool profileListFailed = false;
+    Reason profileListError; // why, when profileListFailed (a report read back may have none)
     bool interrupted = false;
     // What the run was, for the HTML report's summary; written to the JSON report only when startedAt is
     // set (a host sets it when it writes an HTML report), so a JSON report is otherwise as it always was.

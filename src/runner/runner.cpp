@@ -110,8 +110,12 @@ void TBxZelrunThread::Execute() {
         log(timeStampedLine(strings_.lookup(StringId::IDS_6)));
         profileservice::OnlineApi api(settings_.apiBaseUrl, sleeper_);
         auto list = api.ReadProfileList(settings_.FAPiToken);
-        if (!list || !list->complete)
-            observer_.profileListFailed();
+        if (!list)
+            observer_.profileListFailed(Reason(ReasonId::ListRequestFailed,
+                                               {api.baseUrl() + "/v1/profile/list", reasonDetail(list.message())}));
+        else if (!list->complete)
+            observer_.profileListFailed(Reason(ReasonId::ListAnswerUnreadable,
+                                               {list->said.empty() ? "(empty)" : reasonDetail(list->said)}));
         if (list)
             entries = std::move(list->ids);
     } else {

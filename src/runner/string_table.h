@@ -53,6 +53,10 @@ enum class StringId {
     ReasonNoDataRow,
     // A profile that did not start is tried again (a run with retries).
     LogRetryAttempt, // %1 the attempt, %2 the attempts there may be, %3 the profile ID
+    ReasonStartRequestFailedAt,    // %1 the address, %2 the transport's error
+    ReasonProfileNotStartedSaying, // %1 the status, %2 the service's text
+    ReasonListRequestFailed,       // %1 the address, %2 the transport's error
+    ReasonListAnswerUnreadable,    // %1 what the answer says
 
     // The HTML report.
     HtmlLanguageTag, // the page's lang attribute

@@ -91,6 +91,39 @@ std::string ImportWarning::text(Language language) const {
     return Notice{NoticeId::StepWarning, {std::to_string(index), kind, reasonText}}.text(language);
 }
 
+std::string_view warningKindName(WarningKind kind) {
+    switch (kind) {
+    case WarningKind::LeftOut:
+        return "left out";
+    case WarningKind::Changed:
+        return "changed";
+    case WarningKind::Note:
+        break;
+    }
+    return "note";
+}
+
+WarningKind kindOfImported(const std::vector<Notice>& reasons) {
+    // The reasons that say a kept step's rows do something else than the step did.
+    static constexpr NoticeId kDifferences[] = {
+        NoticeId::ReplayedAsSingleClick, NoticeId::TextSelectorOwnText, NoticeId::KeysTypedAsWritten,
+        NoticeId::ClickOffsetNotKept,    NoticeId::WaitsForPresenceOnly, NoticeId::PresentNotVisible,
+        NoticeId::NoMobileEmulation,     NoticeId::ResultNotStored,
+    };
+    for (const Notice& reason : reasons)
+        for (NoticeId id : kDifferences)
+            if (reason.id == id)
+                return WarningKind::Changed;
+    return WarningKind::Note;
+}
+
+size_t ImportResult::count(WarningKind kind) const {
+    size_t n = 0;
+    for (const ImportWarning& warning : warnings)
+        n += warning.category == kind ? 1 : 0;
+    return n;
+}
+
 std::string ImportResult::errorText(Language language) const {
     return failure ? failure->text(language) : error;
 }

@@ -29,11 +29,24 @@ std::string_view importFormatName(ImportFormat format);
 // none fits.
 ImportFormat detectImportFormat(std::string_view text);
 
+// What an import warning says about its source step: left out (it gave no row), changed (it gave rows
+// that do not do quite what it did), or a note (its rows do what it did; something else is worth knowing).
+enum class WarningKind { LeftOut, Changed, Note };
+
+// "left out", "changed", "note": how a warning line starts in English.
+std::string_view warningKindName(WarningKind kind);
+
+// The kind of a warning on a step that gave rows, from its reasons: changed when one of them says the
+// rows differ from the step, otherwise a note.
+WarningKind kindOfImported(const std::vector<Notice>& reasons);
+
 struct ImportWarning {
     size_t index = 0; // the source step's number, from 1 (for .side: within the chosen test)
     std::string kind; // the step type or command name as the source names it
     std::string why;  // the reasons in English, as text() shows them
     std::vector<Notice> reasons; // why, one notice a reason
+    WarningKind category = WarningKind::LeftOut;
+    size_t rows = 0; // the rows the step gave (none when left out)
 
     std::string text() const;                  // "step 3 (hover): ..."
     std::string text(Language language) const; // the same line in language
@@ -49,6 +62,7 @@ struct ImportResult {
     std::string scriptText; // the imported steps as script text, as the action list's Export writes it
 
     std::string errorText(Language language) const; // error in language; empty when there is none
+    size_t count(WarningKind kind) const;             // the warnings of that kind
 };
 
 // Reads text as `format` (Auto: detected). testName picks a Selenium IDE test by name (empty: the first);

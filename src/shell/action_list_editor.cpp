@@ -123,12 +123,26 @@ void ActionListEditor::importFromFile(const std::string& path) {
         return;
     }
     const std::size_t added = model_.importScript(result.scriptText, hooks_.language());
-    hooks_.log(str(tr("Import from file %1: %2 rows, %3 steps left out")
+    hooks_.log(str(tr("Import from file %1: %2 rows; %3 steps left out, %4 changed, %5 notes")
                        .arg(file)
                        .arg(static_cast<qulonglong>(added))
-                       .arg(static_cast<qulonglong>(result.warnings.size()))));
-    for (const script::ImportWarning& warning : result.warnings)
-        hooks_.log(str(tr("left out: %1").arg(qs(warning.text(hooks_.language())))));
+                       .arg(static_cast<qulonglong>(result.count(script::WarningKind::LeftOut)))
+                       .arg(static_cast<qulonglong>(result.count(script::WarningKind::Changed)))
+                       .arg(static_cast<qulonglong>(result.count(script::WarningKind::Note)))));
+    for (const script::ImportWarning& warning : result.warnings) {
+        const QString line = qs(warning.text(hooks_.language()));
+        switch (warning.category) {
+        case script::WarningKind::LeftOut:
+            hooks_.log(str(tr("left out: %1").arg(line)));
+            break;
+        case script::WarningKind::Changed:
+            hooks_.log(str(tr("changed: %1").arg(line)));
+            break;
+        case script::WarningKind::Note:
+            hooks_.log(str(tr("note: %1").arg(line)));
+            break;
+        }
+    }
 }
 
 } // namespace zelvane::shell

@@ -154,8 +154,8 @@ void ResultsModel::add(const runner::ProfileResult& result) {
     endInsertRows();
 }
 
-void ResultsModel::setProfileListFailed() {
-    run_.profileListFailed();
+void ResultsModel::setProfileListFailed(const runner::Reason& why) {
+    run_.profileListFailed(why);
 }
 
 QString ResultsModel::failedIds() const {

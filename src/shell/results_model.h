@@ -43,7 +43,7 @@ public:
     void load(const runner::RunReport& report);
     // A profile's result, placed by its position in the run's list.
     void add(const runner::ProfileResult& result);
-    void setProfileListFailed();
+    void setProfileListFailed(const runner::Reason& why = {});
 
     const runner::RunCollector& run() const { return run_; }
     runner::RunReport report() const { return run_.report(); }

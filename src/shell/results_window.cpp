@@ -140,8 +140,8 @@ void ResultsWindow::follow(RunController& runs) {
     });
     connect(&runs, &RunController::profileFinished, this,
             [this](const runner::ProfileResult& result) { model_.add(result); });
-    connect(&runs, &RunController::profileListFailed, this, [this] {
-        model_.setProfileListFailed();
+    connect(&runs, &RunController::profileListFailed, this, [this](const runner::Reason& why) {
+        model_.setProfileListFailed(why);
         updateSummary();
     });
     connect(&runs, &RunController::resultsEnded, this, [this](bool stopped) {
@@ -182,8 +182,14 @@ void ResultsWindow::updateSummary() {
                        .arg(totals.failed)
                        .arg(totals.notStarted);
     const bool listFailed = model_.run().read([](const runner::RunReport& report) { return report.profileListFailed; });
+    const runner::Reason listError =
+        model_.run().read([](const runner::RunReport& report) { return report.profileListError; });
     if (listFailed)
-        text += QStringLiteral(" — ") + tr("the profile list could not be read");
+        text += QStringLiteral(" — ") + tr("the profile list could not be read") +
+                (listError.empty() ? QString()
+                                   : QStringLiteral(": ") +
+                                         QString::fromStdString(listError.text(
+                                             language_ ? language_() : script::Language::English)));
     if (running_)
         text += QStringLiteral(" — ") + tr("running");
     else if (stopped_)

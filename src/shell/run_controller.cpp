@@ -36,8 +36,8 @@ public:
     void profileFinished(const runner::ProfileResult& result) override {
         postToMain(controller_, gate_, [c = controller_, id = runId_, result] { c->runProfileFinished(id, result); });
     }
-    void profileListFailed() override {
-        postToMain(controller_, gate_, [c = controller_, id = runId_] { c->runProfileListFailed(id); });
+    void profileListFailed(const runner::Reason& why) override {
+        postToMain(controller_, gate_, [c = controller_, id = runId_, why] { c->runProfileListFailed(id, why); });
     }
 
 private:
@@ -182,9 +182,9 @@ void RunController::runProfileFinished(int runId, const runner::ProfileResult& r
         emit profileFinished(result);
 }
 
-void RunController::runProfileListFailed(int runId) {
+void RunController::runProfileListFailed(int runId, const runner::Reason& why) {
     if (runId == latestRunId_)
-        emit profileListFailed();
+        emit profileListFailed(why);
 }
 
 void RunController::runInFlight(int runId, const std::vector<runner::InFlightProfile>& profiles) {

@@ -65,7 +65,7 @@ signals:
     // pressed while it was current). A stopped run keeps reporting the profiles it skips.
     void resultsStarted();
     void profileFinished(const zelvane::runner::ProfileResult& result);
-    void profileListFailed();
+    void profileListFailed(const zelvane::runner::Reason& why);
     void resultsEnded(bool stopped);
 
 private:
@@ -84,7 +84,7 @@ private:
     void runStepStarted(int runId, std::size_t index, std::size_t count);
     void runInFlight(int runId, const std::vector<runner::InFlightProfile>& profiles);
     void runProfileFinished(int runId, const runner::ProfileResult& result);
-    void runProfileListFailed(int runId);
+    void runProfileListFailed(int runId, const runner::Reason& why);
     void reapFinishedRuns();
     void setRunning(bool running);
 

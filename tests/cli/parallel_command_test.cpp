@@ -89,7 +89,10 @@ TEST_F(ParallelCommandTest, ParallelRunPrintsBlocksAndReportsInListOrder) {
         tool({"run", "--script", scriptFile(), "--profiles", "p1;p2;p3;p4", "--port", std::to_string(localApi.port()),
               "--parallel", "4", "--start-spacing", "0", "--report", report.string()});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, ""); // standard error is no terminal here: no live status
+    // Standard error is no terminal here: no live status, only the closing lines.
+    EXPECT_EQ(o.err, "zelvanetool-run run: 4 profiles: 0 ok, 0 failed, 4 not started; first failure: p1: not started: "
+                     "the profile was not started: status busy p1\nzelvanetool-run run: JSON report written to " +
+                         report.string() + "\n");
     const Lines lines = o.lines();
     ASSERT_EQ(lines.size(), 1u + 4 + 4 * 3 + 1) << o.out;
     std::set<std::string> ids;

@@ -117,7 +117,11 @@ TEST_F(RunCommandTest, RefusedProfilesPrintTheLogAndFailWithReports) {
     Outcome o = run({"--script", scriptFile(), "--profiles", "a<1>; ;b", "--port", portOf(localApi), "--report",
                      report.string(), "--junit", junit.string()});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "");
+    // Standard error closes the run: the summary with the first failure's reason, then each report's place.
+    EXPECT_EQ(o.err, "zelvanetool-run run: 2 profiles: 0 ok, 0 failed, 2 not started; first failure: a<1>: not "
+                     "started: the profile was not started: status busy\n"
+                     "zelvanetool-run run: JSON report written to " +
+                         report.string() + "\nzelvanetool-run run: JUnit report written to " + junit.string() + "\n");
     auto lines = o.lines();
     ASSERT_EQ(lines.size(), 11u) << o.out;
     EXPECT_TRUE(stamped(lines[0], "Start automated test task..."));
@@ -294,7 +298,8 @@ TEST_F(RunCommandTest, ScriptWithAByteOrderMarkRuns) {
         Outcome o = fromStdin ? run({"--script", "-", "--profiles", "x", "--port", portOf(localApi)}, script)
                               : run({"--script", script, "--profiles", "x", "--port", portOf(localApi)});
         EXPECT_EQ(o.status, 1) << o.err;
-        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.err, "zelvanetool-run run: 1 profile: 0 ok, 0 failed, 1 not started; first failure: x: not "
+                         "started: the profile was not started: status busy\n");
         EXPECT_EQ(o.lines().size(), 6u) << o.out;
         EXPECT_EQ(localApi.requests().size(), 1u);
     }
@@ -373,8 +378,16 @@ TEST_F(RunCommandTest, UnreadableOnlineListFailsAndNeverShowsTheToken) {
     }
     for (const std::string& shown : {o.out, o.err, text})
         EXPECT_EQ(shown.find("SECRET-TOKEN-42"), std::string::npos);
-    EXPECT_EQ(o.err, "zelvanetool-run run: no profile to run\n");
+    // The summary names the cause, in the run's language where the words are the program's own.
+    EXPECT_EQ(o.err, "zelvanetool-run run: 0 profiles: 0 ok, 0 failed, 0 not started; first failure: the profile "
+                     "list could not be read: 向 " +
+                         online.baseUrl() +
+                         "/v1/profile/list 发出的配置文件列表请求失败：HTTP status 401\n"
+                         "zelvanetool-run run: JSON report written to " +
+                         report.string() + "\nzelvanetool-run run: no profile to run\n");
     EXPECT_TRUE(nlohmann::json::parse(text)["profileListFailed"].get<bool>());
+    EXPECT_EQ(nlohmann::json::parse(text)["profileListError"],
+              "the profile list request to " + online.baseUrl() + "/v1/profile/list failed: HTTP status 401");
 }
 
 TEST_F(RunCommandTest, TokenFromTheCommandLineThenAFileThenTheEnvironment) {

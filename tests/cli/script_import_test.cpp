@@ -45,7 +45,8 @@ TEST_F(ScriptImportTest, DevToolsRecordingPrintsTheScriptAndWarnsOnStandardError
     EXPECT_EQ(o.out.back(), '\n');
     EXPECT_EQ(o.err, "left out: step 8 (hover): no action moves the mouse\n"
                      "left out: step 13 (click): acts inside a frame given by position; SwitchToFrame needs the "
-                     "frame's id\n");
+                     "frame's id\n"
+                     "imported with warnings: 2 left out, 0 changed, 0 notes\n");
 }
 
 TEST_F(ScriptImportTest, SeleniumProjectTakesTheFirstTestOrTheNamedOne) {
@@ -60,7 +61,8 @@ TEST_F(ScriptImportTest, SeleniumProjectTakesTheFirstTestOrTheNamedOne) {
     EXPECT_EQ(links.out, R"([{"content":"http:\/\/demo.test\/demo\/links","type":0},)"
                          R"({"content":"Long page","type":15},{"content":"","type":7}])"
                          "\n");
-    EXPECT_EQ(links.err, "left out: step 3 (assertTitle): no action for this command\n");
+    EXPECT_EQ(links.err, "left out: step 3 (assertTitle): no action for this command\n"
+                         "imported with warnings: 1 left out, 0 changed, 0 notes\n");
 }
 
 TEST_F(ScriptImportTest, NothingLeftOutExitsZeroAndStandardInputWorks) {

@@ -107,7 +107,9 @@ TEST(ProfileLoop, StartFailingThreeTimesSkipsTheProfileAfterItsTwoLines) {
     EXPECT_EQ(localApi.requests().size(), 4u);
     EXPECT_EQ(run.sleeper.pauses(), (Pauses{50, 50, 50, 1000}));
     ASSERT_EQ(run.observer.profiles.size(), 2u);
-    EXPECT_EQ(run.observer.profiles[0].error, "the profile start request failed");
+    // The address tried and the last attempt's error.
+    EXPECT_EQ(run.observer.profiles[0].error, "the profile start request to 127.0.0.1:" +
+                                                  std::to_string(localApi.port()) + " failed: HTTP status 500");
 }
 
 TEST(ProfileLoop, ListWithoutSeparatorIsOneProfileAndEmptyListIsOneEmptyLine) {

@@ -44,6 +44,13 @@ const Known kKnown[] = {
     {Reason(ReasonId::NavigationNotSent), "the navigation command could not be sent"},
     {Reason(ReasonId::NavigationFailed, {"gone"}), "the navigation failed: gone"},
     {Reason(ReasonId::NoDataRow), "no data row"},
+    {Reason(ReasonId::StartRequestFailedAt, {"127.0.0.1:35001", "Failed to connect: Couldn't connect to server"}),
+     "the profile start request to 127.0.0.1:35001 failed: Failed to connect: Couldn't connect to server"},
+    {Reason(ReasonId::ProfileNotStartedSaying, {"busy", "in use: elsewhere"}),
+     "the profile was not started: status busy: in use: elsewhere"},
+    {Reason(ReasonId::ListRequestFailed, {"https://api.example/v1/profile/list", "HTTP status 503"}),
+     "the profile list request to https://api.example/v1/profile/list failed: HTTP status 503"},
+    {Reason(ReasonId::ListAnswerUnreadable, {"invalid token"}), "the profile list answer could not be read: invalid token"},
 };
 
 // Whether text holds a character of the CJK Unified Ideographs block (U+4E00 to U+9FFF).
@@ -71,7 +78,7 @@ TEST(Reason, EveryTypedReasonIsItsStoredTextBothWaysAndHasAChineseTextOfItsOwn) 
         for (const auto& detail : known.reason.details())
             EXPECT_NE(chinese.find(detail), std::string::npos) << chinese;
     }
-    EXPECT_EQ(seen.size(), static_cast<std::size_t>(ReasonId::NoDataRow) - 1); // all but None and Text
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(ReasonId::ListAnswerUnreadable) - 1); // all but None and Text
     EXPECT_EQ(Reason(ReasonId::ProfileNotStarted, {"busy"}).text(Language::SimplifiedChinese),
               "配置文件未启动：状态为 busy");
 }
@@ -98,6 +105,29 @@ TEST(Reason, TextsFromElsewhereStayAsWrittenInEveryLanguage) {
     EXPECT_EQ(Reason(ReasonId::NotWholeNumber, {"%2"}).text(Language::SimplifiedChinese), "“%2”不是有效的整数");
 }
 
+TEST(Reason, DetailsFromElsewhereAreOneLineCutAtACharacter) {
+    const std::string han = "\xE4\xB8\xAD"; // one character, three bytes
+    std::string longText;
+    for (int i = 0; i < 100; ++i)
+        longText += han;
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"refused", "refused"},
+        {"a\r\nb\tc  d\n", "a b c d"},
+        {"bell\x07 and nul", "bell and nul"},
+        {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
+        {std::string(300, 'x'), std::string(kReasonDetailLimit - 3, 'x') + "..."},
+        {longText, longText.substr(0, 65 * 3) + "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        const std::string detail = reasonDetail(c.in);
+        EXPECT_EQ(detail, c.out);
+        EXPECT_LE(detail.size(), kReasonDetailLimit);
+    }
+}
+
 TEST(ProfileStartAnswer, IsReadInOneOrderForTheRunAndTheRecording) {
     struct Case {
         const char* answer;
@@ -107,7 +137,11 @@ TEST(ProfileStartAnswer, IsReadInOneOrderForTheRunAndTheRecording) {
     } cases[] = {
         {R"({"status":"OK","value":"http://127.0.0.1:9222"})", true, {}, "http://127.0.0.1:9222"},
         {R"({"status":"OK"})", true, Reason(ReasonId::StartAnswerNoValue), ""},
-        {R"({"status":"ok","value":"http://h:1"})", false, Reason(ReasonId::ProfileNotStarted, {"ok"}), ""},
+        {R"({"status":"ok","value":"http://h:1"})", false, Reason(ReasonId::ProfileNotStartedSaying, {"ok", "http://h:1"}),
+         ""},
+        {R"({"status":"busy","value":"the profile is open\non another machine"})", false,
+         Reason(ReasonId::ProfileNotStartedSaying, {"busy", "the profile is open on another machine"}), ""},
+        {R"({"status":"busy","value":""})", false, Reason(ReasonId::ProfileNotStarted, {"busy"}), ""},
         {R"({"status":7})", false, Reason(ReasonId::ProfileNotStarted, {"7"}), ""},
         {R"({"value":"http://h:1"})", false, Reason(ReasonId::StartAnswerNoStatus), ""},
         {"not json", false, Reason(ReasonId::StartAnswerNotJson), ""},

@@ -28,7 +28,10 @@ public:
         stepStarts.push_back(std::to_string(index) + "/" + std::to_string(count) + " " + std::to_string(script::codeOf(type)));
     }
     void stepFinished(const runner::StepResult& result) override { steps.push_back(result); }
-    void profileListFailed() override { ++listFailures; }
+    void profileListFailed(const runner::Reason& why) override {
+        ++listFailures;
+        listFailure = why;
+    }
 
     std::vector<std::string> lines;
     std::vector<std::string> started;
@@ -37,6 +40,7 @@ public:
     std::vector<runner::StepResult> steps;
     int finishedCalls = 0;
     int listFailures = 0;
+    runner::Reason listFailure; // the last one
     std::function<void(const std::string&)> onLine;
 };
 

@@ -1,4 +1,5 @@
 #include "runner/run_report.h"
+#include "runner/report_merge.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -105,6 +106,18 @@ TEST(RunReport, JunitNamesTheFailedStepsEscaped) {
     RunReport listFailed;
     listFailed.profileListFailed = true;
     EXPECT_NE(junitXml(listFailed).find("name=\"online profile list\""), std::string::npos);
+    EXPECT_EQ(reportJson(listFailed).find("profileListError"), std::string::npos);
+
+    // Why the list failed: in the JUnit message and the JSON report, and read back from it.
+    listFailed.profileListError = Reason(ReasonId::ListAnswerUnreadable, {"invalid <token>"});
+    EXPECT_NE(junitXml(listFailed).find("<failure message=\"the online profile list could not be read: the profile "
+                                        "list answer could not be read: invalid &lt;token&gt;\"/>"),
+              std::string::npos)
+        << junitXml(listFailed);
+    const auto back = reportFromJson(reportJson(listFailed));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->profileListError, listFailed.profileListError);
+    EXPECT_EQ(mergeReports({RunReport{}, *back}).profileListError, listFailed.profileListError);
 }
 
 TEST(RunReport, XmlEscape) {

@@ -154,10 +154,15 @@ public:
     bool leftOut() const { return left_; }
 
     ~StepSink() {
+        const size_t rows = steps_.size();
         for (Step& step : steps_)
             result_.steps.push_back(std::move(step));
-        if (!why_.empty())
-            result_.warnings.push_back({index_, kind_, joinNotices(why_, Language::English), std::move(why_)});
+        if (why_.empty())
+            return;
+        // Left out is said only of a step that gave no row.
+        const WarningKind category = rows == 0 ? WarningKind::LeftOut : kindOfImported(why_);
+        std::string english = joinNotices(why_, Language::English);
+        result_.warnings.push_back({index_, kind_, std::move(english), std::move(why_), category, rows});
     }
 
 private:
