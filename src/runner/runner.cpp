@@ -56,7 +56,7 @@ public:
         host_.stepStarted(index, count, type);
     }
     void stepFinished(const StepResult& result) override { host_.stepFinished(masked(result)); }
-    void profileListFailed() override { host_.profileListFailed(); }
+    void profileListFailed(const Reason& why) override { host_.profileListFailed(why); }
     void inFlight(const std::vector<InFlightProfile>& profiles) override { host_.inFlight(profiles); }
 
     StepResult masked(StepResult step) const {
