@@ -1,6 +1,6 @@
 #include "cli/commands.h"
 
-#include "platform/curl_global.h"
+#include "platform/http_client.h"
 
 #include <csignal>
 #include <cstdio>
@@ -24,7 +24,7 @@ void usage() {
 
 int main(int argc, char** argv) {
     // Before any thread starts.
-    zelvane::platform::CurlGlobal curl;
+    zelvane::platform::HttpGlobal http;
     // Under a file-size limit a write past it would kill the program; ignored, the write fails with EFBIG
     // and that step, report or log line fails like any other write.
     std::signal(SIGXFSZ, SIG_IGN);
