@@ -1,37 +1,20 @@
 #include "profileservice/fetch.h"
 
 #include "platform/ascii_text.h"
+#include "platform/charset.h"
 #include "platform/debug_output.h"
 #include "platform/http_client.h"
 #include "platform/port_probe.h"
 #include "platform/url_text.h"
 #include "platform/utf8.h"
 
-#include <iconv.h>
-
+#include <optional>
 #include <string_view>
 #include <utility>
 
 namespace zelvane::profileservice {
 
 namespace {
-
-// iconv descriptor holder.
-class IconvHandle {
-public:
-    IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~IconvHandle() {
-        if (valid())
-            iconv_close(cd_);
-    }
-    IconvHandle(const IconvHandle&) = delete;
-    IconvHandle& operator=(const IconvHandle&) = delete;
-    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return cd_; }
-
-private:
-    iconv_t cd_;
-};
 
 enum class Method { Get, Put };
 
@@ -69,7 +52,7 @@ std::string declaredCharset(std::string_view contentType) {
     return value;
 }
 
-// The body as UTF-8: converted from a declared charset other than UTF-8 when iconv knows it and the
+// The body as UTF-8: converted from a declared charset other than UTF-8 when the system knows it and the
 // bytes are valid in it; kept as they came otherwise. Without a charset, or as declared UTF-8, ill-formed
 // sequences become U+FFFD, so one stray byte does not make the whole answer unreadable.
 std::string decodeBody(std::string body, std::string_view contentType) {
@@ -78,18 +61,9 @@ std::string decodeBody(std::string body, std::string_view contentType) {
         return platform::wellFormedUtf8(body);
     if (body.empty())
         return body;
-    IconvHandle cd("UTF-8", charset.c_str());
-    if (!cd.valid())
-        return body;
-    std::string out(body.size() * 4 + 16, '\0');
-    char* in = body.data();
-    size_t inLeft = body.size();
-    char* dst = out.data();
-    size_t outLeft = out.size();
-    if (iconv(cd.get(), &in, &inLeft, &dst, &outLeft) == static_cast<size_t>(-1))
-        return body;
-    out.resize(out.size() - outLeft);
-    return out;
+    if (std::optional<std::string> converted = platform::charsetToUtf8(body, charset))
+        return std::move(*converted);
+    return body;
 }
 
 // One request on a client of its own, so that fetches on several threads never share one.
