@@ -1,10 +1,12 @@
 #include "cli/commands.h"
 
 #include "platform/http_client.h"
+#include "platform/program_start.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -27,7 +29,14 @@ int main(int argc, char** argv) {
     zelvane::platform::HttpGlobal http;
     // Under a file-size limit a write past it would kill the program; ignored, the write fails with EFBIG
     // and that step, report or log line fails like any other write.
-    std::signal(SIGXFSZ, SIG_IGN);
+    zelvane::platform::ignoreFileSizeSignal();
+    // UTF-8 arguments on every system (profile IDs and file names in Chinese).
+    std::vector<std::string> args = zelvane::platform::utf8Arguments(argc, argv);
+    std::vector<char*> pointers;
+    for (auto& arg : args)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    argv = pointers.data();
     if (argc < 2) {
         usage();
         return 2;
