@@ -2,7 +2,7 @@
 # README, the example script and the licence texts of what is linked into the program (GCC's runtime
 # libraries, the MinGW-w64 runtime with winpthreads, nlohmann/json). Made by
 #   cpack --config build-windows/CPackConfig.cmake -B build-windows/package
-# (scripts/windows --package). The ChromeDriver files are not part of it: they go beside the program as
+# The ChromeDriver files are not part of it: they go beside the program as
 # chromedriver79.exe ... chromedriver107.exe.
 if(NOT TARGET zelvanetool-run)
   return()

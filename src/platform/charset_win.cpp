@@ -41,7 +41,7 @@ UINT codePageOf(const std::string& charset) {
 } // namespace
 
 std::optional<std::string> charsetToUtf8(std::string_view bytes, const std::string& charset) {
-    const UINT page = codePageOf(charset);
+    UINT page = codePageOf(charset);
     if (page == 0 || bytes.size() > INT_MAX / 2)
         return std::nullopt;
     if (bytes.empty())
@@ -56,8 +56,12 @@ std::optional<std::string> charsetToUtf8(std::string_view bytes, const std::stri
             wide.push_back(static_cast<wchar_t>(page == 1200 ? (a | b << 8) : (b | a << 8)));
         }
     } else {
-        const int n = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
-                                          nullptr, 0);
+        int n = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+        // A system without the GB18030 table (Wine) still reads its one- and two-byte part, which is GBK.
+        if (n <= 0 && page == 54936) {
+            page = 936;
+            n = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+        }
         if (n <= 0)
             return std::nullopt;
         wide.resize(static_cast<std::size_t>(n));
