@@ -5,7 +5,7 @@
 //
 //   attach_bench [attaches]        (default 50; exit status 0 when the ratio of medians is at most 1.2)
 
-#include "platform/curl_global.h"
+#include "platform/http_client.h"
 #include "platform/port_probe.h"
 #include "platform/process.h"
 #include "platform/sleeper.h"
@@ -101,7 +101,7 @@ double runnerAttach(const std::string& debuggerUrl, const runner::RandomSource& 
 } // namespace
 
 int main(int argc, char** argv) {
-    platform::CurlGlobal curl;
+    platform::HttpGlobal curl;
     const int attaches = argc > 1 ? std::atoi(argv[1]) : 50;
 
     const test::TempDir profileFolder("zelvane-attach-bench");

@@ -8,7 +8,7 @@
 
 #include "chromium_fixture.h"
 #include "platform/atomic_file.h"
-#include "platform/curl_global.h"
+#include "platform/http_client.h"
 #include "runner/html_report.h"
 
 #include <algorithm>
@@ -76,7 +76,7 @@ runner::RunReport sampleReport(int profiles, const std::vector<std::string>& pic
 } // namespace
 
 int main(int argc, char** argv) {
-    platform::CurlGlobal curl;
+    platform::HttpGlobal curl;
     const int profiles = argc > 1 ? std::atoi(argv[1]) : 200;
     const int loads = argc > 2 ? std::atoi(argv[2]) : 5;
     if (profiles < 1 || loads < 1) {

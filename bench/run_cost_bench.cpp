@@ -8,7 +8,7 @@
 // The driver executable is this program itself: started as "run_cost_bench --port=N" it serves the fake
 // WebDriver protocol on 127.0.0.1:N until it is terminated.
 
-#include "platform/curl_global.h"
+#include "platform/http_client.h"
 #include "platform/sleeper.h"
 #include "runner/runner.h"
 #include "support/fake_http_server.h"
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strncmp(argv[1], "--port=", 7) == 0)
         return serveFakeDriver(std::atoi(argv[1] + 7));
 
-    platform::CurlGlobal curl;
+    platform::HttpGlobal curl;
     const int profiles = argc > 1 ? std::atoi(argv[1]) : 200;
     char self[4096];
     ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);

@@ -8,7 +8,7 @@
 // Then it sends 10,000 more commands through TWebDriver and reports resident memory before and after.
 // Run through bench/webdriver_overhead.sh, which builds this and installs selenium-webdriver.
 
-#include "platform/curl_global.h"
+#include "platform/http_client.h"
 #include "platform/port_probe.h"
 #include "platform/process.h"
 #include "support/temp_dir.h"
@@ -175,7 +175,7 @@ bool seleniumRound(const Options& o, const std::string& driverUrl, const std::st
 }
 
 int run(const Options& o) {
-    platform::CurlGlobal curl;
+    platform::HttpGlobal curl;
     const test::TempDir folder("zelvane-bench");
     const std::filesystem::path& tmp = folder.path();
 

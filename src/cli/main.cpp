@@ -1,11 +1,12 @@
 #include "cli/commands.h"
 #include "cli/option_table.h"
 
-#include "platform/curl_global.h"
+#include "platform/http_client.h"
+#include "platform/program_start.h"
 
-#include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,10 +19,17 @@ int printOut(const std::string& text) {
 
 int main(int argc, char** argv) {
     // Before any thread starts.
-    zelvane::platform::CurlGlobal curl;
+    zelvane::platform::HttpGlobal http;
     // Under a file-size limit a write past it would kill the program; ignored, the write fails with EFBIG
     // and that step, report or log line fails like any other write.
-    std::signal(SIGXFSZ, SIG_IGN);
+    zelvane::platform::ignoreFileSizeSignal();
+    // UTF-8 arguments on every system (profile IDs and file names in Chinese).
+    std::vector<std::string> args = zelvane::platform::utf8Arguments(argc, argv);
+    std::vector<char*> pointers;
+    for (auto& arg : args)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    argv = pointers.data();
     if (argc < 2) {
         const std::string text = zelvane::cli::topLevelHelp();
         std::fwrite(text.data(), 1, text.size(), stderr);

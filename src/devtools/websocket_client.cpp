@@ -1,17 +1,14 @@
 #include "devtools/websocket_client.h"
 
 #include "platform/base64.h"
-#include "platform/curl_handle.h"
-
-#include <curl/curl.h>
-#include <openssl/rand.h>
+#include "platform/crypto_bytes.h"
+#include "platform/stream_connection.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
 #include <optional>
-#include <poll.h>
 
 namespace zelvane::devtools {
 
@@ -21,10 +18,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxHandshakeAnswer = 64 * 1024;
 
-bool randomBytes(unsigned char* out, int count) {
-    return RAND_bytes(out, count) == 1;
-}
-
 int remainingMs(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(std::min<long long>(left, 60'000)) : 0;
@@ -33,17 +26,7 @@ int remainingMs(Clock::time_point deadline) {
 } // namespace
 
 struct WebSocketClient::Connection {
-    platform::CurlEasy easy;
-    curl_socket_t socket = CURL_SOCKET_BAD;
-
-    // Waits until the socket is ready for reading (or writing) or the time is up.
-    bool wait(bool forWrite, int timeoutMs) const {
-        pollfd fd{};
-        fd.fd = socket;
-        fd.events = forWrite ? POLLOUT : POLLIN;
-        int r = ::poll(&fd, 1, timeoutMs);
-        return r > 0;
-    }
+    platform::StreamConnection stream;
 };
 
 WebSocketClient::WebSocketClient(std::string url) : url_(std::move(url)) {}
@@ -83,34 +66,17 @@ bool WebSocketClient::connect() {
 
 bool WebSocketClient::openSocket(const WebSocketAddress& address) {
     auto conn = std::make_unique<Connection>();
-    if (!conn->easy)
-        return fail("cannot create a connection handle");
-    CURL* easy = conn->easy.get();
-    // Only the connection (and TLS for wss) comes from curl; the WebSocket handshake is ours.
-    std::string endpoint = std::string(address.secure ? "https://" : "http://") + address.host +
-                           (address.port.empty() ? "" : ":" + address.port) + "/";
-    const long timeoutMs = static_cast<long>(std::max<long long>(readTimeout_.count(), 1));
-    curl_easy_setopt(easy, CURLOPT_URL, endpoint.c_str());
-    curl_easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    // A proxy from the environment would receive our upgrade request meant for the endpoint itself.
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    CURLcode rc = curl_easy_perform(easy);
-    if (rc != CURLE_OK)
-        return fail(std::string("cannot connect: ") + curl_easy_strerror(rc));
-    curl_socket_t socket = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD)
-        return fail("no socket after connecting");
-    conn->socket = socket;
+    // Only the connection (and TLS for wss) comes from the platform; the WebSocket handshake is ours.
+    const long long timeoutMs = std::max<long long>(readTimeout_.count(), 1);
+    if (std::string why = conn->stream.open(address.host, address.port, address.secure, timeoutMs); !why.empty())
+        return fail(std::move(why));
     conn_ = std::move(conn);
     return true;
 }
 
 bool WebSocketClient::sendHandshake(const WebSocketAddress& address, std::string& key) {
     std::array<unsigned char, 16> nonce{};
-    if (!randomBytes(nonce.data(), static_cast<int>(nonce.size())))
+    if (!platform::randomBytes(nonce.data(), nonce.size()))
         return fail("no random bytes for the handshake key");
     key = platform::base64Encode(nonce.data(), nonce.size());
     if (!sendAll(webSocketHandshakeRequest(address, key)))
@@ -137,18 +103,19 @@ bool WebSocketClient::sendAll(std::string_view bytes) {
         return false;
     const auto deadline = Clock::now() + readTimeout_;
     while (!bytes.empty()) {
-        size_t sent = 0;
-        CURLcode rc = curl_easy_send(conn_->easy.get(), bytes.data(), bytes.size(), &sent);
-        if (rc == CURLE_OK) {
+        std::size_t sent = 0;
+        std::string why;
+        const auto io = conn_->stream.send(bytes.data(), bytes.size(), sent, why);
+        if (io == platform::StreamConnection::Io::Done) {
             bytes.remove_prefix(sent);
             continue;
         }
-        if (rc != CURLE_AGAIN) {
-            lastError_ = std::string("send failed: ") + curl_easy_strerror(rc);
+        if (io == platform::StreamConnection::Io::Failed) {
+            lastError_ = "send failed: " + why;
             return false;
         }
         int left = remainingMs(deadline);
-        if (left == 0 || !conn_->wait(true, left)) {
+        if (left == 0 || !conn_->stream.wait(true, left)) {
             lastError_ = "send timed out";
             return false;
         }
@@ -161,9 +128,10 @@ WebSocketClient::ReadResult WebSocketClient::fillBuffer(Clock::time_point deadli
         return ReadResult::Gone;
     char buffer[16 * 1024];
     for (;;) {
-        size_t got = 0;
-        CURLcode rc = curl_easy_recv(conn_->easy.get(), buffer, sizeof buffer, &got);
-        if (rc == CURLE_OK) {
+        std::size_t got = 0;
+        std::string why;
+        const auto io = conn_->stream.receive(buffer, sizeof buffer, got, why);
+        if (io == platform::StreamConnection::Io::Done) {
             if (got == 0) {
                 lastError_ = "connection closed by the peer";
                 return ReadResult::Gone;
@@ -171,8 +139,8 @@ WebSocketClient::ReadResult WebSocketClient::fillBuffer(Clock::time_point deadli
             inbox_.append(buffer, got);
             return ReadResult::Frame;
         }
-        if (rc != CURLE_AGAIN) {
-            lastError_ = std::string("receive failed: ") + curl_easy_strerror(rc);
+        if (io == platform::StreamConnection::Io::Failed) {
+            lastError_ = "receive failed: " + why;
             return ReadResult::Gone;
         }
         // TLS may report "again" on a readable socket until a whole record is in: poll and retry.
@@ -181,7 +149,7 @@ WebSocketClient::ReadResult WebSocketClient::fillBuffer(Clock::time_point deadli
             lastError_ = "timed out";
             return ReadResult::Timeout;
         }
-        conn_->wait(false, left);
+        conn_->stream.wait(false, left);
     }
 }
 
@@ -202,7 +170,7 @@ bool WebSocketClient::sendFrame(unsigned char opcode, std::string_view payload) 
             frame.push_back(static_cast<char>((size >> shift) & 0xFF));
     }
     unsigned char mask[4];
-    if (!randomBytes(mask, 4)) {
+    if (!platform::randomBytes(mask, 4)) {
         lastError_ = "no random bytes for the frame mask";
         return false;
     }

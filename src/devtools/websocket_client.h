@@ -1,7 +1,8 @@
 #pragma once
 // A small WebSocket client (RFC 6455) for the DevTools page channel: one connection to a ws:// or wss://
 // address, an opening handshake with a fixed set of header lines, masked text frames out, text messages
-// in. The raw connection comes from libcurl (connect-only), so TLS and name resolution are curl's.
+// in. The raw connection comes from platform::StreamConnection (libcurl's on Linux, so TLS and name
+// resolution are curl's there; a plain Winsock socket on Windows, where wss:// is refused).
 // Failures are reported by the results of connect() and sendText() and by lastError(); nothing throws
 // apart from allocation failure and whatever the listener throws. TLS certificates are verified. One
 // thread at a time uses a client; incoming frames are read on demand (readMessage(), readMessages(), and

@@ -2,8 +2,7 @@
 
 #include "platform/ascii_text.h"
 #include "platform/base64.h"
-
-#include <openssl/sha.h>
+#include "platform/crypto_bytes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -80,9 +79,8 @@ std::string webSocketHandshakeRequest(const WebSocketAddress& address, std::stri
 std::string webSocketAcceptFor(std::string_view key) {
     static constexpr std::string_view kGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
     std::string joined = std::string(key) + std::string(kGuid);
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(joined.data()), joined.size(), digest);
-    return platform::base64Encode(digest, sizeof digest);
+    const platform::Sha1Digest digest = platform::sha1(joined);
+    return platform::base64Encode(digest.data(), digest.size());
 }
 
 std::string checkHandshakeAnswer(std::string_view head, std::string_view key) {

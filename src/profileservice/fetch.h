@@ -1,14 +1,14 @@
 #pragma once
 // The plain HTTP fetches of the program outside the WebDriver client (local automation API, online API,
 // the browser's version address and DevTools target list) and the local port probe. Every call uses a
-// fresh libcurl handle of its own, so the helpers may run on any thread at the same time; a call blocks
-// its thread until it ends. They never throw: a fetch gives a platform::Result<std::string>, the answer
+// fresh HTTP client of its own (platform/http_client.h), so the helpers may run on any thread at the
+// same time; a call blocks its thread until it ends. They never throw: a fetch gives a platform::Result<std::string>, the answer
 // text, or an Error saying why the last attempt failed (Network: no connection, a time-out; BadAnswer: a
 // refused status, an empty or oversized answer), with any "token=" value redacted. Text in a
-// declared charset iconv knows is converted to UTF-8; text without a charset or declared as UTF-8 has
+// declared charset the system knows is converted to UTF-8; text without a charset or declared as UTF-8 has
 // each ill-formed sequence read as U+FFFD. An https request never follows a redirect to plain http.
 // Failed attempts of HttpGetText are written to the debugger output with any "token=" value redacted.
-// A process using them holds a platform::CurlGlobal.
+// A process using them holds a platform::HttpGlobal.
 
 #include "platform/result.h"
 #include "platform/sleeper.h"

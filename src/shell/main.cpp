@@ -9,7 +9,7 @@
 //                       --screenshot the results window is grabbed instead of the main window
 #include "platform/app_paths.h"
 #include "platform/atomic_file.h"
-#include "platform/curl_global.h"
+#include "platform/http_client.h"
 #include "runner/report_merge.h"
 #include "shell/main_window.h"
 
@@ -21,7 +21,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    zelvane::platform::CurlGlobal curl; // before any thread starts
+    zelvane::platform::HttpGlobal http; // before any thread starts
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zelvanetool"));
 

@@ -36,9 +36,10 @@ protected:
 // failed request and gives empty text, as no answer would.
 inline constexpr std::size_t kMaxDriverAnswerBytes = std::size_t{256} << 20;
 
-// The libcurl transport. One easy handle lives as long as the transport, so consecutive commands reuse
-// one kept-alive connection to the driver. Connection and response timeouts start at 60000 ms. The driver
-// is always reached directly, whatever proxy the environment names.
+// The transport on the platform's HTTP client (platform/http_client.h). One client lives as long as the
+// transport, so consecutive commands reuse one kept-alive connection to the driver. Connection and
+// response timeouts start at 60000 ms. The driver is always reached directly, whatever proxy the
+// environment names.
 class TTarvelCommand final : public TDriverCommand {
 public:
     TTarvelCommand();

@@ -2,36 +2,21 @@
 
 #include "platform/atomic_file.h"
 #include "platform/base64.h"
-
-#include <png.h>
+#include "platform/png_codec.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <memory>
 
 namespace zelvane::webdriver::detail {
 
 namespace {
 
-// Frees what libpng holds for an image on every path, exceptions included.
-struct PngImageGuard {
-    png_image image;
-    PngImageGuard() {
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-    }
-    ~PngImageGuard() { png_image_free(&image); }
-    PngImageGuard(const PngImageGuard&) = delete;
-    PngImageGuard& operator=(const PngImageGuard&) = delete;
-};
-
-std::string pngMessage(const png_image& image, const char* what) {
+std::string pngMessage(const platform::PngResult& result, const char* what) {
     std::string text = what;
-    if (image.message[0] != '\0') {
+    if (!result.detail.empty()) {
         text += ": ";
-        text += image.message;
+        text += result.detail;
     }
     return text;
 }
@@ -41,19 +26,18 @@ std::string pngMessage(const png_image& image, const char* what) {
 Bitmap decodePng(const std::uint8_t* data, size_t size) {
     if (data == nullptr || size == 0)
         throw ImageError("not a PNG image: no data");
-    PngImageGuard guard;
-    if (!png_image_begin_read_from_memory(&guard.image, data, size))
-        throw ImageError(pngMessage(guard.image, "not a PNG image"));
-    guard.image.format = PNG_FORMAT_RGB;
-    const auto width = guard.image.width;
-    const auto height = guard.image.height;
-    if (width > 0x7fffffffU || height > 0x7fffffffU ||
-        static_cast<unsigned long long>(width) * height > static_cast<unsigned long long>(Bitmap::kMaxPixels))
-        throw ImageError("PNG image too large: " + std::to_string(width) + "x" + std::to_string(height));
-    Bitmap bmp(static_cast<int>(width), static_cast<int>(height));
-    const png_color white{255, 255, 255};
-    if (!png_image_finish_read(&guard.image, &white, bmp.bytes().data(), 0, nullptr))
-        throw ImageError(pngMessage(guard.image, "damaged PNG image"));
+    Bitmap bmp;
+    const platform::PngResult read =
+        platform::decodePngRgb(data, size, [&bmp](std::uint32_t width, std::uint32_t height) {
+            if (width > 0x7fffffffU || height > 0x7fffffffU ||
+                static_cast<unsigned long long>(width) * height > static_cast<unsigned long long>(Bitmap::kMaxPixels))
+                throw ImageError("PNG image too large: " + std::to_string(width) + "x" + std::to_string(height));
+            bmp = Bitmap(static_cast<int>(width), static_cast<int>(height));
+            return bmp.bytes().data();
+        });
+    if (!read.ok())
+        throw ImageError(pngMessage(read, read.failure == platform::PngFailure::NotPng ? "not a PNG image"
+                                                                                       : "damaged PNG image"));
     return bmp;
 }
 
@@ -67,17 +51,11 @@ Bitmap decodeBase64Png(std::string_view pic) {
 std::vector<std::uint8_t> encodePng(const Bitmap& bmp) {
     if (bmp.empty())
         throw ImageError("cannot write an empty picture as PNG");
-    PngImageGuard guard;
-    guard.image.width = static_cast<png_uint_32>(bmp.width());
-    guard.image.height = static_cast<png_uint_32>(bmp.height());
-    guard.image.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(guard.image, size, 0, bmp.bytes().data(), 0, nullptr))
-        throw ImageError(pngMessage(guard.image, "cannot encode PNG image"));
-    std::vector<std::uint8_t> out(size);
-    if (!png_image_write_to_memory(&guard.image, out.data(), &size, 0, bmp.bytes().data(), 0, nullptr))
-        throw ImageError(pngMessage(guard.image, "cannot encode PNG image"));
-    out.resize(size);
+    std::vector<std::uint8_t> out;
+    const platform::PngResult written = platform::encodePngRgb(
+        bmp.bytes().data(), static_cast<std::uint32_t>(bmp.width()), static_cast<std::uint32_t>(bmp.height()), out);
+    if (!written.ok())
+        throw ImageError(pngMessage(written, "cannot encode PNG image"));
     return out;
 }
 

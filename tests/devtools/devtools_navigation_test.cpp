@@ -1,7 +1,7 @@
 #include "devtools/devtools_navigation.h"
 #include "support/case_name.h"
 
-#include "platform/curl_global.h"
+#include "platform/http_client.h"
 #include "platform/port_probe.h"
 #include "raw_websocket_server.h"
 #include "support/fake_http_server.h"

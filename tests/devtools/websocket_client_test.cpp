@@ -1,7 +1,7 @@
 #include "devtools/websocket_client.h"
 #include "support/case_name.h"
 
-#include "platform/curl_global.h"
+#include "platform/http_client.h"
 #include "platform/port_probe.h"
 #include "raw_websocket_server.h"
 

@@ -1,7 +1,7 @@
 // Several profiles at once: each profile's log lines reach the observer as one uninterrupted block in the
 // order profiles finish, results carry their list positions, drivers and Stop behave as one by one.
 #include "platform/ascii_text.h"
-#include "platform/curl_global.h"
+#include "platform/http_client.h"
 #include "runner/runner.h"
 #include "support/fake_http_server.h"
 #include "support/fake_webdriver.h"

@@ -1,4 +1,4 @@
-#include "platform/curl_global.h"
+#include "platform/http_client.h"
 #include "runner/runner.h"
 #include "support/fake_http_server.h"
 #include "support/recording_sleeper.h"

@@ -3,7 +3,7 @@
 // local API (stop requests answer "stopped") and a fake DevTools endpoint without pages; pauses are
 // recorded and every random part is 0.
 
-#include "platform/curl_global.h"
+#include "platform/http_client.h"
 #include "runner/action_interpreter.h"
 #include "support/fake_webdriver.h"
 #include "support/recording_sleeper.h"

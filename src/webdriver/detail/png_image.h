@@ -1,8 +1,8 @@
 #pragma once
-// Internal to the WebDriver client: PNG coding for screenshots through libpng's simplified API.
-// Decoding accepts any PNG libpng reads (palette, grey, 16 bits, alpha, interlaced) and gives an RGB
-// bitmap; transparency is composed onto white. Encoding writes a truecolour RGB PNG, 8 bits a channel,
-// without transparency.
+// Internal to the WebDriver client: PNG coding for screenshots through the system's coder
+// (platform/png_codec.h). Decoding accepts any PNG the coder reads (palette, grey, 16 bits, alpha,
+// interlaced) and gives an RGB bitmap; transparency is composed onto white. Encoding writes a truecolour
+// RGB PNG, 8 bits a channel, without transparency.
 // Failures throw ImageError (bad data, an empty bitmap) or FileError (a file that cannot be written),
 // both WebDriverError and so std::runtime_error; the target bitmap or file is left alone then. Any thread.
 

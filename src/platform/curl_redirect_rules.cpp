@@ -1,14 +1,14 @@
-#include "profileservice/redirect_rules.h"
+#include "platform/curl_redirect_rules.h"
 
 #include "platform/ascii_text.h"
 
 #include <curl/curl.h>
 
-namespace zelvane::profileservice::detail {
+namespace zelvane::platform::detail {
 
 void restrictRedirects(CURL* handle, std::string_view url) {
-    const bool secure = platform::lowerAscii(url.substr(0, 8)) == "https://";
+    const bool secure = lowerAscii(url.substr(0, 8)) == "https://";
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
 }
 
-} // namespace zelvane::profileservice::detail
+} // namespace zelvane::platform::detail

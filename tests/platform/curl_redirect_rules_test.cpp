@@ -1,4 +1,4 @@
-#include "profileservice/redirect_rules.h"
+#include "platform/curl_redirect_rules.h"
 
 #include "support/fake_http_server.h"
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-namespace zelvane::profileservice {
+namespace zelvane::platform {
 namespace {
 
 using test::FakeHttpServer;
@@ -153,4 +153,4 @@ TEST(RedirectRules, HttpsNeverFollowsARedirectToHttp) {
 }
 
 } // namespace
-} // namespace zelvane::profileservice
+} // namespace zelvane::platform
