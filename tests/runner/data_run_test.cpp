@@ -2,7 +2,6 @@
 // WebDriver server: each profile's steps get its row's values, its secrets never reach a log line or a
 // result, a profile without a row is not started, and only profiles that did not start are tried again.
 #include "data/data_table.h"
-#include "platform/curl_global.h"
 #include "runner/runner.h"
 #include "support/fake_http_server.h"
 #include "support/fake_webdriver.h"
