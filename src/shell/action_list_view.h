@@ -3,7 +3,7 @@
 // no in-place editing, rows dragged onto other rows; local files dragged in from a file manager are
 // reported for import; any other drag from elsewhere is refused. A drop is reported with the row under
 // the drop point (-1 below the last row); what it does is the window's business. Delete and Enter are reported as
-// requests. Main thread only.
+// requests. The focus shows on an empty list too. Main thread only.
 
 #include <QTableView>
 
@@ -29,6 +29,11 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // With the focus and no current row (an empty list), a focus frame around the rows' area shows where
+    // the keyboard is.
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 };
 
 } // namespace zelvane::shell

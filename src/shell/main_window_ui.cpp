@@ -3,6 +3,7 @@
 #include "runner/run_settings.h"
 #include "shell/action_list_model.h"
 #include "shell/action_list_view.h"
+#include "shell/tab_order.h"
 #include "shell/scaling.h"
 #include "shell/settings_table.h"
 
@@ -56,6 +57,8 @@ void ZelvaneFrmUi::setupUi(QMainWindow* window, QAbstractItemModel* actionList) 
     main->addWidget(buildActionListBox(central, actionList), 5);
     main->addWidget(buildLogBox(central), 3);
     buildStatusBar(window, main->contentsMargins());
+    // Tab goes through the controls as they are laid out, top to bottom and left to right.
+    applyLayoutTabOrder(window);
 
     window->setFixedSize(scaledFrom120Dpi(QSize(975, 821), window));
 }
@@ -171,6 +174,8 @@ QGroupBox* ZelvaneFrmUi::buildLogBox(QWidget* parent) {
     Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Memo1->setUndoRedoEnabled(false);
     Memo1->setCenterOnScroll(false);
+    // Tab leaves the log for the next control, as everywhere else in the window; typing stays possible.
+    Memo1->setTabChangesFocus(true);
     auto* layout = new QVBoxLayout(GroupBox4);
     layout->addWidget(Memo1);
     return GroupBox4;

@@ -238,7 +238,7 @@ private slots:
         std::thread t([&] {
             for (const auto& r : p.results)
                 run->observer->profileFinished(r);
-            run->observer->profileListFailed();
+            run->observer->profileListFailed(runner::Reason(runner::ReasonId::ListAnswerUnreadable, {"invalid token"}));
         });
         t.join();
         QTRY_COMPARE(results.model().rowCount(), 3);

@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(starts, 2);
         std::thread t([&] {
             old->observer->profileFinished(result("stale"));
-            old->observer->profileListFailed();
+            old->observer->profileListFailed(runner::Reason(runner::ReasonId::ListAnswerUnreadable, {"x"}));
             old->finish();
             run->observer->profileFinished(result("p1"));
         });
@@ -210,7 +210,7 @@ private slots:
         f.controller.stop();
         std::thread t2([&] {
             run->observer->profileFinished(result("p2"));
-            run->observer->profileListFailed();
+            run->observer->profileListFailed(runner::Reason(runner::ReasonId::ListAnswerUnreadable, {"x"}));
             run->finish();
         });
         QTRY_COMPARE(ends, std::vector<bool>{true});
