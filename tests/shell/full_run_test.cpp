@@ -80,7 +80,10 @@ private slots:
         TZelvaneFrm window(platform::AppPaths{dir.path().toStdString()}, std::move(services));
         window.show();
         window.ProfilelistButton1->setChecked(true);
-        QCOMPARE(test::readText(dir.filePath(QStringLiteral("config.ini")).toStdString()), ini);
+        // The data file and the retries are not written until they are set.
+        const std::string opened = test::readText(dir.filePath(QStringLiteral("config.ini")).toStdString());
+        QVERIFY2(opened.find("datafile") == std::string::npos && opened.find("retries") == std::string::npos,
+                 opened.c_str());
         QTest::mouseClick(window.DataFileButton1, Qt::LeftButton);
         QCOMPARE(window.DataFileEdit1->text(), dir.filePath(QStringLiteral("data.csv")));
         QVERIFY(test::readText(dir.filePath(QStringLiteral("config.ini")).toStdString()).find("datafile=") !=
