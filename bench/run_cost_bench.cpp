@@ -3,11 +3,15 @@
 // not wait. Measures the runner thread's CPU time per step, the growth of resident memory and of open
 // files from profile 20 to profile 200, and looks for processes left behind.
 //
-//   run_cost_bench [profiles]          (default 200)
+//   run_cost_bench [profiles] [--data]  (default 200)
+//
+// With --data the same steps take their contents from a 10,000-row data table (one row a profile, a
+// secret column among them), so the CPU per step can be set against a run without one.
 //
 // The driver executable is this program itself: started as "run_cost_bench --port=N" it serves the fake
 // WebDriver protocol on 127.0.0.1:N until it is terminated.
 
+#include "data/data_table.h"
 #include "platform/http_client.h"
 #include "platform/sleeper.h"
 #include "runner/runner.h"
@@ -146,6 +150,23 @@ constexpr const char* kScript = R"([{"content":"250","type":2},{"content":"kw","
                                 R"({"content":"2","type":12},{"content":"//a","type":5},{"type":14},)"
                                 R"({"content":"href","type":16},{"content":"0","type":3}])";
 
+// The same steps with their contents from the profile's row.
+constexpr const char* kDataScript =
+    R"([{"content":"250","type":2},{"content":"${kw}","type":4},{"content":"${secret_text}","type":6},)"
+    R"({"content":"${btn}","type":7},{"content":"return 1","type":10},)"
+    R"({"content":"2","type":12},{"content":"${xpath}","type":5},{"type":14},)"
+    R"({"content":"href","type":16},{"content":"0","type":3}])";
+
+std::shared_ptr<const data::DataTable> tenThousandRows() {
+    std::string csv = "profile_id,kw,secret_text,btn,xpath\n";
+    for (int i = 0; i < 10000; ++i)
+        csv += "p" + std::to_string(i) + ",kw,abc" + std::to_string(i) + ",btn,//a\n";
+    auto table = data::readDataTable(csv);
+    if (!table)
+        return nullptr;
+    return std::make_shared<const data::DataTable>(std::move(*table));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -168,6 +189,11 @@ int main(int argc, char** argv) {
     runner::RunSettings settings;
     settings.FBrennixPort = static_cast<std::uint16_t>(localApi.port());
     settings.FactionList = kScript;
+    if (argc > 2 && std::string(argv[2]) == "--data") {
+        settings.data = tenThousandRows();
+        settings.FactionList = kDataScript;
+        std::printf("with a 10,000-row data table\n");
+    }
     for (int i = 0; i < profiles; ++i)
         settings.FProfileList += (i ? ";p" : "p") + std::to_string(i);
 

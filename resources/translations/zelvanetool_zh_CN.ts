@@ -140,6 +140,22 @@
             <translation>同时运行数</translation>
         </message>
         <message>
+            <source>Data file</source>
+            <translation>数据文件</translation>
+        </message>
+        <message>
+            <source>Browse...</source>
+            <translation>浏览...</translation>
+        </message>
+        <message>
+            <source>Retries</source>
+            <translation>重试次数</translation>
+        </message>
+        <message>
+            <source>Data tables (*.csv *.json);;All files (*)</source>
+            <translation>数据表 (*.csv *.json);;所有文件 (*)</translation>
+        </message>
+        <message>
             <source>In flight: %1</source>
             <translation>运行中：%1</translation>
         </message>

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "data/variables.h"
 #include "platform/ascii_text.h"
 #include "script/action_list.h"
 #include "shell/action_dialog.h"
@@ -80,6 +81,11 @@ TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidg
                 parent, TZelvaneFrm::tr("Import from file"), QString(),
                 TZelvaneFrm::tr("Scripts and recordings (*.json *.side);;All files (*)"));
         };
+    if (!services_.chooseDataFile)
+        services_.chooseDataFile = [](QWidget* parent) {
+            return QFileDialog::getOpenFileName(parent, TZelvaneFrm::tr("Data file"), QString(),
+                                                TZelvaneFrm::tr("Data tables (*.csv *.json);;All files (*)"));
+        };
     if (!services_.askSaveFailure)
         services_.askSaveFailure = [this](const QString& error) { return askSaveFailureBox(this, error); };
     if (!services_.askBackupFailure)
@@ -140,6 +146,9 @@ void TZelvaneFrm::retranslateUi() {
     ProfilelistButton1->setText(tr("Specify the Profile ID (multiple IDS can be separated by ;)"));
     ParallelLabel1->setText(tr("Profiles at once"));
     FailShotCheckBox1->setText(tr("Screenshot on failure"));
+    DataFileLabel1->setText(tr("Data file"));
+    DataFileButton1->setText(tr("Browse..."));
+    RetriesLabel1->setText(tr("Retries"));
     StartButton1->setText(tr("Start automated testing"));
     StopButton1->setText(tr("Stop automated testing"));
     GroupBox3->setTitle(tr("Browser Test Action List"));
@@ -180,6 +189,11 @@ void TZelvaneFrm::showEvent(QShowEvent* event) {
 void TZelvaneFrm::connectHandlers() {
     connect(StartButton1, &QPushButton::clicked, this, &TZelvaneFrm::StartButton1Click);
     connect(StopButton1, &QPushButton::clicked, this, &TZelvaneFrm::StopButton1Click);
+    connect(DataFileButton1, &QPushButton::clicked, this, [this] {
+        const QString path = services_.chooseDataFile(this);
+        if (!path.isEmpty())
+            DataFileEdit1->setText(path);
+    });
     connect(Button1, &QPushButton::clicked, this, &TZelvaneFrm::Button1Click);
     connect(Button5, &QPushButton::clicked, this, &TZelvaneFrm::Button5Click);
     connect(Button2, &QPushButton::clicked, this, &TZelvaneFrm::Button2Click);
@@ -238,7 +252,8 @@ void TZelvaneFrm::loadSettings() {
 
 SettingControls TZelvaneFrm::settingControls() const {
     return {ApitokenEdit1,      BXIPEdit1,          BXPortEdit1,      ApiProfileButton1,
-            ProfilelistButton1, ProfileidListEdit1, ParallelSpinBox1, FailShotCheckBox1};
+            ProfilelistButton1, ProfileidListEdit1, ParallelSpinBox1, FailShotCheckBox1,
+            DataFileEdit1,      RetriesSpinBox1};
 }
 
 void TZelvaneFrm::applySavedLanguage(int index) {
@@ -290,8 +305,15 @@ void TZelvaneFrm::StartButton1Click() {
         StartButton1->setEnabled(true);
         return;
     }
+    runner::RunSettings settings = runSettings(scriptText);
+    // A data table is read and every variable checked before anything starts; what is wrong goes to the log.
+    if (std::string why = withDataTable(settings); !why.empty()) {
+        AddLogLine(why);
+        StartButton1->setEnabled(true);
+        return;
+    }
     // A runner that cannot be created leaves Stop enabled all the same, so the user can return to Idle.
-    runs_.start(runSettings(scriptText));
+    runs_.start(std::move(settings));
     StopButton1->setEnabled(true);
 }
 
@@ -311,7 +333,30 @@ runner::RunSettings TZelvaneFrm::runSettings(const std::string& scriptText) cons
     settings.paths = paths_;
     settings.parallel = ParallelSpinBox1->value();
     settings.screenshotOnFailure = FailShotCheckBox1->isChecked();
+    settings.retries = RetriesSpinBox1->value();
     return settings;
+}
+
+std::string TZelvaneFrm::withDataTable(runner::RunSettings& settings) const {
+    const std::string path = platform::trimBlanks(str(DataFileEdit1->text()));
+    if (path.empty())
+        return {};
+    auto table = data::readDataTableFile(path);
+    if (!table)
+        return table.message();
+    std::vector<std::string> contents;
+    for (const auto& row : model_.rows())
+        contents.push_back(row.content);
+    const auto source = settings.FUseAPiProifle                     ? data::ProfileSource::Online
+                        : platform::trimBlanks(settings.FProfileList).empty() ? data::ProfileSource::Table
+                                                                             : data::ProfileSource::Typed;
+    auto list = data::prepareDataRun(*table, contents, source, settings.FProfileList);
+    if (!list)
+        return list.message();
+    if (source == data::ProfileSource::Table)
+        settings.FProfileList = *list;
+    settings.data = std::make_shared<const data::DataTable>(std::move(*table));
+    return {};
 }
 
 void TZelvaneFrm::StopButton1Click() {

@@ -91,6 +91,9 @@ private:
     void applySavedLanguage(int index);
     void connectHandlers();
     runner::RunSettings runSettings(const std::string& scriptText) const;
+    // Reads the data file named in the window, if any, into settings and checks it against the script; empty
+    // when the run may start, otherwise why not.
+    std::string withDataTable(runner::RunSettings& settings) const;
     void showProgress(const RunProgress& progress);
 
     platform::AppPaths paths_;

@@ -108,6 +108,13 @@ QGroupBox* ZelvaneFrmUi::buildRunBox(QWidget* parent) {
     ParallelSpinBox1->setRange(1, runner::kMaxParallel);
     ParallelSpinBox1->setValue(defaultInt(Setting::Parallel));
     FailShotCheckBox1 = named(new QCheckBox(GroupBox2), "FailShotCheckBox1");
+    DataFileLabel1 = named(new QLabel(GroupBox2), "DataFileLabel1");
+    DataFileEdit1 = named(new QLineEdit(GroupBox2), "DataFileEdit1");
+    DataFileButton1 = named(new QPushButton(GroupBox2), "DataFileButton1");
+    RetriesLabel1 = named(new QLabel(GroupBox2), "RetriesLabel1");
+    RetriesSpinBox1 = named(new QSpinBox(GroupBox2), "RetriesSpinBox1");
+    RetriesSpinBox1->setRange(0, runner::kMaxRetries);
+    RetriesSpinBox1->setValue(defaultInt(Setting::Retries));
     auto* firstRow = new QHBoxLayout;
     firstRow->addWidget(ApiProfileButton1);
     firstRow->addStretch(1);
@@ -120,6 +127,13 @@ QGroupBox* ZelvaneFrmUi::buildRunBox(QWidget* parent) {
     layout->addWidget(ParallelLabel1, 1, 1, Qt::AlignRight);
     layout->addWidget(ParallelSpinBox1, 1, 2);
     layout->addWidget(ProfileidListEdit1, 2, 0, 1, 3);
+    auto* dataRow = new QHBoxLayout;
+    dataRow->addWidget(DataFileLabel1);
+    dataRow->addWidget(DataFileEdit1, 1);
+    dataRow->addWidget(DataFileButton1);
+    layout->addLayout(dataRow, 3, 0);
+    layout->addWidget(RetriesLabel1, 3, 1, Qt::AlignRight);
+    layout->addWidget(RetriesSpinBox1, 3, 2);
     layout->setColumnStretch(0, 1);
     return GroupBox2;
 }

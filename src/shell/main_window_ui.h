@@ -43,6 +43,11 @@ public:
     QLabel* ParallelLabel1;
     QSpinBox* ParallelSpinBox1;   // profiles run at once
     QCheckBox* FailShotCheckBox1; // a page screenshot after each failed step
+    QLabel* DataFileLabel1;
+    QLineEdit* DataFileEdit1;     // the table of values for each profile
+    QPushButton* DataFileButton1; // browse for it
+    QLabel* RetriesLabel1;
+    QSpinBox* RetriesSpinBox1;    // further attempts for a profile that did not start
     QPushButton* StartButton1;
     QPushButton* StopButton1;
     QGroupBox* GroupBox3;

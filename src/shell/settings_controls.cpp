@@ -68,6 +68,11 @@ void writeSettingsOnChange(SettingsFile& file, const SettingControls& controls, 
                      [f](const QString& text) { f->writeText(Setting::ProfileList, text.toStdString()); });
     QObject::connect(controls.parallel, &QSpinBox::valueChanged, context,
                      [f](int value) { f->writeInt(Setting::Parallel, value); });
+    controls.dataFile->setValidator(new OneLineValidator(QString(), controls.dataFile));
+    QObject::connect(controls.dataFile, &QLineEdit::textChanged, context,
+                     [f](const QString& text) { f->writeText(Setting::DataFile, text.toStdString()); });
+    QObject::connect(controls.retries, &QSpinBox::valueChanged, context,
+                     [f](int value) { f->writeInt(Setting::Retries, value); });
     QObject::connect(controls.failShot, &QCheckBox::toggled, context,
                      [f](bool checked) { f->writeBool(Setting::FailShot, checked); });
     QObject::connect(controls.allProfiles, &QRadioButton::toggled, context, [f](bool checked) {
@@ -92,6 +97,10 @@ void showSettings(const SettingsFile& file, const SettingControls& controls) {
     controls.parallel->setValue(file.readInt(Setting::Parallel));
     QSignalBlocker blockFailShot(controls.failShot);
     controls.failShot->setChecked(file.readBool(Setting::FailShot));
+    QSignalBlocker blockDataFile(controls.dataFile);
+    controls.dataFile->setText(QString::fromStdString(file.readText(Setting::DataFile)));
+    QSignalBlocker blockRetries(controls.retries);
+    controls.retries->setValue(file.readInt(Setting::Retries));
 }
 
 } // namespace zelvane::shell

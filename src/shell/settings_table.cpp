@@ -20,6 +20,8 @@ std::array<SettingRow, kSettingCount> makeTable() {
         {Setting::LanguageIndex, "Language", "index", SettingType::Int, kSystemLanguage},
         {Setting::Parallel, "run", "parallel", SettingType::Int, run.parallel},
         {Setting::FailShot, "run", "failshot", SettingType::Bool, run.screenshotOnFailure},
+        {Setting::DataFile, "run", "datafile", SettingType::Text, std::string()},
+        {Setting::Retries, "run", "retries", SettingType::Int, run.retries},
     }};
 }
 

@@ -21,8 +21,10 @@ enum class Setting {
     LanguageIndex,  // [Language] index: 0 English, 1 Simplified Chinese
     Parallel,       // [run] parallel: profiles at once
     FailShot,       // [run] failshot: a screenshot of every step that fails
+    DataFile,       // [run] datafile: the table of values for each profile, empty for none
+    Retries,        // [run] retries: further attempts for a profile that did not start
 };
-inline constexpr std::size_t kSettingCount = 9;
+inline constexpr std::size_t kSettingCount = 11;
 
 enum class SettingType { Text, Int, Bool };
 

@@ -32,6 +32,7 @@ struct ShellServices {
         testToken;
     std::function<bool(TactionFrm&)> execDialog;                     // default: exec(), true when confirmed
     std::function<QString(QWidget* parent)> chooseImportFile;        // default: an open-file dialog; empty: cancelled
+    std::function<QString(QWidget* parent)> chooseDataFile;          // likewise, for the data file
     std::function<CloseChoice(const QString& error)> askSaveFailure; // default: a question box
     std::function<BackupChoice(const QString& error)> askBackupFailure; // default: a question box
     std::function<void()> endProcess;                                   // default: flush and _exit(0)

@@ -2,7 +2,10 @@
 
 #include "support/case_name.h"
 
+#include "platform/atomic_file.h"
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <map>
 #include <string>
@@ -136,6 +139,32 @@ TEST(CheckVariables, NamesTheVariableStepAndRow) {
         else
             EXPECT_EQ(why.substr(0, c.says.size()), c.says) << why;
     }
+}
+
+} // namespace
+} // namespace zelvane::data
+
+namespace zelvane::data {
+namespace {
+
+// The README's example table and the example script that uses it pass the check before a run.
+TEST(Examples, TheExampleTableServesTheExampleScript) {
+    const auto table = readDataTableFile(std::string(ZELVANE_SOURCE_DIR) + "/resources/examples/profile-data.csv");
+    ASSERT_TRUE(table) << table.message();
+    EXPECT_EQ(table->profileIds(), (std::vector<std::string>{"demo-1", "demo-2"}));
+    EXPECT_EQ(table->cell(1, "term"), "the \"best\" dogs");
+    const auto script =
+        platform::readWholeFile(std::string(ZELVANE_SOURCE_DIR) + "/resources/examples/profile-data-search.json");
+    ASSERT_TRUE(script);
+    const auto steps = nlohmann::json::parse(*script);
+    std::vector<std::string> contents;
+    for (const auto& step : steps)
+        contents.push_back(step["content"].get<std::string>());
+    const auto list = prepareDataRun(*table, contents, ProfileSource::Table, {}, fakeEnvironment);
+    ASSERT_TRUE(list) << list.message();
+    EXPECT_EQ(*list, "demo-1;demo-2");
+    // A typed list with a profile the table does not name falls back to the defaults row.
+    EXPECT_TRUE(prepareDataRun(*table, contents, ProfileSource::Typed, "demo-9", fakeEnvironment));
 }
 
 } // namespace

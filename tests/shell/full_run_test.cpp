@@ -63,6 +63,49 @@ bool alive(int pid) {
 class FullRunTest : public QObject {
     Q_OBJECT
 private slots:
+    void aDataFileGivesEachProfileItsValues() {
+        test::ProfileHost host;
+        QVERIFY2(host.ready(), "profilehost did not start");
+        QTemporaryDir dir;
+        const std::string ini = "[Language]\nindex=0\n[brennix]\nport=" + std::to_string(host.port()) + "\n";
+        {
+            std::ofstream out(dir.filePath(QStringLiteral("config.ini")).toStdString());
+            out << ini;
+            std::ofstream table(dir.filePath(QStringLiteral("data.csv")).toStdString());
+            table << "profile_id,term,secret_password\ndemo-1,cats,Pw-hidden-1\ndemo-2,dogs,Pw-hidden-2\n";
+        }
+        ShellServices services;
+        services.runnerFactory = coreRunnerFactory();
+        services.chooseDataFile = [&](QWidget*) { return dir.filePath(QStringLiteral("data.csv")); };
+        TZelvaneFrm window(platform::AppPaths{dir.path().toStdString()}, std::move(services));
+        window.show();
+        window.ProfilelistButton1->setChecked(true);
+        // The data file and the retries are not written until they are set.
+        const std::string opened = test::readText(dir.filePath(QStringLiteral("config.ini")).toStdString());
+        QVERIFY2(opened.find("datafile") == std::string::npos && opened.find("retries") == std::string::npos,
+                 opened.c_str());
+        QTest::mouseClick(window.DataFileButton1, Qt::LeftButton);
+        QCOMPARE(window.DataFileEdit1->text(), dir.filePath(QStringLiteral("data.csv")));
+        QVERIFY(test::readText(dir.filePath(QStringLiteral("config.ini")).toStdString()).find("datafile=") !=
+                std::string::npos);
+        const std::string page = "127.0.0.1:" + std::to_string(host.port()) + "\\/demo\\/search";
+        window.ImportJsonConfig("[{\"content\":\"" + page +
+                                "\",\"type\":0},{\"content\":\"sb_form_q\",\"type\":4},"
+                                "{\"content\":\"${term}\",\"type\":6},{\"content\":\"${secret_password}\",\"type\":6},"
+                                "{\"content\":\"\",\"type\":17}]");
+        QTest::mouseClick(window.StartButton1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window.StartButton1->isEnabled(), 240000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.runController().activeRunCount(), 0, 10000);
+
+        const QString log = window.Memo1->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("\nSendKey :cats\n")), qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("\nSendKey :dogs\n")));
+        QCOMPARE(log.count(QStringLiteral("\nSendKey :***\n")), 2);
+        QVERIFY(!log.contains(QStringLiteral("Pw-hidden")));
+        // The action list still shows what was written.
+        QCOMPARE(window.actionList().rows().at(2).content, std::string("${term}"));
+    }
+
     void runTwoProfilesThroughTheWindow() {
         test::ProfileHost host;
         QVERIFY2(host.ready(), "profilehost did not start");

@@ -182,6 +182,48 @@ private slots:
         QCOMPARE(settings.readInt("api", "profile", -1), 0);
     }
 
+    void dataFileAndRetriesGoIntoTheRunAndIntoConfigOnlyOnceSet() {
+        WindowFixture f;
+        const std::string before = "[api]\nprofile=0\n";
+        writeFile(f.file("config.ini"), before);
+        writeFile(f.file("data.csv"), "profile_id,term\nd1,cats\nd2,dogs\n");
+        auto w = f.makeWindow();
+        QCOMPARE(w->DataFileEdit1->text(), QString());
+        QCOMPARE(w->RetriesSpinBox1->value(), 0);
+        QCOMPARE(w->DataFileLabel1->text(), QString::fromUtf8("数据文件"));
+        QCOMPARE(w->RetriesLabel1->text(), QString::fromUtf8("重试次数"));
+        fillRows(*w, {"${term}"});
+        // Without a data file nothing of it reaches the run or the file.
+        w->StartButton1Click();
+        QCOMPARE(f.runners.runs.size(), std::size_t{1});
+        QVERIFY(!f.runners.runs.at(0)->settings.data);
+        QCOMPARE(f.runners.runs.at(0)->settings.retries, 0);
+        QCOMPARE(readFile(f.file("config.ini")), before);
+        w->StopButton1Click();
+
+        // Chosen and set: the table's rows are the profiles when no ID is typed.
+        w->DataFileEdit1->setText(QString::fromStdString(f.file("data.csv")));
+        w->RetriesSpinBox1->setValue(2);
+        w->StartButton1Click();
+        QCOMPARE(f.runners.runs.size(), std::size_t{2});
+        const auto& settings = f.runners.runs.at(1)->settings;
+        QVERIFY(settings.data);
+        QCOMPARE(settings.FProfileList, std::string("d1;d2"));
+        QCOMPARE(settings.retries, 2);
+        SettingsFile file(f.file("config.ini"));
+        QVERIFY(file.reload());
+        QCOMPARE(file.readText("run", "datafile", ""), f.file("data.csv"));
+        QCOMPARE(file.readInt("run", "retries", -1), 2);
+        w->StopButton1Click();
+
+        // A variable the table has no column for: a log line naming it, and no run.
+        fillRows(*w, {"${nope}"});
+        w->StartButton1Click();
+        QCOMPARE(f.runners.runs.size(), std::size_t{2});
+        QVERIFY(w->Memo1->toPlainText().contains(QStringLiteral("uses ${nope}, which is no column")));
+        QVERIFY(w->StartButton1->isEnabled());
+    }
+
     void parallelRunShowsTheProfilesInFlight() {
         WindowFixture f;
         auto w = f.makeWindow();
