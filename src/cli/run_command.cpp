@@ -13,6 +13,7 @@
 #include "platform/ascii_text.h"
 #include "platform/atomic_file.h"
 #include "runner/html_report.h"
+#include "runner/log_file.h"
 #include "runner/run_collector.h"
 #include "runner/run_report.h"
 #include "runner/run_settings.h"
@@ -38,7 +39,7 @@ constexpr const char* kRunUsage =
     "zelvanetool-run run --script FILE|- (--profiles \"ID;ID\" | --all-profiles [--token TOKEN | --token-file FILE]) "
     "[--host H] "
     "[--port N] [--api-base URL] [--lang en|zh] [--program-dir DIR] [--report FILE] [--junit FILE] "
-    "[--parallel N] [--start-spacing MS] [--shard K/N] [--html FILE] [--screenshot-on-failure]";
+    "[--parallel N] [--start-spacing MS] [--shard K/N] [--html FILE] [--screenshot-on-failure] [--log-file FILE]";
 
 int usageError(const std::string& why) {
     std::fprintf(stderr, "zelvanetool-run run: %s (usage: %s)\n", why.c_str(), kRunUsage);
@@ -48,6 +49,7 @@ int usageError(const std::string& why) {
 struct Options {
     std::optional<std::string> script, profiles, token, tokenFile, host, port, apiBase, lang, programDir, report, junit;
     std::optional<std::string> parallel, startSpacing, shard, html;
+    std::optional<std::string> logFile; // the log's lines also go here, appended, as they are printed
     bool allProfiles = false;
     bool screenshotOnFailure = false;
 };
@@ -97,6 +99,7 @@ std::string parseOptions(int argc, char** argv, Options& options) {
                                              : arg == "--start-spacing" ? &options.startSpacing
                                              : arg == "--shard"         ? &options.shard
                                              : arg == "--html"          ? &options.html
+                                             : arg == "--log-file"      ? &options.logFile
                                                                         : nullptr;
         if (!target) {
             // Only option names are repeated: a stray value could be the token.
@@ -155,16 +158,25 @@ std::string findToken(Options& options) {
 // there on one line that is rewritten in place.
 class PrintingObserver final : public runner::RunObserver {
 public:
-    PrintingObserver(runner::RunCollector& results, bool showInFlight)
-        : results_(results), showInFlight_(showInFlight) {}
+    PrintingObserver(runner::RunCollector& results, bool showInFlight, runner::LogFile& logFile)
+        : results_(results), showInFlight_(showInFlight), logFile_(logFile) {}
 
     void log(const std::string& line) override {
         clearStatus();
         std::fwrite(line.data(), 1, line.size(), stdout);
         // A text that already ends in a line break (the profile list) shows no extra empty line.
-        if (line.empty() || line.back() != '\n')
+        const bool addBreak = line.empty() || line.back() != '\n';
+        if (addBreak)
             std::fputc('\n', stdout);
         std::fflush(stdout);
+        if (logFile_.isOpen() && !logFile_.writeFailed()) {
+            logFile_.write(line);
+            if (addBreak)
+                logFile_.write("\n");
+            if (logFile_.writeFailed())
+                std::fprintf(stderr, "zelvanetool-run run: cannot write log file %s; the log goes on here only\n",
+                             logFile_.path().string().c_str());
+        }
     }
     void profileFinished(const runner::ProfileResult& result) override { results_.profileFinished(result); }
     void profileListFailed() override { results_.profileListFailed(); }
@@ -195,6 +207,7 @@ private:
 
     runner::RunCollector& results_;
     bool showInFlight_;
+    runner::LogFile& logFile_;
     bool statusShown_ = false;
 };
 
@@ -223,7 +236,11 @@ int runCommand(int argc, char** argv) {
 
     const auto read = readScriptInput(*options.script);
     if (!read) {
-        std::fprintf(stderr, "zelvanetool-run run: cannot read script file %s\n", options.script->c_str());
+        const std::string tooLarge = read.error().kind == platform::Failure::InvalidInput
+                                         ? ": larger than " + platform::sizeLimitText(platform::kMaxScriptFileBytes)
+                                         : std::string();
+        std::fprintf(stderr, "zelvanetool-run run: cannot read script file %s%s\n", options.script->c_str(),
+                     tooLarge.c_str());
         return 2;
     }
     const script::Language language =
@@ -268,9 +285,15 @@ int runCommand(int argc, char** argv) {
         return 2;
     }
 
+    runner::LogFile logFile;
+    if (options.logFile)
+        if (const platform::Status opened = logFile.open(*options.logFile); !opened) {
+            std::fprintf(stderr, "zelvanetool-run run: cannot write log file: %s\n", opened.message().c_str());
+            return 2;
+        }
     runner::StringTable strings(language);
     runner::RunCollector results;
-    PrintingObserver observer(results, settings.parallel > 1 && ::isatty(STDERR_FILENO) == 1);
+    PrintingObserver observer(results, settings.parallel > 1 && ::isatty(STDERR_FILENO) == 1, logFile);
 
     results.runStarted();
     {

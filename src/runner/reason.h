@@ -42,6 +42,7 @@ enum class ReasonId {
     DevToolsFailedBecause, // the connection's error
     NavigationNotSent,
     NavigationFailed, // why
+    SessionNotAnswered, // the bound in seconds
 };
 
 class Reason {

@@ -14,6 +14,7 @@
 #include "script/script_reader.h"
 
 #include <atomic>
+#include <functional>
 
 #include <memory>
 #include <mutex>
@@ -49,9 +50,12 @@ public:
 
 private:
     // One profile's work, reporting to observer (the host's, or a profile's block when several run at once).
+    // browserAnswered, when given, is called once the profile's start request has been answered or failed.
     ProfileResult runProfile(const std::string& profileId, const script::ScriptSteps& script,
-                             RunObserver& observer, const RandomSource& random);
-    void waitBeforeFirstStart(std::size_t place);
+                             RunObserver& observer, const RandomSource& random,
+                             const std::function<void()>& browserAnswered = {});
+    struct StartTurns;
+    void waitBeforeFirstStart(std::size_t place, StartTurns& turns);
     void runAtOnce(const std::vector<PlannedProfile>& plan, std::size_t count,
                    const script::ScriptSteps& script);
     void log(const std::string& line) { observer_.log(line); }

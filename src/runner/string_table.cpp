@@ -49,6 +49,8 @@ constexpr std::array<Entry, static_cast<std::size_t>(StringId::Count)> kEntries{
     {StringId::ReasonDevToolsFailedBecause, "the DevTools connection failed: %1", "DevTools 连接失败：%1"},
     {StringId::ReasonNavigationNotSent, "the navigation command could not be sent", "无法发送导航命令"},
     {StringId::ReasonNavigationFailed, "the navigation failed: %1", "导航失败：%1"},
+    {StringId::ReasonSessionNotAnswered, "the browser did not answer the session request within %1 s",
+     "浏览器在 %1 秒内没有应答会话请求"},
 
     {StringId::HtmlLanguageTag, "en", "zh-CN"},
     {StringId::HtmlTitle, "zelvanetool-run report", "zelvanetool-run 运行报告"},

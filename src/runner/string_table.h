@@ -50,6 +50,7 @@ enum class StringId {
     ReasonDevToolsFailedBecause, // %1 the connection's error
     ReasonNavigationNotSent,
     ReasonNavigationFailed, // %1 why
+    ReasonSessionNotAnswered, // %1 seconds
 
     // The HTML report.
     HtmlLanguageTag, // the page's lang attribute

@@ -43,6 +43,7 @@ const Known kKnown[] = {
     {Reason(ReasonId::DevToolsFailedBecause, {"refused"}), "the DevTools connection failed: refused"},
     {Reason(ReasonId::NavigationNotSent), "the navigation command could not be sent"},
     {Reason(ReasonId::NavigationFailed, {"gone"}), "the navigation failed: gone"},
+    {Reason(ReasonId::SessionNotAnswered, {"30"}), "the browser did not answer the session request within 30 s"},
 };
 
 // Whether text holds a character of the CJK Unified Ideographs block (U+4E00 to U+9FFF).
@@ -70,7 +71,7 @@ TEST(Reason, EveryTypedReasonIsItsStoredTextBothWaysAndHasAChineseTextOfItsOwn) 
         for (const auto& detail : known.reason.details())
             EXPECT_NE(chinese.find(detail), std::string::npos) << chinese;
     }
-    EXPECT_EQ(seen.size(), static_cast<std::size_t>(ReasonId::NavigationFailed) - 1); // all but None and Text
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(ReasonId::SessionNotAnswered) - 1); // all but None and Text
     EXPECT_EQ(Reason(ReasonId::ProfileNotStarted, {"busy"}).text(Language::SimplifiedChinese),
               "配置文件未启动：状态为 busy");
 }
