@@ -10,6 +10,7 @@
 // queued calls).
 
 #include "platform/app_paths.h"
+#include "runner/log_file.h"
 #include "runner/string_table.h"
 #include "shell/action_list_model.h"
 #include "shell/language_switcher.h"
@@ -92,6 +93,8 @@ private:
     void connectHandlers();
     runner::RunSettings runSettings(const std::string& scriptText) const;
     void showProgress(const RunProgress& progress);
+    // With "Save the log to a file" on, opens this run's file under logs/ (a line says why when it cannot).
+    void openRunLog();
 
     platform::AppPaths paths_;
     ShellServices services_;
@@ -102,6 +105,9 @@ private:
     std::unique_ptr<ActionListEditor> editor_;
     std::string apiBaseUrl_;
     QTimer* logPaintTimer_ = nullptr; // holds the log's repaints back while lines stream in
+    runner::LogFile runLog_;          // the current run's saved log, open from Start to the run's end
+    bool runLogFailSaid_ = false;
+    bool logTrimSaid_ = false; // the box said once that it dropped older lines
     BackgroundChecks* checks_ = nullptr;
     ResultsWindow* results_ = nullptr;
     bool centred_ = false;

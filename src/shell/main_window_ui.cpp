@@ -105,10 +105,12 @@ QGroupBox* ZelvaneFrmUi::buildRunBox(QWidget* parent) {
     ParallelSpinBox1->setRange(1, runner::kMaxParallel);
     ParallelSpinBox1->setValue(defaultInt(Setting::Parallel));
     FailShotCheckBox1 = named(new QCheckBox(GroupBox2), "FailShotCheckBox1");
+    SaveLogCheckBox1 = named(new QCheckBox(GroupBox2), "SaveLogCheckBox1");
     auto* firstRow = new QHBoxLayout;
     firstRow->addWidget(ApiProfileButton1);
     firstRow->addStretch(1);
     firstRow->addWidget(FailShotCheckBox1);
+    firstRow->addWidget(SaveLogCheckBox1);
     auto* layout = new QGridLayout(GroupBox2);
     layout->addLayout(firstRow, 0, 0);
     layout->addWidget(StartButton1, 0, 1);
@@ -170,6 +172,7 @@ QGroupBox* ZelvaneFrmUi::buildLogBox(QWidget* parent) {
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Memo1->setUndoRedoEnabled(false);
+    Memo1->setMaximumBlockCount(kLogViewLines);
     Memo1->setCenterOnScroll(false);
     auto* layout = new QVBoxLayout(GroupBox4);
     layout->addWidget(Memo1);

@@ -70,6 +70,8 @@ void writeSettingsOnChange(SettingsFile& file, const SettingControls& controls, 
                      [f](int value) { f->writeInt(Setting::Parallel, value); });
     QObject::connect(controls.failShot, &QCheckBox::toggled, context,
                      [f](bool checked) { f->writeBool(Setting::FailShot, checked); });
+    QObject::connect(controls.saveLog, &QCheckBox::toggled, context,
+                     [f](bool checked) { f->writeBool(Setting::SaveLog, checked); });
     QObject::connect(controls.allProfiles, &QRadioButton::toggled, context, [f](bool checked) {
         if (checked)
             f->writeBool(Setting::UseApiProfiles, true);
@@ -92,6 +94,8 @@ void showSettings(const SettingsFile& file, const SettingControls& controls) {
     controls.parallel->setValue(file.readInt(Setting::Parallel));
     QSignalBlocker blockFailShot(controls.failShot);
     controls.failShot->setChecked(file.readBool(Setting::FailShot));
+    QSignalBlocker blockSaveLog(controls.saveLog);
+    controls.saveLog->setChecked(file.readBool(Setting::SaveLog));
 }
 
 } // namespace zelvane::shell

@@ -21,6 +21,7 @@ struct SettingControls {
     QLineEdit* profileIds;
     QSpinBox* parallel;  // [run] parallel: written only when the user changes it
     QCheckBox* failShot; // [run] failshot: likewise
+    QCheckBox* saveLog;  // [run] savelog: likewise
 };
 
 // Every change of a setting's control writes its key at once (as long as context lives).

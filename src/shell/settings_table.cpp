@@ -20,6 +20,7 @@ std::array<SettingRow, kSettingCount> makeTable() {
         {Setting::LanguageIndex, "Language", "index", SettingType::Int, kSystemLanguage},
         {Setting::Parallel, "run", "parallel", SettingType::Int, run.parallel},
         {Setting::FailShot, "run", "failshot", SettingType::Bool, run.screenshotOnFailure},
+        {Setting::SaveLog, "run", "savelog", SettingType::Bool, false},
     }};
 }
 

@@ -21,8 +21,9 @@ enum class Setting {
     LanguageIndex,  // [Language] index: 0 English, 1 Simplified Chinese
     Parallel,       // [run] parallel: profiles at once
     FailShot,       // [run] failshot: a screenshot of every step that fails
+    SaveLog,        // [run] savelog: each run's log also goes to logs/run-<date>-<time>.log
 };
-inline constexpr std::size_t kSettingCount = 9;
+inline constexpr std::size_t kSettingCount = 10;
 
 enum class SettingType { Text, Int, Bool };
 
