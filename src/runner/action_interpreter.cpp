@@ -324,8 +324,6 @@ void RunScript(const script::ScriptSteps& script, ScriptContext& context, Profil
     if (script) {
         Interpreter interpreter(context);
         const auto& entries = *script;
-        // A result per step, kept for the reports for the whole run: no spare room in each profile's list.
-        result.steps.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (context.terminated.load()) {
                 for (std::size_t k = i; k < entries.size(); ++k)
