@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Profiles at once: 12 profiles running the demo script through profilehost and real headless Chromium,
-# one by one, then 4 at once, then 8 at once, in one invocation. Run from the repository root:
+# Profiles at once, through profilehost and real headless Chromium, in one invocation:
+#   the demo workload: PROFILES (default 12) profiles of the demo script, one by one, then 4 at once, then
+#   8 at once;
+#   the long workload: 8 profiles of the demo script with its 2 s wait made 8 s (an 11-second script),
+#   one by one, then 4 at once, then 4 at once with --start-spacing 0 for comparison.
+# Runs at once use the default start pacing unless SPACING_ARGS gives one (e.g. "--start-spacing 3000").
+# Run from the repository root:
 #   bench/parallel_runs.sh
-# Environment: BUILD_DIR (default build, configured with the default preset), PROFILES (default 12).
-# Last line: the 4-at-once wall time against one by one, whether every step of every profile was ok in
-# every run, and the runner's peak resident memory over the runs at once.
+# Environment: BUILD_DIR (default build, configured with the default preset), PROFILES, SPACING_ARGS.
+# Last lines: for each workload the 4-at-once wall time against one by one, whether every step of every
+# profile was ok in every run, and the runner's peak resident memory over the runs at once.
 set -euo pipefail
 
 BUILD_DIR=${BUILD_DIR:-build}
 PROFILES=${PROFILES:-12}
+SPACING_ARGS=${SPACING_ARGS:-}
 if [ ! -f bench/parallel_runs.sh ]; then
   echo "run this from the repository root" >&2
   exit 2
@@ -38,19 +44,26 @@ done
 [ -n "$address" ] || { echo "profilehost did not start" >&2; cat "$work/host.log" >&2; exit 1; }
 port=${address##*:}
 sed "s/127\.0\.0\.1:35000/127.0.0.1:$port/g" resources/examples/local-demo.json >"$work/demo.json"
+sed 's/{"content":"2000","type":3}/{"content":"8000","type":3}/' "$work/demo.json" >"$work/long.json"
 
 # One run: wall seconds, then the runner's peak RSS in kB (GNU time), then whether every step was ok.
+# run NAME PARALLEL [SCRIPT [IDS [EXTRA ARGS...]]]
 run() {
-  local name=$1 parallel=$2
+  local name=$1 parallel=$2 script=${3:-$work/demo.json} list=${4:-$ids}
+  shift $(( $# < 4 ? $# : 4 ))
+  local extra=("$@")
+  [ "$parallel" -gt 1 ] && [ ${#extra[@]} -eq 0 ] && [ -n "$SPACING_ARGS" ] && read -ra extra <<<"$SPACING_ARGS"
+  local count
+  count=$(echo "$list" | tr ',' '\n' | wc -l)
   mkdir -p "$work/$name"
   local start end
   start=$(date +%s.%N)
-  /usr/bin/time -f "%M" -o "$work/$name/rss" "$bin/zelvanetool-run" run --script "$work/demo.json" \
-    --profiles "${ids//,/;}" --port "$port" --program-dir "$work/$name" --parallel "$parallel" \
-    --report "$work/$name/report.json" >"$work/$name/log" 2>&1 || true
+  /usr/bin/time -f "%M" -o "$work/$name/rss" "$bin/zelvanetool-run" run --script "$script" \
+    --profiles "${list//,/;}" --port "$port" --program-dir "$work/$name" --parallel "$parallel" \
+    --report "$work/$name/report.json" "${extra[@]}" >"$work/$name/log" 2>&1 || true
   end=$(date +%s.%N)
   local ok
-  ok=$(python3 - "$work/$name/report.json" "$PROFILES" <<'PY'
+  ok=$(python3 - "$work/$name/report.json" "$count" <<'PY'
 import json, sys
 try:
     t = json.load(open(sys.argv[1]))["totals"]
@@ -70,6 +83,14 @@ read -r four_s four_rss four_ok < <(run four 4)
 echo "4 at once: ${four_s}s, every step ok: $four_ok, runner peak RSS ${four_rss} kB"
 read -r eight_s eight_rss eight_ok < <(run eight 8)
 echo "8 at once: ${eight_s}s, every step ok: $eight_ok, runner peak RSS ${eight_rss} kB"
+
+long_ids=$(echo "$ids" | cut -d, -f1-8)
+read -r long1_s _ long1_ok < <(run long-one-by-one 1 "$work/long.json" "$long_ids")
+echo "long script, one by one: ${long1_s}s, every step ok: $long1_ok"
+read -r long4_s long4_rss long4_ok < <(run long-four 4 "$work/long.json" "$long_ids")
+echo "long script, 4 at once: ${long4_s}s, every step ok: $long4_ok, runner peak RSS ${long4_rss} kB"
+read -r long0_s _ long0_ok < <(run long-four-together 4 "$work/long.json" "$long_ids" --start-spacing 0)
+echo "long script, 4 at once started together: ${long0_s}s, every step ok: $long0_ok"
 stop_host
 
 # Nothing the runs started may be left: every driver and browser names the bench folder in its command
@@ -86,4 +107,8 @@ all_ok=no
 peak=$(( (four_rss > eight_rss ? four_rss : eight_rss) / 1024 ))
 printf 'parallel runs: %s profiles, 4 at once: %.2fx the one-by-one wall time, every step ok: %s, runner peak RSS %s MB\n' \
   "$PROFILES" "$(echo "$four_s / $serial_s" | bc -l)" "$all_ok" "$peak"
+long_ok=no
+[ "$long1_ok/$long4_ok/$long0_ok" = yes/yes/yes ] && [ "$left" = 0 ] && long_ok=yes
+printf 'long script: 8 profiles, 4 at once: %.2fx the one-by-one wall time (%.2fx started together), every step ok: %s, runner peak RSS %s MB\n' \
+  "$(echo "$long4_s / $long1_s" | bc -l)" "$(echo "$long0_s / $long1_s" | bc -l)" "$long_ok" "$((long4_rss / 1024))"
 rm -rf "$work"

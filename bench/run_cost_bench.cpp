@@ -11,15 +11,11 @@
 // The driver executable is this program itself: started as "run_cost_bench --port=N" it serves the fake
 // WebDriver protocol on 127.0.0.1:N until it is terminated.
 
+#include "bench_process.h"
 #include "data/data_table.h"
 #include "platform/http_client.h"
 #include "platform/sleeper.h"
 #include "runner/runner.h"
-#include "support/fake_http_server.h"
-#include "support/fake_webdriver.h"
-
-#include <dirent.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -30,74 +26,12 @@
 #include <string>
 
 using namespace zelvane;
+using bench::childProcesses;
+using bench::openFiles;
+using bench::rssKb;
+using bench::ZeroSleeper;
 
 namespace {
-
-int serveFakeDriver(int port) {
-    httplib::Server server;
-    server.set_tcp_nodelay(true); // answers leave at once, as a real driver's do
-    auto serve = [](const httplib::Request& req, httplib::Response& res) {
-        test::RecordedRequest r;
-        r.method = req.method;
-        r.path = req.path;
-        r.target = req.target;
-        r.body = req.body;
-        auto answer = test::browserAnswer(r);
-        res.status = answer.status;
-        res.set_content(answer.body, answer.contentType.c_str());
-    };
-    server.Get(".*", serve);
-    server.Post(".*", serve);
-    server.Delete(".*", serve);
-    return server.listen("127.0.0.1", port) ? 0 : 4;
-}
-
-class ZeroSleeper final : public platform::Sleeper {
-public:
-    void sleepMs(long long) override {}
-};
-
-long rssKb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
-
-int openFiles() {
-    int count = 0;
-    if (DIR* dir = ::opendir("/proc/self/fd")) {
-        while (::readdir(dir))
-            ++count;
-        ::closedir(dir);
-    }
-    return count - 3; // ".", ".." and the directory's own descriptor
-}
-
-// Processes whose parent is this process (zombies included).
-int childProcesses() {
-    int count = 0;
-    const std::string self = std::to_string(::getpid());
-    if (DIR* proc = ::opendir("/proc")) {
-        while (dirent* entry = ::readdir(proc)) {
-            std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-            std::string text;
-            if (!std::getline(stat, text))
-                continue;
-            // pid (comm) state ppid ...
-            auto close = text.rfind(')');
-            if (close == std::string::npos)
-                continue;
-            char state = 0;
-            int ppid = 0;
-            if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && std::to_string(ppid) == self)
-                ++count;
-        }
-        ::closedir(proc);
-    }
-    return count;
-}
 
 double threadCpuSeconds() {
     timespec ts{};
@@ -171,19 +105,17 @@ std::shared_ptr<const data::DataTable> tenThousandRows() {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strncmp(argv[1], "--port=", 7) == 0)
-        return serveFakeDriver(std::atoi(argv[1] + 7));
+        return bench::serveFakeDriver(std::atoi(argv[1] + 7));
 
     platform::HttpGlobal curl;
     const int profiles = argc > 1 ? std::atoi(argv[1]) : 200;
-    char self[4096];
-    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
+    const std::string self = bench::ownExecutable();
+    if (self.empty())
         return 1;
-    self[n] = '\0';
 
     test::FakeHttpServer browser([](const test::RecordedRequest&) { return test::FakeResponse{200, "[]"}; });
     const std::string startAnswer =
-        R"({"status":"OK","value":")" + browser.baseUrl() + R"(","chromedriver":")" + std::string(self) + "\"}";
+        R"({"status":"OK","value":")" + browser.baseUrl() + R"(","chromedriver":")" + self + "\"}";
     test::FakeHttpServer localApi([&](const test::RecordedRequest&) { return test::FakeResponse{200, startAnswer}; });
 
     runner::RunSettings settings;

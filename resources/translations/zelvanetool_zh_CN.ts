@@ -168,6 +168,26 @@
             <translation>失败时截图</translation>
         </message>
         <message>
+            <source>Save the log to a file</source>
+            <translation>将日志保存到文件</translation>
+        </message>
+        <message>
+            <source>The log cannot be saved: %1</source>
+            <translation>无法保存日志：%1</translation>
+        </message>
+        <message>
+            <source>The log file %1 cannot be written any more; the log goes on here only</source>
+            <translation>日志文件 %1 无法继续写入；日志只在此处继续显示</translation>
+        </message>
+        <message>
+            <source>Older lines were dropped from this view, which keeps the last %1 lines; the whole log is in %2</source>
+            <translation>较早的行已从此处移除（此处只保留最近 %1 行）；完整日志在 %2</translation>
+        </message>
+        <message>
+            <source>Older lines were dropped from this view, which keeps the last %1 lines; turn on &quot;Save the log to a file&quot; to keep the whole log</source>
+            <translation>较早的行已从此处移除（此处只保留最近 %1 行）；打开“将日志保存到文件”可保留完整日志</translation>
+        </message>
+        <message>
             <source>Results</source>
             <translation>结果</translation>
         </message>
@@ -432,6 +452,10 @@
         <message>
             <source>Import from file %1: cannot read it</source>
             <translation>从文件 %1 导入：无法读取该文件</translation>
+        </message>
+        <message>
+            <source>Import from file %1: larger than %2, not read</source>
+            <translation>从文件 %1 导入：文件大于 %2，未读取</translation>
         </message>
         <message>
             <source>Import from file %1: %2</source>

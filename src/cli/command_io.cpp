@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <iterator>
 
 namespace zelvane::cli {
 
@@ -14,7 +13,14 @@ platform::Result<std::string> readScriptInput(const std::string& source) {
     using platform::Failure;
     std::string bytes;
     if (source == "-") {
-        bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        char buffer[65536];
+        while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+            const auto n = static_cast<std::size_t>(std::cin.gcount());
+            if (n > platform::kMaxScriptFileBytes - bytes.size())
+                return platform::fail(Failure::InvalidInput, "cannot read standard input: larger than " +
+                                                                 platform::sizeLimitText(platform::kMaxScriptFileBytes));
+            bytes.append(buffer, n);
+        }
         if (std::cin.bad()) {
             return platform::fail(Failure::Io, "cannot read standard input");
         }
@@ -27,7 +33,9 @@ platform::Result<std::string> readScriptInput(const std::string& source) {
         if (std::filesystem::is_directory(status)) {
             return platform::fail(Failure::InvalidInput, "cannot read " + source + ": is a folder");
         }
-        auto read = platform::readWholeFile(source);
+        auto read = platform::readWholeFile(source, platform::kMaxScriptFileBytes);
+        if (!read && read.error().kind == Failure::InvalidInput)
+            return read.error();
         if (!read)
             return platform::fail(Failure::Io, "cannot read " + source);
         bytes = std::move(read).value();

@@ -11,7 +11,7 @@
 namespace zelvane::cli {
 
 // The script text of source, or why it cannot be read (one phrase naming source): no such file, a
-// folder, a read failure.
+// folder, a read failure, more than platform::kMaxScriptFileBytes (refused before it is read whole).
 platform::Result<std::string> readScriptInput(const std::string& source);
 
 // Writes a command's result to standard output. 0, or 2 after "zelvanetool-run <command>: cannot write

@@ -81,8 +81,8 @@ CommandSpec runSpec() {
         numeric("--parallel", "N", "profiles run at once, 1 to " + std::to_string(runner::kMaxParallel), 1,
                 runner::kMaxParallel),
         numeric("--start-spacing", "MS",
-                "milliseconds between the first profiles' starts with --parallel (default " +
-                    std::to_string(runner::kDefaultStartSpacingMs) + ")",
+                "milliseconds between the first profiles' starts with --parallel (default: each starts once "
+                "the one before has its browser up)",
                 0, runner::kMaxStartSpacingMs,
                 "whole milliseconds from 0 to " + std::to_string(runner::kMaxStartSpacingMs)),
         valued("--shard", "K/N", "run only the K-th of N equal parts of the profile list"),
@@ -95,6 +95,7 @@ CommandSpec runSpec() {
                 "tries again, after the others, a profile that did not start (never one in which a step ran), "
                 "0 to " + std::to_string(runner::kMaxRetries) + " times (default 0)",
                 0, runner::kMaxRetries),
+        valued("--log-file", "FILE", "also append the log, line by line as it is printed, to FILE"),
     };
     return c;
 }

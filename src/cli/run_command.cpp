@@ -19,6 +19,7 @@
 #include "platform/ascii_text.h"
 #include "platform/atomic_file.h"
 #include "runner/html_report.h"
+#include "runner/log_file.h"
 #include "runner/run_collector.h"
 #include "runner/run_report.h"
 #include "runner/run_settings.h"
@@ -54,6 +55,7 @@ struct Options {
     std::optional<std::string> shard, html;
     std::optional<std::string> data;
     std::optional<long long> port, parallel, startSpacing, retries;
+    std::optional<std::string> logFile; // the log's lines also go here, appended, as they are printed
     bool allProfiles = false;
     bool screenshotOnFailure = false;
 };
@@ -100,6 +102,7 @@ std::string readOptions(const ParsedOptions& parsed, Options& options) {
     options.parallel = parsed.number("--parallel");
     options.startSpacing = parsed.number("--start-spacing");
     options.data = parsed.value("--data");
+    options.logFile = parsed.value("--log-file");
     options.retries = parsed.number("--retries");
     options.allProfiles = parsed.has("--all-profiles");
     options.screenshotOnFailure = parsed.has("--screenshot-on-failure");
@@ -147,16 +150,25 @@ std::string findToken(Options& options) {
 // there on one line that is rewritten in place.
 class PrintingObserver final : public runner::RunObserver {
 public:
-    PrintingObserver(runner::RunCollector& results, bool showInFlight)
-        : results_(results), showInFlight_(showInFlight) {}
+    PrintingObserver(runner::RunCollector& results, bool showInFlight, runner::LogFile& logFile)
+        : results_(results), showInFlight_(showInFlight), logFile_(logFile) {}
 
     void log(const std::string& line) override {
         clearStatus();
         std::fwrite(line.data(), 1, line.size(), stdout);
         // A text that already ends in a line break (the profile list) shows no extra empty line.
-        if (line.empty() || line.back() != '\n')
+        const bool addBreak = line.empty() || line.back() != '\n';
+        if (addBreak)
             std::fputc('\n', stdout);
         std::fflush(stdout);
+        if (logFile_.isOpen() && !logFile_.writeFailed()) {
+            logFile_.write(line);
+            if (addBreak)
+                logFile_.write("\n");
+            if (logFile_.writeFailed())
+                std::fprintf(stderr, "zelvanetool-run run: cannot write log file %s; the log goes on here only\n",
+                             logFile_.path().string().c_str());
+        }
     }
     void profileFinished(const runner::ProfileResult& result) override { results_.profileFinished(result); }
     void profileListFailed(const runner::Reason& why) override { results_.profileListFailed(why); }
@@ -187,6 +199,7 @@ private:
 
     runner::RunCollector& results_;
     bool showInFlight_;
+    runner::LogFile& logFile_;
     bool statusShown_ = false;
 };
 
@@ -260,7 +273,11 @@ int runCommand(int argc, char** argv) {
 
     const auto read = readScriptInput(*options.script);
     if (!read) {
-        std::fprintf(stderr, "zelvanetool-run run: cannot read script file %s\n", options.script->c_str());
+        const std::string tooLarge = read.error().kind == platform::Failure::InvalidInput
+                                         ? ": larger than " + platform::sizeLimitText(platform::kMaxScriptFileBytes)
+                                         : std::string();
+        std::fprintf(stderr, "zelvanetool-run run: cannot read script file %s%s\n", options.script->c_str(),
+                     tooLarge.c_str());
         return 2;
     }
     const script::Language language =
@@ -310,9 +327,15 @@ int runCommand(int argc, char** argv) {
         return 2;
     }
 
+    runner::LogFile logFile;
+    if (options.logFile)
+        if (const platform::Status opened = logFile.open(*options.logFile); !opened) {
+            std::fprintf(stderr, "zelvanetool-run run: cannot write log file: %s\n", opened.message().c_str());
+            return 2;
+        }
     runner::StringTable strings(language);
     runner::RunCollector results;
-    PrintingObserver observer(results, settings.parallel > 1 && ::isatty(STDERR_FILENO) == 1);
+    PrintingObserver observer(results, settings.parallel > 1 && ::isatty(STDERR_FILENO) == 1, logFile);
 
     results.runStarted();
     {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,6 +159,17 @@ Status writeFileAtomically(const std::filesystem::path& requested, std::string_v
 }
 
 Result<std::string> readWholeFile(const std::filesystem::path& path) {
+    return readWholeFile(path, std::numeric_limits<std::uintmax_t>::max());
+}
+
+std::string sizeLimitText(std::uintmax_t bytes) {
+    constexpr std::uintmax_t kMiB = 1024 * 1024;
+    if (bytes >= kMiB && bytes % kMiB == 0)
+        return std::to_string(bytes / kMiB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+Result<std::string> readWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
     // Plain POSIX reads: a stream would throw on a folder, and this must never throw.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -171,6 +183,12 @@ Result<std::string> readWholeFile(const std::filesystem::path& path) {
         errno = saved;
         return ioError("cannot read " + path.string());
     }
+    const auto tooLarge = [&] {
+        ::close(fd);
+        return fail(Failure::InvalidInput, "cannot read " + path.string() + ": larger than " + sizeLimitText(maxBytes));
+    };
+    if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+        return tooLarge();
     std::string data;
     if (S_ISREG(st.st_mode) && st.st_size > 0)
         data.reserve(static_cast<size_t>(st.st_size));
@@ -187,6 +205,9 @@ Result<std::string> readWholeFile(const std::filesystem::path& path) {
         }
         if (n == 0)
             break;
+        // A file that grows while it is read, or one without a size, is cut off here.
+        if (static_cast<std::uintmax_t>(n) > maxBytes - data.size())
+            return tooLarge();
         data.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);

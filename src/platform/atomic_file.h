@@ -9,6 +9,7 @@
 
 #include "platform/result.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,5 +26,17 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view b
 
 // Reads a whole file as bytes; an error when it cannot be opened or read (or is a folder).
 Result<std::string> readWholeFile(const std::filesystem::path& path);
+
+// The most a script or an imported file may hold (64 MiB): far above any script a person or a recording
+// makes, far below what would starve the machine.
+inline constexpr std::uintmax_t kMaxScriptFileBytes = 64u * 1024 * 1024;
+
+// As readWholeFile, but a file of more than maxBytes bytes is refused (kind InvalidInput, "cannot read
+// <path>: larger than <size>") before it is read whole: by its size when it has one, otherwise (a pipe, a
+// device) as soon as more than maxBytes have come.
+Result<std::string> readWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes);
+
+// "64 MiB" for a whole number of MiB, otherwise the number of bytes ("1000 bytes").
+std::string sizeLimitText(std::uintmax_t bytes);
 
 } // namespace zelvane::platform

@@ -5,6 +5,8 @@
 #include "runner/attach_rules.h"
 #include "runner/driver_table.h"
 
+#include <chrono>
+
 namespace zelvane::runner {
 
 namespace {
@@ -71,7 +73,14 @@ AttachedBrowser AttachDriver(const AttachRequest& request, const std::function<v
     if (driver.DriverIsRunning())
         driver.WaitUntilReady();
     reservation.release();
+    const int usualTimeout = driver.Timeout();
+    driver.SetTimeout(request.sessionTimeoutMs);
+    const auto asked = std::chrono::steady_clock::now();
     result.sessionOpened = !driver.NewSession(fragment).empty();
+    if (!result.sessionOpened &&
+        std::chrono::steady_clock::now() - asked >= std::chrono::milliseconds(request.sessionTimeoutMs))
+        result.error = Reason(ReasonId::SessionNotAnswered, {std::to_string(request.sessionTimeoutMs / 1000)});
+    driver.SetTimeout(usualTimeout);
 
     attached.debuggerHost = debuggerHostFromAddress(debuggerAddress);
     attached.debuggerPort = debuggerPortFromAddress(debuggerAddress);

@@ -19,10 +19,15 @@
 
 namespace zelvane::runner {
 
+inline constexpr int kSessionRequestTimeoutMs = 30000;
+
 struct AttachRequest {
     std::string debuggerUrl;                 // the start answer's "value"
     std::optional<std::string> chromedriver; // the start answer's "chromedriver"
     std::string programFolder;               // ends in a path separator
+    // How long the session request may wait for its answer. A driver that cannot reach the browser gives
+    // up only after its own 60 s; a profile is not held that long.
+    int sessionTimeoutMs = kSessionRequestTimeoutMs;
 };
 
 struct AttachedBrowser {
@@ -31,7 +36,9 @@ struct AttachedBrowser {
     int debuggerPort = 0;
 };
 
-// Fills result.driverPath and result.sessionOpened as it goes.
+// Fills result.driverPath and result.sessionOpened as it goes; result.error when the session request was
+// not answered within request.sessionTimeoutMs (the script still runs, without a session, as it does
+// after any failed session request).
 AttachedBrowser AttachDriver(const AttachRequest& request, const std::function<void(const std::string&)>& log,
                              platform::Sleeper& sleeper, const RandomSource& random, ProfileResult& result);
 

@@ -11,7 +11,7 @@ namespace zelvane::runner {
 namespace {
 
 // The text of each typed reason, by ReasonId (None and Text have none).
-constexpr std::array<std::pair<ReasonId, StringId>, 28> kTexts{{
+constexpr std::array<std::pair<ReasonId, StringId>, 29> kTexts{{
     {ReasonId::StoppedBeforeProfile, StringId::ReasonStoppedBeforeProfile},
     {ReasonId::StoppedDuringProfile, StringId::ReasonStoppedDuringProfile},
     {ReasonId::StartRequestFailed, StringId::ReasonStartRequestFailed},
@@ -40,13 +40,14 @@ constexpr std::array<std::pair<ReasonId, StringId>, 28> kTexts{{
     {ReasonId::ProfileNotStartedSaying, StringId::ReasonProfileNotStartedSaying},
     {ReasonId::ListRequestFailed, StringId::ReasonListRequestFailed},
     {ReasonId::ListAnswerUnreadable, StringId::ReasonListAnswerUnreadable},
+    {ReasonId::SessionNotAnswered, StringId::ReasonSessionNotAnswered},
 }};
 
 constexpr bool inIdOrder() {
     for (std::size_t i = 0; i < kTexts.size(); ++i)
         if (static_cast<std::size_t>(kTexts[i].first) != i + 2)
             return false;
-    return static_cast<std::size_t>(ReasonId::ListAnswerUnreadable) + 1 == kTexts.size() + 2;
+    return static_cast<std::size_t>(ReasonId::SessionNotAnswered) + 1 == kTexts.size() + 2;
 }
 static_assert(inIdOrder(), "every typed reason has its text, in ReasonId order");
 

@@ -48,6 +48,7 @@ enum class ReasonId {
     ProfileNotStartedSaying, // the status, the service's own "value" text
     ListRequestFailed,       // the address tried, the transport's error
     ListAnswerUnreadable,    // what the answer says (its message, or its beginning)
+    SessionNotAnswered, // the bound in seconds
 };
 
 // A detail from elsewhere (a service's message, a library's error) as a reason carries it: on one line,

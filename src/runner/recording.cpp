@@ -14,15 +14,28 @@ namespace {
 
 using platform::Failure;
 
-// The recorder's steps as rows and its notes, in the order they came.
-void present(const script::RecordedBatch& batch, script::Language language, RecordingObserver& observer) {
-    for (const auto& step : batch.steps)
-        observer.recorded(script::rowOf(step, language));
-    for (const auto& note : batch.notes)
-        observer.note(note.text(language));
+std::string fullText(std::size_t rows, script::Language language) {
+    const std::string n = std::to_string(rows);
+    if (language == script::Language::SimplifiedChinese)
+        return "录制已有 " + n + " 个步骤，已达上限：之后的步骤不再添加";
+    return "the recording holds " + n + " steps, the most it keeps: later steps are not added";
 }
 
 } // namespace
+
+void RecordedRows::present(const script::RecordedBatch& batch) {
+    for (const auto& step : batch.steps) {
+        if (rows_ < maxRows_) {
+            observer_.recorded(script::rowOf(step, language_));
+            ++rows_;
+        } else if (!full_) {
+            full_ = true;
+            observer_.note(fullText(rows_, language_));
+        }
+    }
+    for (const auto& note : batch.notes)
+        observer_.note(note.text(language_));
+}
 
 ProfileRecording::ProfileRecording(RecordingRequest request, RecordingObserver& observer)
     : request_(std::move(request)), observer_(observer) {
@@ -53,9 +66,8 @@ platform::Status ProfileRecording::startProfile() {
 platform::Result<devtools::RecordingEnd> ProfileRecording::record(const std::atomic<bool>& stop) {
     devtools::RecorderCallbacks callbacks;
     callbacks.ready = [this] { observer_.ready(); };
-    callbacks.recorded = [this](const script::RecordedBatch& batch) {
-        present(batch, request_.language, observer_);
-    };
+    RecordedRows rows(request_.language, observer_);
+    callbacks.recorded = [&rows](const script::RecordedBatch& batch) { rows.present(batch); };
     auto end = devtools::RecordInBrowser(debuggerHost_, debuggerPort_, stop, callbacks);
     if (request_.stopProfileAfter) {
         // A failed stop logs an empty line, as an answer that never came.

@@ -11,6 +11,7 @@
 #include "script/language.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -36,6 +37,27 @@ public:
     virtual void recorded(const script::ActionRow& row) = 0;
     // What the user should know about the steps (a frame out of reach, a new tab, ...).
     virtual void note(const std::string& text) = 0;
+};
+
+// The most rows one recording adds (far more than anyone clicks through by hand): past it the later steps
+// are left out, with one note saying so, so a page that fires events without end cannot fill the memory.
+inline constexpr std::size_t kMaxRecordedRows = 10000;
+
+// Hands the recorder's batches to an observer, in the order they came: the steps as rows named in
+// language, at most maxRows in all, and the notes.
+class RecordedRows {
+public:
+    RecordedRows(script::Language language, RecordingObserver& observer, std::size_t maxRows = kMaxRecordedRows)
+        : language_(language), observer_(observer), maxRows_(maxRows) {}
+    void present(const script::RecordedBatch& batch);
+    std::size_t rows() const { return rows_; }
+
+private:
+    script::Language language_;
+    RecordingObserver& observer_;
+    std::size_t maxRows_;
+    std::size_t rows_ = 0;
+    bool full_ = false;
 };
 
 // One recording's stages, for a host that puts something between them (the command line's Ctrl-C watch

@@ -16,9 +16,13 @@ inline constexpr const char* kDefaultApiBaseUrl = "https://api.brennix.com";
 
 inline constexpr int kMaxParallel = 32;
 
-// With several profiles at once, the first ones start this far apart (ms), so their CPU-heavy browser
-// start-ups do not all fall together and then leave the cores idle while every script waits.
-inline constexpr int kDefaultStartSpacingMs = 3000;
+// With several profiles at once, the first ones start one after another: each once the one before has its
+// browser up (its start request answered), so their CPU-heavy browser start-ups do not all fall together
+// and then leave the cores idle while every script waits, and a fast machine is not held to a clock.
+inline constexpr int kStartWhenReady = -1;
+// Never longer than this for the one before (its start request has bounds of its own; this is the last word).
+inline constexpr int kMaxReadyWaitMs = 60000;
+// An explicit spacing instead (ms), from 0 (all together) to this.
 inline constexpr int kMaxStartSpacingMs = 600000;
 
 // A profile that did not start is tried again at most this many times.
@@ -37,9 +41,10 @@ struct RunSettings {
     platform::AppPaths paths;                    // the program folder
     int parallel = 1; // profiles in flight at once, 1 to kMaxParallel; 1 runs them one by one
     Shard shard;      // the part of the list this run takes; 1/1 is all of it
-    // Only with parallel > 1: the k-th of the first profiles starts k times this many ms after the run's
-    // first; 0 starts them together. Later profiles start as soon as a place is free.
-    int startSpacingMs = kDefaultStartSpacingMs;
+    // Only with parallel > 1: kStartWhenReady starts each of the first profiles once the one before has its
+    // browser up; otherwise the k-th of them starts k times this many ms after the run's first, and 0
+    // starts them together. Later profiles start as soon as a place is free.
+    int startSpacingMs = kStartWhenReady;
     // A page screenshot after every step that fails or finds nothing: ScreenShot/<profile>-step<N>-failed.png.
     bool screenshotOnFailure = false;
     // A table of values for each profile: the steps' ${...} variables are replaced from the profile's row

@@ -5,11 +5,14 @@
 #include "runner/action_interpreter.h"
 #include "runner/driver_attach.h"
 #include "runner/failure_reason.h"
+#include "runner/log_block.h"
 #include "runner/profile_plan.h"
 #include "runner/profile_start.h"
 #include "runner/log_text.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <exception>
 
@@ -197,11 +200,15 @@ void TBxZelrunThread::retryNotStarted(std::vector<NotStarted> held, std::size_t 
 }
 
 ProfileResult TBxZelrunThread::runProfile(const std::string& profileId, const script::ScriptSteps& script,
-                                          RunObserver& observer, const RandomSource& random) {
+                                          RunObserver& observer, const RandomSource& random,
+                                          const std::function<void()>& browserAnswered) {
     if (!settings_.data)
-        return runProfileWith(profileId, script, observer, random, nullptr);
+        return runProfileWith(profileId, script, observer, random, nullptr, browserAnswered);
     const auto row = settings_.data->rowFor(profileId);
     if (!row) {
+        // Not started: the next first start need not wait for it.
+        if (browserAnswered)
+            browserAnswered();
         ProfileResult result;
         result.profileId = profileId;
         result.error = Reason(ReasonId::NoDataRow);
@@ -209,7 +216,7 @@ ProfileResult TBxZelrunThread::runProfile(const std::string& profileId, const sc
     }
     data::ProfileValues values(*settings_.data, row, profileId, runDate_);
     MaskingObserver masking(observer, values.masker());
-    ProfileResult result = runProfileWith(profileId, script, masking, random, &values);
+    ProfileResult result = runProfileWith(profileId, script, masking, random, &values, browserAnswered);
     masking.mask(result);
     result.data = data::maskedRow(*settings_.data, *row);
     return result;
@@ -217,15 +224,20 @@ ProfileResult TBxZelrunThread::runProfile(const std::string& profileId, const sc
 
 ProfileResult TBxZelrunThread::runProfileWith(const std::string& profileId, const script::ScriptSteps& script,
                                               RunObserver& observer, const RandomSource& random,
-                                              data::ProfileValues* values) {
+                                              data::ProfileValues* values,
+                                              const std::function<void()>& browserAnswered) {
     auto log = [&observer](const std::string& line) { observer.log(line); };
     ProfileResult result;
     result.profileId = profileId;
+    bool answered = false;
     // A failure anywhere in one profile's work ends that profile only; the run goes on with the next.
     try {
         log(profileId);
         log("profileid=" + profileId);
         const ProfileStart start = StartProfile(settings_.FBrennixIP, settings_.FBrennixPort, profileId, sleeper_);
+        answered = true;
+        if (browserAnswered)
+            browserAnswered();
         if (start.answered)
             log(start.answer);
         result.started = start.started;
@@ -257,6 +269,8 @@ ProfileResult TBxZelrunThread::runProfileWith(const std::string& profileId, cons
     } catch (const std::exception& e) {
         result.error = reasonOf(e);
     }
+    if (!answered && browserAnswered)
+        browserAnswered();
     return result;
 }
 
@@ -284,13 +298,13 @@ struct SharedObserver {
     }
 };
 
-// One profile's observer while several run at once: its log lines wait here and go to the host as one
-// block when the profile ends; progress goes on at once.
+// One profile's observer while several run at once: its log lines wait here (past a bound in a temporary
+// file) and go to the host as one block when the profile ends; progress goes on at once.
 class ProfileBlock final : public RunObserver {
 public:
     ProfileBlock(SharedObserver& shared, std::string profileId) : shared_(shared), profileId_(std::move(profileId)) {}
 
-    void log(const std::string& line) override { lines_.push_back(line); }
+    void log(const std::string& line) override { lines_.add(line); }
     void finished() override {}
     void stepStarted(std::size_t index, std::size_t count, script::ActionType type) override {
         std::lock_guard lock(shared_.mutex);
@@ -304,9 +318,7 @@ public:
 
     // Under the shared lock. A profile held for another attempt hands over its lines only.
     void handOver(const ProfileResult& result, bool held = false) {
-        for (const auto& line : lines_)
-            shared_.host.log(line);
-        lines_.clear();
+        lines_.drain([this](const std::string& line) { shared_.host.log(line); });
         if (!held)
             shared_.host.profileFinished(result);
         shared_.remove(profileId_);
@@ -315,14 +327,39 @@ public:
 private:
     SharedObserver& shared_;
     std::string profileId_;
-    std::vector<std::string> lines_;
+    LogBlock lines_;
 };
 
 } // namespace
 
-void TBxZelrunThread::waitBeforeFirstStart(std::size_t place) {
+// How many profiles of the run have had their start request answered (or failed), for the first starts
+// that wait for the one before.
+struct TBxZelrunThread::StartTurns {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t answered = 0;
+
+    void browserAnswered() {
+        {
+            std::lock_guard lock(mutex);
+            ++answered;
+        }
+        changed.notify_all();
+    }
+};
+
+void TBxZelrunThread::waitBeforeFirstStart(std::size_t place, StartTurns& turns) {
     // In short pieces, so that Stop is not held up by the wait.
     constexpr long long kPieceMs = 200;
+    if (settings_.startSpacingMs == kStartWhenReady) {
+        // The place-th first start waits until place earlier starts have their browsers up. A start that
+        // fails counts as well; the wait has a bound of its own besides.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMaxReadyWaitMs);
+        std::unique_lock lock(turns.mutex);
+        while (turns.answered < place && !terminated_.load() && std::chrono::steady_clock::now() < giveUp)
+            turns.changed.wait_for(lock, std::chrono::milliseconds(kPieceMs));
+        return;
+    }
     long long left = static_cast<long long>(place) * std::max(0, settings_.startSpacingMs);
     while (left > 0 && !terminated_.load()) {
         const long long piece = std::min(left, kPieceMs);
@@ -335,10 +372,11 @@ void TBxZelrunThread::runAtOnce(const std::vector<PlannedProfile>& plan, std::si
                                 const script::ScriptSteps& script) {
     SharedObserver shared(observer_);
     std::vector<NotStarted> held; // under shared.mutex
+    StartTurns turns;
     std::mutex nextMutex;
     std::size_t next = 0;
     auto work = [&](const RandomSource& random, std::size_t place) {
-        waitBeforeFirstStart(place);
+        waitBeforeFirstStart(place, turns);
         for (;;) {
             std::size_t k;
             {
@@ -360,7 +398,8 @@ void TBxZelrunThread::runAtOnce(const std::vector<PlannedProfile>& plan, std::si
                 shared.inFlight.push_back(InFlightProfile{planned.profileId, 0, 0});
                 observer_.inFlight(shared.inFlight);
             }
-            ProfileResult result = runProfile(planned.profileId, script, block, random);
+            ProfileResult result =
+                runProfile(planned.profileId, script, block, random, [&turns] { turns.browserAnswered(); });
             result.listIndex = planned.listIndex;
             std::lock_guard lock(shared.mutex);
             const bool again = toRetry(result);

@@ -15,6 +15,7 @@
 #include "script/script_reader.h"
 
 #include <atomic>
+#include <functional>
 
 #include <memory>
 #include <mutex>
@@ -50,10 +51,13 @@ public:
 
 private:
     // One profile's work, reporting to observer (the host's, or a profile's block when several run at once).
+    // browserAnswered, when given, is called once the profile's start request has been answered or failed.
     ProfileResult runProfile(const std::string& profileId, const script::ScriptSteps& script,
-                             RunObserver& observer, const RandomSource& random);
+                             RunObserver& observer, const RandomSource& random,
+                             const std::function<void()>& browserAnswered = {});
     ProfileResult runProfileWith(const std::string& profileId, const script::ScriptSteps& script,
-                                 RunObserver& observer, const RandomSource& random, data::ProfileValues* values);
+                                 RunObserver& observer, const RandomSource& random, data::ProfileValues* values,
+                                 const std::function<void()>& browserAnswered);
     // A profile whose first attempt did not start, held for another attempt, with each attempt's reason.
     struct NotStarted {
         PlannedProfile planned;
@@ -63,7 +67,8 @@ private:
     // Whether result is a profile to try again: retries are on and it failed before any step ran.
     bool toRetry(const ProfileResult& result) const;
     void retryNotStarted(std::vector<NotStarted> held, std::size_t count, const script::ScriptSteps& script);
-    void waitBeforeFirstStart(std::size_t place);
+    struct StartTurns;
+    void waitBeforeFirstStart(std::size_t place, StartTurns& turns);
     void runAtOnce(const std::vector<PlannedProfile>& plan, std::size_t count,
                    const script::ScriptSteps& script);
     void log(const std::string& line) { observer_.log(line); }

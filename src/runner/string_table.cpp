@@ -59,6 +59,8 @@ constexpr std::array<Entry, static_cast<std::size_t>(StringId::Count)> kEntries{
      "向 %1 发出的配置文件列表请求失败：%2"},
     {StringId::ReasonListAnswerUnreadable, "the profile list answer could not be read: %1",
      "无法读取配置文件列表响应：%1"},
+    {StringId::ReasonSessionNotAnswered, "the browser did not answer the session request within %1 s",
+     "浏览器在 %1 秒内没有应答会话请求"},
 
     {StringId::HtmlLanguageTag, "en", "zh-CN"},
     {StringId::HtmlTitle, "zelvanetool-run report", "zelvanetool-run 运行报告"},

@@ -57,6 +57,7 @@ enum class StringId {
     ReasonProfileNotStartedSaying, // %1 the status, %2 the service's text
     ReasonListRequestFailed,       // %1 the address, %2 the transport's error
     ReasonListAnswerUnreadable,    // %1 what the answer says
+    ReasonSessionNotAnswered, // %1 seconds
 
     // The HTML report.
     HtmlLanguageTag, // the page's lang attribute

@@ -111,7 +111,12 @@ void ActionListEditor::exportToClipboard() {
 
 void ActionListEditor::importFromFile(const std::string& path) {
     const QString file = qs(path);
-    const auto read = platform::readWholeFile(path);
+    const auto read = platform::readWholeFile(path, platform::kMaxScriptFileBytes);
+    if (!read && read.error().kind == platform::Failure::InvalidInput) {
+        hooks_.log(str(tr("Import from file %1: larger than %2, not read")
+                           .arg(file, qs(platform::sizeLimitText(platform::kMaxScriptFileBytes)))));
+        return;
+    }
     if (!read) {
         hooks_.log(str(tr("Import from file %1: cannot read it").arg(file)));
         return;

@@ -25,9 +25,12 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <unistd.h>
 
 namespace zelvane::shell {
@@ -149,6 +152,7 @@ void TZelvaneFrm::retranslateUi() {
     DataFileLabel1->setText(tr("Data file"));
     DataFileButton1->setText(tr("Browse..."));
     RetriesLabel1->setText(tr("Retries"));
+    SaveLogCheckBox1->setText(tr("Save the log to a file"));
     StartButton1->setText(tr("Start automated testing"));
     StopButton1->setText(tr("Stop automated testing"));
     GroupBox3->setTitle(tr("Browser Test Action List"));
@@ -220,6 +224,7 @@ void TZelvaneFrm::connectHandlers() {
 
     connect(&runs_, &RunController::logLine, this, &TZelvaneFrm::AddLogLine);
     connect(&runs_, &RunController::currentRunEnded, this, [this] {
+        runLog_.close();
         StopButton1->setEnabled(false);
         StartButton1->setEnabled(true);
     });
@@ -253,7 +258,7 @@ void TZelvaneFrm::loadSettings() {
 SettingControls TZelvaneFrm::settingControls() const {
     return {ApitokenEdit1,      BXIPEdit1,          BXPortEdit1,      ApiProfileButton1,
             ProfilelistButton1, ProfileidListEdit1, ParallelSpinBox1, FailShotCheckBox1,
-            DataFileEdit1,      RetriesSpinBox1};
+            DataFileEdit1,      RetriesSpinBox1,    SaveLogCheckBox1};
 }
 
 void TZelvaneFrm::applySavedLanguage(int index) {
@@ -312,6 +317,7 @@ void TZelvaneFrm::StartButton1Click() {
         StartButton1->setEnabled(true);
         return;
     }
+    openRunLog();
     // A runner that cannot be created leaves Stop enabled all the same, so the user can return to Idle.
     runs_.start(std::move(settings));
     StopButton1->setEnabled(true);
@@ -393,9 +399,43 @@ void TZelvaneFrm::showProgress(const RunProgress& progress) {
     ProgressLabel1->setText(text);
 }
 
+void TZelvaneFrm::openRunLog() {
+    runLog_.close();
+    runLogFailSaid_ = false;
+    if (!SaveLogCheckBox1->isChecked())
+        return;
+    const std::filesystem::path folder = std::filesystem::path(paths_.programFolder()) / "logs";
+    std::error_code ignored; // a folder that cannot be made shows as the file that cannot be opened
+    std::filesystem::create_directories(folder, ignored);
+    if (const platform::Status opened = runLog_.open(runner::runLogPath(folder, std::chrono::system_clock::now()));
+        !opened)
+        AddLogLine(str(tr("The log cannot be saved: %1").arg(qs(opened.message()))));
+}
+
 void TZelvaneFrm::AddLogLine(const std::string& line) {
     QString text = qs(line);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (runLog_.isOpen() && !runLog_.writeFailed()) {
+        runLog_.write(str(text) + "\n");
+        if (runLog_.writeFailed() && !runLogFailSaid_) {
+            runLogFailSaid_ = true;
+            Memo1->appendPlainText(tr("The log file %1 cannot be written any more; the log goes on here only")
+                                       .arg(qs(runLog_.path().string())));
+        }
+    }
+    // Past kLogViewLines the box drops its oldest lines: say so once, and where the whole log is.
+    if (!logTrimSaid_ && !Memo1->document()->isEmpty() &&
+        Memo1->document()->blockCount() + text.count(QLatin1Char('\n')) + 1 > kLogViewLines) {
+        logTrimSaid_ = true;
+        Memo1->appendPlainText(
+            runLog_.isOpen()
+                ? tr("Older lines were dropped from this view, which keeps the last %1 lines; the whole log is in %2")
+                      .arg(kLogViewLines)
+                      .arg(qs(runLog_.path().string()))
+                : tr("Older lines were dropped from this view, which keeps the last %1 lines; turn on \"Save the "
+                     "log to a file\" to keep the whole log")
+                      .arg(kLogViewLines));
+    }
     // A run hands over a line at a time; painting the log for each of them would cost more than the
     // line itself. Lines go into the log at once, the log is repainted at most every 40 ms.
     if (!logPaintTimer_->isActive()) {

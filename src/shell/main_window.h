@@ -10,6 +10,7 @@
 // queued calls).
 
 #include "platform/app_paths.h"
+#include "runner/log_file.h"
 #include "runner/string_table.h"
 #include "shell/action_list_model.h"
 #include "shell/language_switcher.h"
@@ -95,6 +96,8 @@ private:
     // when the run may start, otherwise why not.
     std::string withDataTable(runner::RunSettings& settings) const;
     void showProgress(const RunProgress& progress);
+    // With "Save the log to a file" on, opens this run's file under logs/ (a line says why when it cannot).
+    void openRunLog();
 
     platform::AppPaths paths_;
     ShellServices services_;
@@ -105,6 +108,9 @@ private:
     std::unique_ptr<ActionListEditor> editor_;
     std::string apiBaseUrl_;
     QTimer* logPaintTimer_ = nullptr; // holds the log's repaints back while lines stream in
+    runner::LogFile runLog_;          // the current run's saved log, open from Start to the run's end
+    bool runLogFailSaid_ = false;
+    bool logTrimSaid_ = false; // the box said once that it dropped older lines
     BackgroundChecks* checks_ = nullptr;
     ResultsWindow* results_ = nullptr;
     bool centred_ = false;

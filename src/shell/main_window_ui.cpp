@@ -115,10 +115,12 @@ QGroupBox* ZelvaneFrmUi::buildRunBox(QWidget* parent) {
     RetriesSpinBox1 = named(new QSpinBox(GroupBox2), "RetriesSpinBox1");
     RetriesSpinBox1->setRange(0, runner::kMaxRetries);
     RetriesSpinBox1->setValue(defaultInt(Setting::Retries));
+    SaveLogCheckBox1 = named(new QCheckBox(GroupBox2), "SaveLogCheckBox1");
     auto* firstRow = new QHBoxLayout;
     firstRow->addWidget(ApiProfileButton1);
     firstRow->addStretch(1);
     firstRow->addWidget(FailShotCheckBox1);
+    firstRow->addWidget(SaveLogCheckBox1);
     auto* layout = new QGridLayout(GroupBox2);
     layout->addLayout(firstRow, 0, 0);
     layout->addWidget(StartButton1, 0, 1);
@@ -187,6 +189,7 @@ QGroupBox* ZelvaneFrmUi::buildLogBox(QWidget* parent) {
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Memo1->setUndoRedoEnabled(false);
+    Memo1->setMaximumBlockCount(kLogViewLines);
     Memo1->setCenterOnScroll(false);
     // Tab leaves the log for the next control, as everywhere else in the window; typing stays possible.
     Memo1->setTabChangesFocus(true);

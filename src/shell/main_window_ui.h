@@ -23,6 +23,10 @@ namespace zelvane::shell {
 
 class ActionListView;
 
+// The log box keeps this many of the latest lines in view; older ones are dropped from it (not from a
+// saved log file), so a night's run does not fill the memory.
+inline constexpr int kLogViewLines = 100000;
+
 class ZelvaneFrmUi {
 public:
     QGroupBox* GroupBox1;
@@ -48,6 +52,7 @@ public:
     QPushButton* DataFileButton1; // browse for it
     QLabel* RetriesLabel1;
     QSpinBox* RetriesSpinBox1;    // further attempts for a profile that did not start
+    QCheckBox* SaveLogCheckBox1;  // each run's log also into a file under logs/
     QPushButton* StartButton1;
     QPushButton* StopButton1;
     QGroupBox* GroupBox3;

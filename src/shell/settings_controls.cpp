@@ -75,6 +75,8 @@ void writeSettingsOnChange(SettingsFile& file, const SettingControls& controls, 
                      [f](int value) { f->writeInt(Setting::Retries, value); });
     QObject::connect(controls.failShot, &QCheckBox::toggled, context,
                      [f](bool checked) { f->writeBool(Setting::FailShot, checked); });
+    QObject::connect(controls.saveLog, &QCheckBox::toggled, context,
+                     [f](bool checked) { f->writeBool(Setting::SaveLog, checked); });
     QObject::connect(controls.allProfiles, &QRadioButton::toggled, context, [f](bool checked) {
         if (checked)
             f->writeBool(Setting::UseApiProfiles, true);
@@ -101,6 +103,8 @@ void showSettings(const SettingsFile& file, const SettingControls& controls) {
     controls.dataFile->setText(QString::fromStdString(file.readText(Setting::DataFile)));
     QSignalBlocker blockRetries(controls.retries);
     controls.retries->setValue(file.readInt(Setting::Retries));
+    QSignalBlocker blockSaveLog(controls.saveLog);
+    controls.saveLog->setChecked(file.readBool(Setting::SaveLog));
 }
 
 } // namespace zelvane::shell

@@ -23,6 +23,7 @@ struct SettingControls {
     QCheckBox* failShot; // [run] failshot: likewise
     QLineEdit* dataFile; // [run] datafile: likewise
     QSpinBox* retries;   // [run] retries: likewise
+    QCheckBox* saveLog;  // [run] savelog: likewise
 };
 
 // Every change of a setting's control writes its key at once (as long as context lives).

@@ -22,6 +22,7 @@ std::array<SettingRow, kSettingCount> makeTable() {
         {Setting::FailShot, "run", "failshot", SettingType::Bool, run.screenshotOnFailure},
         {Setting::DataFile, "run", "datafile", SettingType::Text, std::string()},
         {Setting::Retries, "run", "retries", SettingType::Int, run.retries},
+        {Setting::SaveLog, "run", "savelog", SettingType::Bool, false},
     }};
 }
 

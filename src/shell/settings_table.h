@@ -23,8 +23,9 @@ enum class Setting {
     FailShot,       // [run] failshot: a screenshot of every step that fails
     DataFile,       // [run] datafile: the table of values for each profile, empty for none
     Retries,        // [run] retries: further attempts for a profile that did not start
+    SaveLog,        // [run] savelog: each run's log also goes to logs/run-<date>-<time>.log
 };
-inline constexpr std::size_t kSettingCount = 11;
+inline constexpr std::size_t kSettingCount = 12;
 
 enum class SettingType { Text, Int, Bool };
 

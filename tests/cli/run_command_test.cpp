@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -101,6 +102,13 @@ TEST_F(RunCommandTest, UnreadableOrEmptyScriptIsRefused) {
     Outcome missing = run({"--script", (dir_ / "nope.json").string(), "--profiles", "a"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "zelvanetool-run run: cannot read script file " + (dir_ / "nope.json").string() + "\n");
+    const auto big = dir_ / "big.json";
+    std::ofstream(big).put('[');
+    fs::resize_file(big, zelvane::platform::kMaxScriptFileBytes + 1);
+    Outcome tooLarge = run({"--script", big.string(), "--profiles", "a"});
+    EXPECT_EQ(tooLarge.status, 2);
+    EXPECT_EQ(tooLarge.err,
+              "zelvanetool-run run: cannot read script file " + big.string() + ": larger than 64 MiB\n");
 
     for (const char* text : {"[]", "", "not json"}) {
         SCOPED_TRACE(text);
@@ -109,6 +117,34 @@ TEST_F(RunCommandTest, UnreadableOrEmptyScriptIsRefused) {
         EXPECT_EQ(empty.out, "");
         EXPECT_EQ(empty.err, "zelvanetool-run run: the script has no steps\n");
     }
+}
+
+// --log-file holds exactly what the log printed, with Chinese text as UTF-8; a second run appends to it,
+// so an earlier run's log is never written over. A log file that cannot be opened stops the run before it
+// starts, and without the option no file is made.
+TEST_F(RunCommandTest, TheLogFileHoldsThePrintedLogAndIsAppendedTo) {
+    FakeHttpServer localApi([](const RecordedRequest&) { return FakeResponse{200, R"(x{"status":"忙"})"}; });
+    const auto log = dir_ / "night.log";
+    const std::vector<std::string> args{"--script", scriptFile(), "--profiles", "a;b", "--port", portOf(localApi),
+                                        "--parallel", "2", "--start-spacing", "0", "--log-file", log.string()};
+    const Outcome first = run(args);
+    EXPECT_EQ(first.status, 1);
+    ASSERT_EQ(first.lines().size(), 10u) << first.out;
+    EXPECT_EQ(zelvane::platform::readWholeFile(log).valueOr(""), first.out);
+    const Outcome second = run(args);
+    EXPECT_EQ(zelvane::platform::readWholeFile(log).valueOr(""), first.out + second.out);
+
+    const Outcome refused = run({"--script", scriptFile(), "--profiles", "a", "--port", portOf(localApi),
+                                 "--log-file", dir_.string()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err.rfind("zelvanetool-run run: cannot write log file: cannot open " + dir_.string(), 0), 0u)
+        << refused.err;
+    EXPECT_EQ(localApi.requests().size(), 4u) << "the refused run asked nothing";
+
+    const auto before = std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
+    run({"--script", scriptFile(), "--profiles", "a", "--port", portOf(localApi)});
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), before);
 }
 
 TEST_F(RunCommandTest, RefusedProfilesPrintTheLogAndFailWithReports) {

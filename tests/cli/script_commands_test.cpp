@@ -138,4 +138,19 @@ TEST_F(ScriptCommandTest, BadUsageAndUnreadableInputExitWithTwo) {
     }
 }
 
+// A file past the script limit is refused with its reason, whether it is named or comes on standard input
+// (there it is read up to the limit and no further); "run" says the same.
+TEST_F(ScriptCommandTest, AScriptLargerThanTheLimitIsRefused) {
+    const fs::path big = dir_ / "big.json";
+    file("big.json", "[");
+    fs::resize_file(big, zelvane::platform::kMaxScriptFileBytes + 1);
+    const Outcome named = run({"list", big.string()});
+    EXPECT_EQ(named.status, 2);
+    EXPECT_EQ(named.out, "");
+    EXPECT_EQ(named.err, "zelvanetool-run script: cannot read " + big.string() + ": larger than 64 MiB\n");
+    const Outcome piped = run({"list", "-"}, big);
+    EXPECT_EQ(piped.status, 2);
+    EXPECT_EQ(piped.err, "zelvanetool-run script: cannot read standard input: larger than 64 MiB\n");
+}
+
 } // namespace

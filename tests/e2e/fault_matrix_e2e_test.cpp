@@ -359,8 +359,11 @@ TEST(FaultMatrixEndToEnd, DriverAndBrowserFaults) {
     killed.bound = std::chrono::seconds(90);
     Case browserKilled = makeCase("browser-killed", fault("browser-killed", 8), {}, kLongScript);
     browserKilled.bound = std::chrono::seconds(120);
+    // The driver cannot reach a browser without targets and would give up only after its own 60 s: our
+    // bound on the session request ends the wait at 30 s (about 53 s in all with the script's pauses).
     Case noTargets = makeCase("no-targets", fault("no-targets"), {}, kLongScript);
-    noTargets.bound = std::chrono::seconds(120);
+    noTargets.bound = std::chrono::seconds(75);
+    noTargets.reasonHas = {"did not answer the session request within 30 s"};
     for (Case* c : {&exits, &silent, &killed, &browserKilled, &noTargets})
         if (c->bound == std::chrono::seconds(60))
             c->bound = std::chrono::seconds(90);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -201,6 +202,36 @@ TEST_F(AtomicFileTest, ReadWholeFileFailsForMissingFilesAndFolders) {
     const auto folder = readWholeFile(dir_);
     ASSERT_FALSE(folder.ok());
     EXPECT_EQ(folder.message(), "cannot read " + dir_.string() + ": Is a directory");
+}
+
+// Up to the limit a file reads whole; one byte past it is refused before it is read, whether its size is
+// known beforehand (a file) or only as it comes (a pipe).
+TEST_F(AtomicFileTest, ReadWholeFileRefusesAFileLargerThanItsLimit) {
+    const fs::path p = dir_ / "script.json";
+    ASSERT_TRUE(writeFileAtomically(p, "0123456789"));
+    const auto atLimit = readWholeFile(p, 10);
+    ASSERT_TRUE(atLimit.ok()) << atLimit.message();
+    EXPECT_EQ(*atLimit, "0123456789");
+    const auto over = readWholeFile(p, 9);
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.error().kind, Failure::InvalidInput);
+    EXPECT_EQ(over.message(), "cannot read " + p.string() + ": larger than 9 bytes");
+
+    // A sparse file just past the script limit: refused by its size, without reading 64 MiB.
+    const fs::path big = dir_ / "big.json";
+    std::ofstream(big).put('[');
+    fs::resize_file(big, kMaxScriptFileBytes + 1);
+    const auto huge = readWholeFile(big, kMaxScriptFileBytes);
+    ASSERT_FALSE(huge.ok());
+    EXPECT_EQ(huge.message(), "cannot read " + big.string() + ": larger than 64 MiB");
+
+    const fs::path fifo = dir_ / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo) << "01234567890123456789"; });
+    const auto piped = readWholeFile(fifo, 12);
+    writer.join();
+    ASSERT_FALSE(piped.ok());
+    EXPECT_EQ(piped.message(), "cannot read " + fifo.string() + ": larger than 12 bytes");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "runner/driver_attach.h"
 #include "runner/runner.h"
 
 #include "script_harness.h"
@@ -5,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -238,6 +242,38 @@ TEST(DriverAttach, FailuresDropTheProfileWithoutALine) {
         EXPECT_EQ(run.sleeper.pauses().back(), 1000);
         EXPECT_TRUE(run.observer.steps.empty());
     }
+}
+
+// A browser that never answers the session request holds its profile for our own bound, not for the
+// driver's 60 s: the request gives up, the profile's reason says so, and the driver's usual response
+// timeout is back for the script's commands.
+TEST(DriverAttach, AnUnansweredSessionRequestEndsAtOurBound) {
+    AttachRun run;
+    FakeHttpServer silent([](const RecordedRequest&) {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        return FakeResponse{500, "{}"};
+    });
+    ::setenv("ZELVANE_FAKE_DRIVER_UPSTREAM", ("127.0.0.1:" + std::to_string(silent.port())).c_str(), 1);
+    const std::string driver = run.installDriver("chromedriver104");
+    AttachRequest request{run.debuggerUrl(), driver, run.programDir.string() + "/", 1000};
+    ProfileResult result;
+    Lines logged;
+    std::mt19937 engine{std::random_device{}()};
+    const RandomSource random = [&engine](int bound) { return static_cast<int>(engine() % bound); };
+    const auto asked = std::chrono::steady_clock::now();
+    AttachedBrowser attached =
+        AttachDriver(request, [&logged](const std::string& line) { logged.push_back(line); }, run.sleeper, random,
+                     result);
+    const auto waited = std::chrono::steady_clock::now() - asked;
+    EXPECT_GE(waited, std::chrono::milliseconds(1000));
+    EXPECT_LT(waited, std::chrono::milliseconds(2900));
+    EXPECT_FALSE(result.sessionOpened);
+    EXPECT_EQ(result.error.english(), "the browser did not answer the session request within 1 s");
+    EXPECT_EQ(result.error.id(), ReasonId::SessionNotAnswered);
+    ASSERT_EQ(logged.size(), 3u);
+    EXPECT_EQ(logged[1], driver);
+    EXPECT_EQ(logged[2], run.fragment());
+    EXPECT_EQ(attached.driver->Timeout(), 60000);
 }
 
 TEST(DriverAttach, EachProfileGetsItsOwnDriverAndNoneOutlivesItsProfile) {

@@ -2,6 +2,7 @@
 // order profiles finish, results carry their list positions, drivers and Stop behave as one by one.
 #include "platform/ascii_text.h"
 #include "platform/http_client.h"
+#include "runner/log_block.h"
 #include "runner/runner.h"
 #include "support/fake_http_server.h"
 #include "support/fake_webdriver.h"
@@ -144,6 +145,26 @@ TEST(ParallelRun, EachProfilesLinesFormOneBlockInTheOrderProfilesFinish) {
     EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 1000), 1);
 }
 
+// A profile whose lines pass what its block keeps in memory (here one start answer larger than that) still
+// hands over every line whole and in order, after the block went to a temporary file.
+TEST(ParallelRun, ABlockPastItsMemoryBoundIsPrintedWhole) {
+    ParallelRun run("p1;p2;p3", 2);
+    const std::string padding(kLogBlockMemoryBytes + 4096, 'z');
+    run.localApi.setHandler([&](const RecordedRequest& r) {
+        const std::string id = profileOf(r);
+        return FakeResponse{200, R"({"status":"busy )" + id + "\",\"pad\":\"" + (id == "p2" ? padding : "") + "\"}"};
+    });
+    run.run();
+    const auto blocks = blocksOf(run.observer.lines, {"p1", "p2", "p3"});
+    ASSERT_EQ(blocks.size(), 3u);
+    for (const auto& block : blocks) {
+        const std::string id = block.at(0);
+        const std::string answer =
+            R"({"status":"busy )" + id + "\",\"pad\":\"" + (id == "p2" ? padding : "") + "\"}";
+        EXPECT_TRUE(block == (Lines{id, "profileid=" + id, answer})) << id;
+    }
+}
+
 TEST(ParallelRun, ProfilesWithDriversAndStepsRunCompleteAndLeaveNoDriver) {
     test::TempDir programFolder{"zelvane-parallel"};
     test::FakeWebDriver webDriver{test::browserAnswer};
@@ -247,6 +268,54 @@ private:
     mutable std::mutex mutex_;
     std::vector<long long> pauses_;
 };
+
+// By default the first profiles start one after another, each once the one before has its browser up (its
+// start request answered): no other start is asked while the run's first is unanswered, and no clock pause
+// is taken. Stop during that wait ends the run without another start.
+TEST(ParallelRun, ByDefaultEachFirstStartWaitsForTheBrowserBefore) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped while waiting" : "whole run");
+        ParallelRun run("p1;p2;p3;p4", 4);
+        run.settings.startSpacingMs = kStartWhenReady;
+        std::mutex mutex;
+        int askedBeforeFirstAnswer = 0;
+        bool answered = false;
+        run.localApi.setHandler([&](const RecordedRequest&) {
+            {
+                std::lock_guard lock(mutex);
+                if (!answered)
+                    ++askedBeforeFirstAnswer;
+            }
+            std::this_thread::sleep_for(stop ? 1500ms : 150ms);
+            std::lock_guard lock(mutex);
+            answered = true;
+            return FakeResponse{200, R"({"status":"busy"})"};
+        });
+        const auto began = std::chrono::steady_clock::now();
+        std::thread stopper;
+        run.run([&](TBxZelrunThread& runner) {
+            if (stop)
+                stopper = std::thread([&runner, &run] {
+                    for (int i = 0; i < 500 && run.localApi.requests().empty(); ++i)
+                        std::this_thread::sleep_for(10ms);
+                    std::this_thread::sleep_for(100ms);
+                    runner.Terminate();
+                });
+        });
+        if (stopper.joinable())
+            stopper.join();
+        EXPECT_EQ(askedBeforeFirstAnswer, 1);
+        // Only the run's own pause at its end, when it was not stopped.
+        EXPECT_EQ(run.sleeper.pauses(), stop ? std::vector<long long>{} : std::vector<long long>{1000});
+        ASSERT_EQ(run.observer.profiles.size(), 4u);
+        if (stop) {
+            EXPECT_EQ(run.localApi.requests().size(), 1u);
+            EXPECT_LT(std::chrono::steady_clock::now() - began, 3s);
+        } else {
+            EXPECT_EQ(run.localApi.requests().size(), 4u);
+        }
+    }
+}
 
 TEST(ParallelRun, TheFirstProfilesStartSpacedAndStopCutsTheWait) {
     for (const bool stop : {false, true}) {

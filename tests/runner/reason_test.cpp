@@ -51,6 +51,7 @@ const Known kKnown[] = {
     {Reason(ReasonId::ListRequestFailed, {"https://api.example/v1/profile/list", "HTTP status 503"}),
      "the profile list request to https://api.example/v1/profile/list failed: HTTP status 503"},
     {Reason(ReasonId::ListAnswerUnreadable, {"invalid token"}), "the profile list answer could not be read: invalid token"},
+    {Reason(ReasonId::SessionNotAnswered, {"30"}), "the browser did not answer the session request within 30 s"},
 };
 
 // Whether text holds a character of the CJK Unified Ideographs block (U+4E00 to U+9FFF).
@@ -78,7 +79,7 @@ TEST(Reason, EveryTypedReasonIsItsStoredTextBothWaysAndHasAChineseTextOfItsOwn) 
         for (const auto& detail : known.reason.details())
             EXPECT_NE(chinese.find(detail), std::string::npos) << chinese;
     }
-    EXPECT_EQ(seen.size(), static_cast<std::size_t>(ReasonId::ListAnswerUnreadable) - 1); // all but None and Text
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(ReasonId::SessionNotAnswered) - 1); // all but None and Text
     EXPECT_EQ(Reason(ReasonId::ProfileNotStarted, {"busy"}).text(Language::SimplifiedChinese),
               "配置文件未启动：状态为 busy");
 }

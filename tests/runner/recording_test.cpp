@@ -114,5 +114,40 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const auto& info) { return test::caseName(info.index, info.param.label); });
 
+// Rows stop at the bound, each batch's notes still come, and the bound is said once, in the request's
+// language; every row before it is there, in order.
+TEST(RecordedRowsTest, StopAddingRowsAtTheBoundWithOneNote) {
+    auto batch = [](std::size_t from, std::size_t count) {
+        script::RecordedBatch b;
+        for (std::size_t i = from; i < from + count; ++i)
+            b.steps.push_back({script::ActionType::atOpenWebAddress, "http://h/" + std::to_string(i)});
+        b.notes.push_back(script::Notice{script::NoticeId::NoMouseMove, {}});
+        return b;
+    };
+    ShownRecording shown;
+    RecordedRows rows(script::Language::English, shown);
+    rows.present(batch(0, kMaxRecordedRows - 1));
+    rows.present(batch(kMaxRecordedRows - 1, 3));
+    rows.present(batch(kMaxRecordedRows + 2, 2));
+    EXPECT_EQ(rows.rows(), kMaxRecordedRows);
+    std::vector<std::string> rowLines, notes;
+    for (const auto& line : shown.lines)
+        (line.rfind("row ", 0) == 0 ? rowLines : notes).push_back(line);
+    ASSERT_EQ(rowLines.size(), kMaxRecordedRows);
+    for (std::size_t i = 0; i < rowLines.size(); ++i)
+        ASSERT_EQ(rowLines[i], "row Open web address :http://h/" + std::to_string(i));
+    const std::string mouse = "note " + script::Notice{script::NoticeId::NoMouseMove, {}}.text();
+    EXPECT_EQ(notes, (std::vector<std::string>{mouse,
+                                               "note the recording holds 10000 steps, the most it keeps: later steps "
+                                               "are not added",
+                                               mouse, mouse}));
+
+    ShownRecording chinese;
+    RecordedRows small(script::Language::SimplifiedChinese, chinese, 1);
+    small.present(batch(0, 2));
+    ASSERT_EQ(chinese.lines.size(), 3u);
+    EXPECT_EQ(chinese.lines[1], "note 录制已有 1 个步骤，已达上限：之后的步骤不再添加");
+}
+
 } // namespace
 } // namespace zelvane::runner

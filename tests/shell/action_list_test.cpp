@@ -3,6 +3,7 @@
 #include "shell_test_registry.h"
 #include "shell_test_support.h"
 
+#include "platform/atomic_file.h"
 #include "shell/action_dialog.h"
 #include "shell/action_list_view.h"
 
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <filesystem>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -292,6 +294,7 @@ private slots:
         QTest::newRow("not JSON") << QByteArray("hello") << ": not JSON";
         QTest::newRow("other JSON") << QByteArray("{\"a\":1}") << ": not a script file, a DevTools Recorder recording";
         QTest::newRow("no file") << QByteArray() << ": cannot read it";
+        QTest::newRow("past the size limit") << QByteArray("[BIG") << ": larger than 64 MiB, not read";
     }
     void importFromFileThatIsNoRecording() {
         QFETCH(QByteArray, bytes);
@@ -300,6 +303,8 @@ private slots:
         const std::string path = f.file("in.json");
         if (!bytes.isEmpty())
             writeFile(path, bytes.toStdString());
+        if (bytes == "[BIG") // sparse: refused by its size, never read
+            std::filesystem::resize_file(path, platform::kMaxScriptFileBytes + 1);
         f.importFile = QString::fromStdString(path);
         f.systemLanguageIndex = 0;
         auto w = f.makeWindow();

@@ -7,11 +7,14 @@
 #include "shell/action_list_view.h"
 #include "shell/settings_file.h"
 
+#include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -264,6 +267,97 @@ private slots:
         t.join();
         QTRY_VERIFY(run->released);
         QCOMPARE(w->runController().activeRunCount(), 0);
+    }
+
+    // "Save the log to a file": off and unwritten by default, and then no file is made; once ticked it is
+    // kept in config.ini and each run's log, as the box shows it, goes to a file of its own under logs/.
+    void saveTheLogWritesEachRunToAFileOfItsOwn() {
+        WindowFixture f;
+        const std::string before = "[api]\nprofile=0\n";
+        writeFile(f.file("config.ini"), before);
+        auto w = f.makeWindow();
+        QVERIFY(!w->SaveLogCheckBox1->isChecked());
+        QCOMPARE(w->SaveLogCheckBox1->text(), QString::fromUtf8("将日志保存到文件"));
+        fillRows(*w, {"x"});
+        const QDir logs(QString::fromStdString(f.file("logs")));
+        auto playRun = [&](const std::vector<std::string>& lines) {
+            w->StartButton1Click();
+            auto run = f.runners.runs.back();
+            std::thread t([run, lines] {
+                for (const auto& line : lines)
+                    run->observer->log(line);
+                run->finish();
+            });
+            QTRY_COMPARE(buttons(*w).start, true);
+            t.join();
+        };
+        playRun({"off"});
+        QVERIFY(!logs.exists());
+        QCOMPARE(readFile(f.file("config.ini")), before);
+
+        QTest::mouseClick(w->SaveLogCheckBox1, Qt::LeftButton);
+        QCOMPARE(readFile(f.file("config.ini")), before + "\n[run]\nsavelog=1\n");
+        playRun({"line one", "两\r\nlines", "p1\np2\n"});
+        playRun({"second run"});
+        const QStringList files = logs.entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 2);
+        const QRegularExpression name(QStringLiteral("^run-\\d{8}-\\d{6}(-\\d+)?\\.log$"));
+        for (const QString& file : files)
+            QVERIFY2(name.match(file).hasMatch(), qPrintable(file));
+        // Named by the time the run started; a run in the same second gets "-2".
+        QStringList contents;
+        for (const QString& file : files)
+            contents << QString::fromStdString(readFile(logs.filePath(file).toStdString()));
+        contents.sort();
+        QCOMPARE(contents, (QStringList{QString::fromUtf8("line one\n两\nlines\np1\np2\n\n"),
+                                        QStringLiteral("second run\n")}));
+        QCOMPARE(logLines(*w), (QStringList{"off", "line one", QString::fromUtf8("两"), "lines", "p1", "p2", "",
+                                           "second run"}));
+    }
+
+    // The box keeps the last kLogViewLines lines and says once, past them, that older lines left the view
+    // and where the whole log is; a saved log keeps every line.
+    void logViewKeepsTheLatestLinesAndSaysSoOnce_data() {
+        QTest::addColumn<bool>("saveLog");
+        QTest::newRow("log not saved") << false;
+        QTest::newRow("log saved") << true;
+    }
+    void logViewKeepsTheLatestLinesAndSaysSoOnce() {
+        QFETCH(bool, saveLog);
+        WindowFixture f;
+        f.systemLanguageIndex = 0;
+        auto w = f.makeWindow();
+        w->SaveLogCheckBox1->setChecked(saveLog);
+        fillRows(*w, {"x"});
+        w->StartButton1Click();
+        const int total = kLogViewLines + 50;
+        for (int i = 0; i < total; ++i)
+            w->AddLogLine(std::to_string(i));
+        const QStringList shown = logLines(*w);
+        QCOMPARE(shown.size(), kLogViewLines);
+        QCOMPARE(shown.back(), QString::number(total - 1));
+        const QStringList notices = shown.filter(QStringLiteral("Older lines were dropped"));
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(notices[0].contains(QString::number(kLogViewLines)));
+        // Around the notice, the latest lines in order.
+        QStringList lines = shown;
+        lines.removeAll(notices[0]);
+        for (int i = 0; i < lines.size(); ++i)
+            QCOMPARE(lines[i], QString::number(total - static_cast<int>(lines.size()) + i));
+        const QDir logs(QString::fromStdString(f.file("logs")));
+        if (!saveLog) {
+            QVERIFY(notices[0].contains(QStringLiteral("turn on \"Save the log to a file\"")));
+            QVERIFY(!logs.exists());
+            return;
+        }
+        const QStringList files = logs.entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(notices[0].endsWith(logs.filePath(files[0])), qPrintable(notices[0]));
+        const std::string saved = readFile(logs.filePath(files[0]).toStdString());
+        std::string expected;
+        for (int i = 0; i < total; ++i)
+            expected += std::to_string(i) + "\n";
+        QVERIFY(saved == expected);
     }
 
     void closingDuringARunSavesAndEndsTheProcess() {
