@@ -1,6 +1,7 @@
 #pragma once
-// Text in a named character set turned into UTF-8: iconv on Linux, the system's code pages on Windows.
-// Any thread.
+// Text in a declared charset (an HTTP answer's "charset=") to UTF-8. Linux: iconv, which knows every
+// charset glibc has; Windows: the system's code pages, for the charsets named in the table of
+// charset_win.cpp. Pure, any thread.
 
 #include <optional>
 #include <string>
@@ -8,9 +9,8 @@
 
 namespace zelvane::platform {
 
-// bytes read as charset (a name as a Content-Type gives it, lower case: "gbk", "windows-1252",
-// "iso-8859-1", "shift_jis", ...) and written as UTF-8; nothing when the system does not know the
-// charset or the bytes are not valid in it.
+// The bytes converted from charset (a lower-case name) to UTF-8; nothing when the charset is not known
+// here or the bytes are not valid in it.
 std::optional<std::string> charsetToUtf8(std::string_view bytes, const std::string& charset);
 
 } // namespace zelvane::platform

@@ -7,6 +7,12 @@
 // as the child should). Failures: spawn gives a Result (platform/result.h) with the reason a child
 // could not be started; nothing throws.
 // A Process is used by one thread at a time.
+// On Windows (process_win.cpp) the child starts through CreateProcessW without a console window, its
+// standard streams on NUL or the log file and no other handle inherited; with dieWithParent it runs in a
+// Job object of its own that kills it, and everything it started, when the job's handle closes (at
+// terminate(), or by the system when this program ends however it ends). terminate() ends the job at
+// once: Windows has no SIGTERM for a program without a console, so there is no grace period, and the
+// exit status is 143 (128 plus SIGTERM) as on Linux.
 
 #include "platform/result.h"
 
@@ -52,6 +58,11 @@ private:
     explicit Process(int pid) : pid_(pid) {}
     int pid_ = -1;
     std::optional<int> status_;
+#ifdef _WIN32
+    void* process_ = nullptr; // the child's process handle
+    void* job_ = nullptr;     // its Job object (kill on close), when dieWithParent
+    void closeHandles();
+#endif
 };
 
 } // namespace zelvane::platform

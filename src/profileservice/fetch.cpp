@@ -52,7 +52,7 @@ std::string declaredCharset(std::string_view contentType) {
     return value;
 }
 
-// The body as UTF-8: converted from a declared charset other than UTF-8 when the system knows it and the
+// The body as UTF-8: converted from a declared charset other than UTF-8 when the platform knows it (platform/charset.h) and the
 // bytes are valid in it; kept as they came otherwise. Without a charset, or as declared UTF-8, ill-formed
 // sequences become U+FFFD, so one stray byte does not make the whole answer unreadable.
 std::string decodeBody(std::string body, std::string_view contentType) {
@@ -61,9 +61,8 @@ std::string decodeBody(std::string body, std::string_view contentType) {
         return platform::wellFormedUtf8(body);
     if (body.empty())
         return body;
-    if (std::optional<std::string> converted = platform::charsetToUtf8(body, charset))
-        return std::move(*converted);
-    return body;
+    std::optional<std::string> converted = platform::charsetToUtf8(body, charset);
+    return converted ? std::move(*converted) : std::move(body);
 }
 
 // One request on a client of its own, so that fetches on several threads never share one.

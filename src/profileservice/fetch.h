@@ -5,8 +5,8 @@
 // same time; a call blocks its thread until it ends. They never throw: a fetch gives a platform::Result<std::string>, the answer
 // text, or an Error saying why the last attempt failed (Network: no connection, a time-out; BadAnswer: a
 // refused status, an empty or oversized answer), with any "token=" value redacted. Text in a
-// declared charset the system knows is converted to UTF-8; text without a charset or declared as UTF-8 has
-// each ill-formed sequence read as U+FFFD. An https request never follows a redirect to plain http.
+// declared charset the platform knows (platform/charset.h) is converted to UTF-8; text without a charset
+// or declared as UTF-8 has each ill-formed sequence read as U+FFFD. An https request never follows a redirect to plain http.
 // Failed attempts of HttpGetText are written to the debugger output with any "token=" value redacted.
 // A process using them holds a platform::HttpGlobal.
 

@@ -12,10 +12,23 @@ namespace zelvane::test {
 class TempDir {
 public:
     explicit TempDir(const std::string& stem = "zelvane") {
+#ifdef _WIN32 // Windows seam: no mkdtemp there; a new folder with a name nobody has taken yet
+        static unsigned counter = 0;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            auto candidate = std::filesystem::temp_directory_path() /
+                             (stem + "-" + std::to_string(std::rand()) + "-" + std::to_string(++counter));
+            std::error_code ec;
+            if (std::filesystem::create_directory(candidate, ec))
+                path_ = candidate;
+        }
+        if (path_.empty())
+            throw std::runtime_error("cannot create a temporary folder");
+#else
         std::string tmpl = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
         if (::mkdtemp(tmpl.data()) == nullptr)
             throw std::runtime_error("cannot create a temporary folder");
         path_ = tmpl;
+#endif
     }
     ~TempDir() {
         std::error_code ec;

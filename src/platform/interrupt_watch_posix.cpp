@@ -1,12 +1,16 @@
-#include "cli/interrupt_watch.h"
+#include "platform/interrupt_watch.h"
 
-namespace zelvane::cli {
+#include <csignal>
+
+namespace zelvane::platform {
 
 namespace {
 
 // A signal handler may only store to a lock-free atomic.
 std::atomic<bool> interruptedFlag{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+
+struct sigaction previousAction {};
 
 extern "C" void onInterrupt(int) {
     interruptedFlag.store(true);
@@ -20,15 +24,15 @@ InterruptWatch::InterruptWatch() {
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND; // a second Ctrl-C ends the program at once
-    sigaction(SIGINT, &action, &previous_);
+    sigaction(SIGINT, &action, &previousAction);
 }
 
 InterruptWatch::~InterruptWatch() {
-    sigaction(SIGINT, &previous_, nullptr);
+    sigaction(SIGINT, &previousAction, nullptr);
 }
 
 const std::atomic<bool>& InterruptWatch::flag() const {
     return interruptedFlag;
 }
 
-} // namespace zelvane::cli
+} // namespace zelvane::platform

@@ -29,13 +29,13 @@ std::optional<std::string> charsetToUtf8(std::string_view bytes, const std::stri
     IconvHandle cd("UTF-8", charset.c_str());
     if (!cd.valid())
         return std::nullopt;
-    std::string in(bytes);
-    std::string out(in.size() * 4 + 16, '\0');
-    char* from = in.data();
-    size_t inLeft = in.size();
+    std::string body(bytes);
+    std::string out(body.size() * 4 + 16, '\0');
+    char* in = body.data();
+    size_t inLeft = body.size();
     char* dst = out.data();
     size_t outLeft = out.size();
-    if (iconv(cd.get(), &from, &inLeft, &dst, &outLeft) == static_cast<size_t>(-1))
+    if (iconv(cd.get(), &in, &inLeft, &dst, &outLeft) == static_cast<size_t>(-1))
         return std::nullopt;
     out.resize(out.size() - outLeft);
     return out;

@@ -1,0 +1,28 @@
+# What the Windows build takes from outside the MinGW tree. Included by the top-level CMakeLists.txt
+# before the compiler warnings are set, so GoogleTest builds with its own flags.
+
+# Header-only libraries of the host, each through a folder of its own holding a link to it: the host's
+# /usr/include as a whole must never reach the cross compiler.
+set(ZELVANE_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${ZELVANE_HOST_HEADERS})
+file(CREATE_LINK /usr/include/nlohmann ${ZELVANE_HOST_HEADERS}/nlohmann SYMBOLIC)
+if(NOT EXISTS ${ZELVANE_HOST_HEADERS}/nlohmann/json.hpp)
+  message(FATAL_ERROR "nlohmann/json.hpp not found under /usr/include (Debian package nlohmann-json3-dev)")
+endif()
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${ZELVANE_HOST_HEADERS})
+
+# GoogleTest from Debian's sources, built here for Windows.
+if(ZELVANE_BUILD_TESTS)
+  if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
+    message(FATAL_ERROR "/usr/src/googletest not found (Debian package googletest)")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  foreach(library gtest gtest_main gmock)
+    if(NOT TARGET GTest::${library})
+      add_library(GTest::${library} ALIAS ${library})
+    endif()
+  endforeach()
+endif()
