@@ -32,7 +32,11 @@ ProfileResult stoppedBefore(const PlannedProfile& planned) {
 std::string todayText() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     char text[16];
     std::strftime(text, sizeof text, "%Y-%m-%d", &local);
     return text;

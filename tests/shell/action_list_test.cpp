@@ -284,7 +284,7 @@ private slots:
         w->ImportFileItem->trigger();
         QCOMPARE(rowTexts(*w),
                  (std::vector<std::string>{"1|Click|A", "2|打开网址|http://h/", "3|FindElementByID|q", "4|SendKey|v"}));
-        QCOMPARE(logLines(*w), (QStringList{QString::fromStdString("从文件 " + recording + " 导入：3 行，1 个步骤未导入"),
+        QCOMPARE(logLines(*w), (QStringList{QString::fromStdString("从文件 " + recording + " 导入：3 行；1 个步骤未导入，0 个有改动，0 条说明"),
                                             QString::fromUtf8("未导入：第 2 步（hover）：没有移动鼠标的动作")}));
     }
 

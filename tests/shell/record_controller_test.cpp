@@ -73,7 +73,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 60000);
         const QString log = w->Memo1->toPlainText();
         QVERIFY2(log.contains(QStringLiteral("Recording in profile p1")), qPrintable(log));
-        QVERIFY2(log.contains(QStringLiteral("Recording ended: the profile start request failed")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("Recording ended: the profile start request to 127.0.0.1:1 failed: ")), qPrintable(log));
         QVERIFY(!r.recording());
         QVERIFY(r.recordAction()->isEnabled());
         QVERIFY(!r.stopAction()->isEnabled());
