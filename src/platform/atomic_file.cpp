@@ -162,13 +162,6 @@ Result<std::string> readWholeFile(const std::filesystem::path& path) {
     return readWholeFile(path, std::numeric_limits<std::uintmax_t>::max());
 }
 
-std::string sizeLimitText(std::uintmax_t bytes) {
-    constexpr std::uintmax_t kMiB = 1024 * 1024;
-    if (bytes >= kMiB && bytes % kMiB == 0)
-        return std::to_string(bytes / kMiB) + " MiB";
-    return std::to_string(bytes) + " bytes";
-}
-
 Result<std::string> readWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
     // Plain POSIX reads: a stream would throw on a folder, and this must never throw.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

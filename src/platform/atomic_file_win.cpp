@@ -7,6 +7,7 @@
 #include <sddl.h>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -181,6 +182,10 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view b
 }
 
 Result<std::string> readWholeFile(const std::filesystem::path& path) {
+    return readWholeFile(path, std::numeric_limits<std::uintmax_t>::max());
+}
+
+Result<std::string> readWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
     FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.ok()) {
@@ -190,9 +195,15 @@ Result<std::string> readWholeFile(const std::filesystem::path& path) {
             return fail(Failure::Io, "cannot read " + win::pathText(path) + ": Is a directory");
         return ioError("cannot read " + win::pathText(path), error);
     }
+    const auto tooLarge = [&] {
+        return fail(Failure::InvalidInput,
+                    "cannot read " + win::pathText(path) + ": larger than " + sizeLimitText(maxBytes));
+    };
     std::string data;
     LARGE_INTEGER size{};
-    if (::GetFileSizeEx(file.h, &size) && size.QuadPart > 0)
+    if (::GetFileSizeEx(file.h, &size) && static_cast<std::uintmax_t>(size.QuadPart) > maxBytes)
+        return tooLarge();
+    if (size.QuadPart > 0)
         data.reserve(static_cast<size_t>(size.QuadPart));
     char buffer[65536];
     for (;;) {
@@ -201,6 +212,9 @@ Result<std::string> readWholeFile(const std::filesystem::path& path) {
             return ioError("cannot read " + win::pathText(path), ::GetLastError());
         if (n == 0)
             break;
+        // A file that grows while it is read, or one without a size, is cut off here.
+        if (static_cast<std::uintmax_t>(n) > maxBytes - data.size())
+            return tooLarge();
         data.append(buffer, n);
     }
     return data;

@@ -1,5 +1,6 @@
 #include "platform/debug_output.h"
 
+#include "platform/debug_secrets.h"
 #include "platform/win_support.h"
 
 #include <windows.h>
@@ -28,7 +29,12 @@ bool debugOutputEnabled() {
     return true;
 }
 
-void debugOutput(std::string_view text) {
+void hideInDebugOutput(std::string_view secret) {
+    debug_secrets::remember(secret);
+}
+
+void debugOutput(std::string_view view) {
+    const std::string text = debug_secrets::masked(view);
     std::wstring line = win::widen(text);
     line += L'\n';
     ::OutputDebugStringW(line.c_str());

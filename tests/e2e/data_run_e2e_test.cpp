@@ -158,7 +158,7 @@ TEST(DataRunEndToEnd, RetriesStartAgainOnlyWhatDidNotStart) {
     EXPECT_EQ(ok["id"], "retry-ok");
     EXPECT_TRUE(ok["started"].get<bool>());
     EXPECT_EQ(ok["error"], "");
-    EXPECT_EQ(ok["failedAttempts"], nlohmann::json::array({"the profile was not started: status ERROR"}));
+    EXPECT_EQ(ok["failedAttempts"], nlohmann::json::array({"the profile was not started: status ERROR: fault start-fails-first"}));
     const auto& bad = report["profiles"][1];
     EXPECT_TRUE(bad["started"].get<bool>());
     EXPECT_NE(bad["error"], "");

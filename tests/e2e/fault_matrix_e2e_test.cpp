@@ -329,7 +329,7 @@ const std::vector<Step> kLongScript = {
 TEST(FaultMatrixEndToEnd, ServiceFaults) {
     Case refuse = makeCase("refuse", fault("refuse"), {"--profiles", "f-1;f-2"});
     refuse.bound = std::chrono::seconds(30);
-    refuse.reasonHas = {"start request failed"};
+    refuse.reasonHas = {"start request to"};
     Case garbage = makeCase("garbage", fault("garbage"));
     garbage.bound = std::chrono::seconds(30);
     garbage.reasonHas = {"not JSON"};
@@ -341,7 +341,7 @@ TEST(FaultMatrixEndToEnd, ServiceFaults) {
     refuseList.expectListFailed = true;
     Case slow = makeCase("slow", fault("slow"));
     slow.bound = std::chrono::seconds(75);
-    slow.reasonHas = {"start request failed"};
+    slow.reasonHas = {"start request to"};
     Case slowList = makeCase("slow-list", fault("slow"), kAllProfiles);
     slowList.bound = std::chrono::seconds(75);
     slowList.expectListFailed = true;
