@@ -1,5 +1,7 @@
 #include "runner/log_text.h"
 
+#include "platform/local_time.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -7,12 +9,7 @@ namespace zelvane::runner {
 
 std::string timeStamp(std::chrono::system_clock::time_point when) {
     std::time_t t = std::chrono::system_clock::to_time_t(when);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
+    const std::tm local = platform::localTime(t);
     char buffer[80];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);

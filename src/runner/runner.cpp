@@ -10,6 +10,8 @@
 #include "runner/profile_start.h"
 #include "runner/log_text.h"
 
+#include "platform/local_time.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -31,12 +33,7 @@ ProfileResult stoppedBefore(const PlannedProfile& planned) {
 // The day as ${run_date} gives it: yyyy-mm-dd, local time.
 std::string todayText() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = platform::localTime(now);
     char text[16];
     std::strftime(text, sizeof text, "%Y-%m-%d", &local);
     return text;
