@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <random>
 
 using namespace zelvane;
 using namespace zelvane::runner;
@@ -57,7 +58,14 @@ struct DataRun {
     }
     void run() {
         TBxZelrunThread runner(settings, observer, strings, sleeper);
-        runner.setRandom([](int) { return 0; });
+        // The pauses' random parts are fixed; the driver port's start is not, so test processes that
+        // run side by side do not race for the same port (and type into each other's fake server).
+        runner.setRandom([](int bound) {
+            static std::mutex mutex;
+            static std::mt19937 engine{std::random_device{}()};
+            std::lock_guard lock(mutex);
+            return bound == 9515 ? static_cast<int>(engine() % 9515) : 0;
+        });
         runner.Execute();
     }
     // Every value the WebDriver server was sent to type, joined, per session's requests in order.
