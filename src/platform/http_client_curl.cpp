@@ -3,6 +3,7 @@
 // what it changes, and strings libcurl copies (user agent, referer, header list, proxy) only when they
 // differ from the previous request's.
 
+#include "platform/ascii_text.h"
 #include "platform/curl_handle.h"
 #include "platform/curl_redirect_rules.h"
 #include "platform/http_client.h"
@@ -82,9 +83,7 @@ long clampMs(long long ms) {
 
 bool namesContentType(std::string_view line) {
     constexpr std::string_view name = "content-type:";
-    return line.size() >= name.size() && std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
-               return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b + ('a' - 'A')) : b);
-           });
+    return line.size() >= name.size() && equalsIgnoringAsciiCase(line.substr(0, name.size()), name);
 }
 
 HttpFailure failureOf(CURLcode rc) {
