@@ -93,8 +93,12 @@ constexpr const char* kDataScript =
 
 std::shared_ptr<const data::DataTable> tenThousandRows() {
     std::string csv = "profile_id,kw,secret_text,btn,xpath\n";
-    for (int i = 0; i < 10000; ++i)
-        csv += "p" + std::to_string(i) + ",kw,abc" + std::to_string(i) + ",btn,//a\n";
+    // Each row types a text of its own as long as the plain script's "abc": SendKey's cost grows with
+    // the text, and the comparison is about where the text comes from.
+    for (int i = 0; i < 10000; ++i) {
+        const std::string typed{char('a' + i / 676), char('a' + i / 26 % 26), char('a' + i % 26)};
+        csv += "p" + std::to_string(i) + ",kw," + typed + ",btn,//a\n";
+    }
     auto table = data::readDataTable(csv);
     if (!table)
         return nullptr;

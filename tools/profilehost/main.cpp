@@ -4,7 +4,7 @@
 //
 //   profilehost [--listen 127.0.0.1:35000] [--browser PATH] [--driver PATH] [--data-dir DIR] [--headful]
 //               [--token TOKEN] [--profiles ID,ID,...] [--fault NAME]... [--fault-after SECONDS]
-//               [--fault-starts N]
+//               [--fault-starts N] [--fault-profiles ID,ID,...]
 //
 // --fault makes it misbehave on purpose, for tests of the tool's failure handling (see kFaultHelp).
 //
@@ -61,6 +61,7 @@ struct Config {
     std::set<std::string> faults;
     int faultAfterSeconds = 8;
     int faultStarts = 1;
+    std::set<std::string> faultProfiles; // start-fails-first only for these; empty: every profile
 };
 
 constexpr const char* kFaultHelp =
@@ -77,7 +78,8 @@ constexpr const char* kFaultHelp =
     "  no-targets       the start answer gives a DevTools front that forwards /json/version and lists no\n"
     "                   targets ([] for /json/list)\n"
     "  start-fails-first  each profile's first --fault-starts start requests (1 by default) answer\n"
-    "                   {\"status\":\"ERROR\"} without starting a browser\n";
+    "                   {\"status\":\"ERROR\"} without starting a browser; with --fault-profiles ID,ID,...\n"
+    "                   only those profiles' starts\n";
 
 const std::set<std::string> kFaults = {"refuse",         "garbage",      "slow",          "endless",
                                        "driver-missing", "driver-exits", "driver-silent", "driver-killed",
@@ -87,7 +89,7 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "profilehost: %s\nusage: profilehost [--listen HOST:PORT] [--browser PATH] [--driver PATH] "
                  "[--data-dir DIR] [--headful] [--token TOKEN] [--profiles ID,ID,...] [--fault NAME]... "
-                 "[--fault-after SECONDS] [--fault-starts N]\n%s",
+                 "[--fault-after SECONDS] [--fault-starts N] [--fault-profiles ID,ID,...]\n%s",
                  why, kFaultHelp);
     return 2;
 }
@@ -178,6 +180,12 @@ bool parseArgs(int argc, char** argv, Config& config, std::string& error) {
                 return false;
             }
             config.faultStarts = static_cast<int>(*starts);
+        } else if (arg == "--fault-profiles") {
+            if (!value(text))
+                return false;
+            for (const auto& id : zelvane::platform::splitKeepEmpty(text, ','))
+                if (!zelvane::platform::trimBlanks(id).empty())
+                    config.faultProfiles.insert(zelvane::platform::trimBlanks(id));
         } else if (arg == "--headful") {
             config.headful = true;
         } else {
@@ -256,14 +264,15 @@ void installRoutes(httplib::Server& server, BrowserPool& pool, const Config& con
     const std::string host = config.host;
     installServiceFaults(server, plan);
 
-    server.Get("/api/v1/profile/start", [&pool, &plan, driverPath, faultStarts = config.faultStarts](const httplib::Request& req,
+    server.Get("/api/v1/profile/start", [&pool, &plan, driverPath, faultStarts = config.faultStarts,
+                                           faultProfiles = config.faultProfiles](const httplib::Request& req,
                                                                    httplib::Response& res) {
         const std::string id = zelvane::platform::trimBlanks(req.get_param_value("profileId"));
         if (id.empty()) {
             answerJson(res, {{"status", "ERROR"}, {"value", "profileId is missing"}});
             return;
         }
-        if (plan.refuseStart(id, faultStarts)) {
+        if ((faultProfiles.empty() || faultProfiles.count(id) != 0) && plan.refuseStart(id, faultStarts)) {
             say("fault start-fails-first: refused a start of profile " + id);
             answerJson(res, {{"status", "ERROR"}, {"value", "fault start-fails-first"}});
             return;
