@@ -1,6 +1,7 @@
 #include "cli/command_io.h"
 
 #include "platform/atomic_file.h"
+#include "platform/utf8_path.h"
 #include "script/last_json.h"
 
 #include <cstdio>
@@ -25,15 +26,16 @@ platform::Result<std::string> readScriptInput(const std::string& source) {
             return platform::fail(Failure::Io, "cannot read standard input");
         }
     } else {
+        const std::filesystem::path file = platform::pathFromUtf8(source);
         std::error_code ec;
-        const auto status = std::filesystem::status(source, ec);
+        const auto status = std::filesystem::status(file, ec);
         if (!std::filesystem::exists(status)) {
             return platform::fail(Failure::NotFound, "cannot read " + source + ": no such file");
         }
         if (std::filesystem::is_directory(status)) {
             return platform::fail(Failure::InvalidInput, "cannot read " + source + ": is a folder");
         }
-        auto read = platform::readWholeFile(source, platform::kMaxScriptFileBytes);
+        auto read = platform::readWholeFile(file, platform::kMaxScriptFileBytes);
         if (!read && read.error().kind == Failure::InvalidInput)
             return read.error();
         if (!read)

@@ -7,6 +7,7 @@
 #include "cli/option_table.h"
 
 #include "platform/atomic_file.h"
+#include "platform/utf8_path.h"
 #include "runner/html_report.h"
 #include "runner/report_merge.h"
 #include "runner/run_report.h"
@@ -27,7 +28,7 @@ int usageError(const std::string& why, const char* name = "report merge") {
 }
 
 std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(platform::pathFromUtf8(path), std::ios::binary);
     if (!in)
         return std::nullopt;
     std::ostringstream text;
@@ -38,7 +39,7 @@ std::optional<std::string> readFile(const std::string& path) {
 }
 
 bool writeOut(const std::string& path, const std::string& text) {
-    const platform::Status written = platform::writeFileAtomically(path, text);
+    const platform::Status written = platform::writeFileAtomically(platform::pathFromUtf8(path), text);
     if (written)
         return true;
     std::fprintf(stderr, "zelvanetool-run report: cannot write %s: %s\n", path.c_str(), written.message().c_str());

@@ -18,6 +18,7 @@
 #include "platform/app_paths.h"
 #include "platform/ascii_text.h"
 #include "platform/atomic_file.h"
+#include "platform/utf8_path.h"
 #include "runner/html_report.h"
 #include "runner/log_file.h"
 #include "runner/run_collector.h"
@@ -129,7 +130,7 @@ std::string findToken(Options& options) {
     if (options.token)
         return {};
     if (options.tokenFile) {
-        const auto read = platform::readWholeFile(*options.tokenFile);
+        const auto read = platform::readWholeFile(platform::pathFromUtf8(*options.tokenFile));
         if (!read)
             return "cannot read token file " + *options.tokenFile;
         std::string text = platform::trimBlanks(read->substr(0, read->find_first_of("\r\n")));
@@ -167,7 +168,7 @@ public:
                 logFile_.write("\n");
             if (logFile_.writeFailed())
                 std::fprintf(stderr, "zelvanetool-run run: cannot write log file %s; the log goes on here only\n",
-                             logFile_.path().string().c_str());
+                             platform::utf8FromPath(logFile_.path()).c_str());
         }
     }
     void profileFinished(const runner::ProfileResult& result) override { results_.profileFinished(result); }
@@ -205,7 +206,7 @@ private:
 
 // Writes a report and says where it went, or why it did not.
 bool writeReport(const std::string& path, const std::string& text, const char* kind) {
-    const platform::Status written = platform::writeFileAtomically(path, text);
+    const platform::Status written = platform::writeFileAtomically(platform::pathFromUtf8(path), text);
     if (written) {
         std::fprintf(stderr, "zelvanetool-run run: %s report written to %s\n", kind, path.c_str());
         return true;
@@ -318,7 +319,7 @@ int runCommand(int argc, char** argv) {
         settings.shard = *runner::shardFromText(*options.shard);
     settings.screenshotOnFailure = options.screenshotOnFailure;
     if (options.programDir) {
-        settings.paths = platform::AppPaths{*options.programDir};
+        settings.paths = platform::AppPaths{platform::pathFromUtf8(*options.programDir)};
     } else if (auto paths = platform::AppPaths::fromExecutable()) {
         settings.paths = std::move(*paths);
     } else {
@@ -329,7 +330,7 @@ int runCommand(int argc, char** argv) {
 
     runner::LogFile logFile;
     if (options.logFile)
-        if (const platform::Status opened = logFile.open(*options.logFile); !opened) {
+        if (const platform::Status opened = logFile.open(platform::pathFromUtf8(*options.logFile)); !opened) {
             std::fprintf(stderr, "zelvanetool-run run: cannot write log file: %s\n", opened.message().c_str());
             return 2;
         }
@@ -353,8 +354,9 @@ int runCommand(int argc, char** argv) {
     }
     runner::RunReport report = results.report();
     if (options.html) {
-        report.scriptName =
-            *options.script == "-" ? "standard input" : std::filesystem::path(*options.script).filename().string();
+        report.scriptName = *options.script == "-"
+                                ? "standard input"
+                                : platform::utf8FromPath(platform::pathFromUtf8(*options.script).filename());
     } else {
         // Without an HTML report the JSON report is as it always was: no run times.
         report.startedAt.clear();

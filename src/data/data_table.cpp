@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/json_read.h"
 #include "platform/utf8.h"
+#include "platform/utf8_path.h"
 
 #include <nlohmann/json.hpp>
 
@@ -326,7 +327,7 @@ platform::Result<DataTable> readDataTable(std::string_view bytes) {
 }
 
 platform::Result<DataTable> readDataTableFile(const std::string& path) {
-    auto bytes = platform::readWholeFile(path);
+    auto bytes = platform::readWholeFile(platform::pathFromUtf8(path));
     if (!bytes)
         return fail(Failure::Io, "cannot read data file " + path + ": " + bytes.error().message);
     auto table = readDataTable(*bytes);

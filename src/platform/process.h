@@ -13,6 +13,10 @@
 // terminate(), or by the system when this program ends however it ends). terminate() ends the job at
 // once: Windows has no SIGTERM for a program without a console, so there is no grace period, and the
 // exit status is 143 (128 plus SIGTERM) as on Linux.
+// Under Wine, CreateProcessW starts a program of the host system (a Linux ChromeDriver named by a path
+// on drive Z:) outside the Windows process table and gives no handle for it: such a child is valid() and counts
+// as running until terminate(), which cannot end it and only lets go of it; systemCanEnd() says so, so
+// that its owner can ask it to end by other means.
 
 #include "platform/result.h"
 
@@ -42,7 +46,13 @@ public:
     static Result<Process> spawn(const std::string& program, const std::vector<std::string>& args,
                                  const SpawnOptions& options = {});
 
+#ifdef _WIN32
+    bool valid() const { return pid_ > 0 || untracked_; }
+    bool systemCanEnd() const { return !untracked_; }
+#else
     bool valid() const { return pid_ > 0; }
+    bool systemCanEnd() const { return true; }
+#endif
     int pid() const { return pid_; }
 
     // True while the child has not exited (reaps it when it has).
@@ -61,6 +71,7 @@ private:
 #ifdef _WIN32
     void* process_ = nullptr; // the child's process handle
     void* job_ = nullptr;     // its Job object (kill on close), when dieWithParent
+    bool untracked_ = false;  // started, but the system gave no handle (a host program under Wine)
     void closeHandles();
 #endif
 };

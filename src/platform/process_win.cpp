@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace zelvane::platform {
@@ -79,7 +80,9 @@ Handle openStream(const std::string& path, bool write) {
 Process::~Process() { terminate(); }
 
 Process::Process(Process&& other) noexcept
-    : pid_(other.pid_), status_(other.status_), process_(other.process_), job_(other.job_) {
+    : pid_(other.pid_), status_(other.status_), process_(other.process_), job_(other.job_),
+      untracked_(other.untracked_) {
+    other.untracked_ = false;
     other.pid_ = -1;
     other.status_.reset();
     other.process_ = nullptr;
@@ -93,6 +96,8 @@ Process& Process::operator=(Process&& other) noexcept {
         status_ = other.status_;
         process_ = other.process_;
         job_ = other.job_;
+        untracked_ = other.untracked_;
+        other.untracked_ = false;
         other.pid_ = -1;
         other.status_.reset();
         other.process_ = nullptr;
@@ -168,6 +173,13 @@ Result<Process> Process::spawn(const std::string& program, const std::vector<std
         return fail(missing && options.workingDir.empty() ? Failure::NotFound : Failure::Io,
                     "cannot run " + program + ": " + win::errorText(error));
     }
+    if (!info.hProcess) {
+        // Wine runs a program of the host system (not a Windows one) outside its process table: the call
+        // succeeds, but there is no handle, no id and no job for it. It runs; only its owner can end it.
+        Process child;
+        child.untracked_ = true;
+        return child;
+    }
     // In the job before its first instruction, so everything it starts is in the job too.
     if (job.ok() && !::AssignProcessToJobObject(job.h, info.hProcess)) {
         const DWORD assignError = ::GetLastError();
@@ -186,6 +198,8 @@ Result<Process> Process::spawn(const std::string& program, const std::vector<std
 }
 
 bool Process::running() {
+    if (untracked_)
+        return !status_;
     if (pid_ <= 0 || status_ || !process_)
         return false;
     if (::WaitForSingleObject(static_cast<HANDLE>(process_), 0) != WAIT_OBJECT_0)
@@ -197,6 +211,10 @@ bool Process::running() {
 }
 
 std::optional<int> Process::waitFor(std::chrono::milliseconds timeout) {
+    if (untracked_ && !status_) { // its end cannot be seen: it still runs, as far as anyone here knows
+        ::Sleep(static_cast<DWORD>(std::clamp<long long>(timeout.count(), 0, 24LL * 3600 * 1000)));
+        return std::nullopt;
+    }
     if (pid_ <= 0 || !process_ || status_)
         return status_;
     const auto ms = timeout.count() < 0 ? 0 : timeout.count();
@@ -206,6 +224,12 @@ std::optional<int> Process::waitFor(std::chrono::milliseconds timeout) {
 }
 
 void Process::terminate(std::chrono::milliseconds) {
+    if (untracked_) {
+        untracked_ = false;
+        if (!status_)
+            status_ = static_cast<int>(kTerminatedStatus);
+        return;
+    }
     if (pid_ <= 0)
         return;
     if (running()) {

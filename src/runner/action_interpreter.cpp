@@ -1,6 +1,7 @@
 #include "runner/action_interpreter.h"
 
 #include "devtools/devtools_navigation.h"
+#include "platform/utf8_path.h"
 #include "profileservice/local_api.h"
 #include "runner/action_rules.h"
 #include "runner/failure_reason.h"
@@ -211,7 +212,7 @@ private:
         c_.log("ScreenShot :" + file);
         if (!folder.empty()) {
             std::error_code error;
-            std::filesystem::create_directories(folder, error);
+            std::filesystem::create_directories(platform::pathFromUtf8(folder), error);
             if (error)
                 return step.failed(Reason(ReasonId::CannotCreateFolder, {folder, error.message()}));
         }
@@ -231,7 +232,7 @@ public:
         Reason why;
         try {
             std::error_code error;
-            std::filesystem::create_directories(folder, error);
+            std::filesystem::create_directories(platform::pathFromUtf8(folder), error);
             if (error)
                 why = Reason(ReasonId::CannotCreateFolder, {folder, error.message()});
             else {

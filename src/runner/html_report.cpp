@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/base64.h"
 #include "platform/url_text.h"
+#include "platform/utf8_path.h"
 #include "runner/string_table.h"
 #include "script/action_catalogue.h"
 
@@ -80,10 +81,10 @@ const char* pictureType(const std::string& bytes) {
 // the attribute or turn into a scheme ("javascript:" in a name becomes "javascript%3A").
 std::string relativeLink(const std::string& path, const std::string& reportFolder) {
     namespace fs = std::filesystem;
-    fs::path target(path);
+    fs::path target = platform::pathFromUtf8(path);
     if (!reportFolder.empty()) {
         std::error_code error;
-        const fs::path base = fs::absolute(fs::path(reportFolder), error);
+        const fs::path base = fs::absolute(platform::pathFromUtf8(reportFolder), error);
         const fs::path absoluteTarget = error ? target : fs::absolute(target, error);
         if (!error) {
             const fs::path relative = absoluteTarget.lexically_normal().lexically_relative(base.lexically_normal());
@@ -94,8 +95,8 @@ std::string relativeLink(const std::string& path, const std::string& reportFolde
     std::string link;
     bool first = true;
     for (const auto& part : target) {
-        const std::string text = part.generic_string();
-        if (text == "/") {
+        const std::string text = platform::utf8FromPath(part);
+        if (text == "/" || text == "\\") {
             link += "/";
             continue;
         }
@@ -271,7 +272,7 @@ std::string profileCard(const ProfileResult& profile, PictureCatalog& pictures, 
 } // namespace
 
 std::optional<std::string> readPictureFile(const std::string& path) {
-    auto bytes = platform::readWholeFile(path);
+    auto bytes = platform::readWholeFile(platform::pathFromUtf8(path));
     if (!bytes)
         return std::nullopt;
     return std::move(bytes).value();
@@ -336,7 +337,7 @@ HtmlReportOptions htmlReportOptions(const RunReport& report, const std::string& 
     options.scriptName = report.scriptName;
     options.startedAt = report.startedAt;
     options.wallMilliseconds = report.wallMilliseconds;
-    options.reportFolder = std::filesystem::path(reportFile).parent_path().string();
+    options.reportFolder = platform::utf8FromPath(platform::pathFromUtf8(reportFile).parent_path());
     if (options.reportFolder.empty())
         options.reportFolder = ".";
     options.readPicture = readPictureFile;

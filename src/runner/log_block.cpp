@@ -1,5 +1,7 @@
 #include "runner/log_block.h"
 
+#include "platform/temp_file.h"
+
 namespace zelvane::runner {
 
 namespace {
@@ -41,7 +43,7 @@ void LogBlock::add(const std::string& line) {
     bytes_ += line.size();
     if (file_ || bytes_ <= memoryBytes_)
         return;
-    file_ = std::tmpfile();
+    file_ = platform::openTemporaryFile();
     if (!file_)
         return; // stays in memory
     std::size_t moved = 0;

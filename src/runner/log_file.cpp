@@ -1,5 +1,6 @@
 #include "runner/log_file.h"
 
+#include "platform/utf8_path.h"
 #include "runner/log_text.h"
 
 #include <cerrno>
@@ -15,7 +16,7 @@ platform::Status LogFile::open(const std::filesystem::path& path) {
     out_.open(path, std::ios::binary | std::ios::app);
     if (!out_.is_open()) {
         const std::string why = errno ? std::string(": ") + std::strerror(errno) : std::string();
-        return platform::fail(platform::Failure::Io, "cannot open " + path.string() + why);
+        return platform::fail(platform::Failure::Io, "cannot open " + platform::utf8FromPath(path) + why);
     }
     return {};
 }

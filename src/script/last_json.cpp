@@ -2,6 +2,7 @@
 
 #include "platform/ascii_text.h"
 #include "platform/atomic_file.h"
+#include "platform/utf8_path.h"
 #include "script/action_list.h"
 
 #include <system_error>
@@ -45,7 +46,7 @@ LoadResult load(const std::filesystem::path& path) {
         return result;
     auto read = platform::readWholeFile(path); // a folder does not read either
     if (!read) {
-        result.error = "cannot read " + path.string();
+        result.error = "cannot read " + platform::utf8FromPath(path);
         return result;
     }
     const std::string bytes = std::move(read).value();

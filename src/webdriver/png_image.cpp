@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/base64.h"
 #include "platform/png_codec.h"
+#include "platform/utf8_path.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -62,7 +63,8 @@ std::vector<std::uint8_t> encodePng(const Bitmap& bmp) {
 void writeBinaryFile(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
     // Through a temporary file and a rename: a failed write never leaves a torn file under the name.
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (const platform::Status written = platform::writeFileAtomically(fileName, data); !written)
+    if (const platform::Status written = platform::writeFileAtomically(platform::pathFromUtf8(fileName), data);
+        !written)
         throw FileError("cannot write file " + fileName + ": " + written.message());
 }
 

@@ -1,8 +1,10 @@
 #include "webdriver/web_driver.h"
 
 #include "platform/url_text.h"
+#include "platform/utf8_path.h"
 #include "webdriver/detail/json_answer.h"
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -126,7 +128,7 @@ void TWebDriver::StartDriver(const std::string& ExeName, const std::string& Args
 
 void TWebDriver::StartDriverProcess(const std::string& ExeName, const std::string& Args, bool blankBetween) {
     std::error_code ec;
-    if (ExeName.empty() || !std::filesystem::exists(ExeName, ec))
+    if (ExeName.empty() || !std::filesystem::exists(platform::pathFromUtf8(ExeName), ec))
         throw WebDriverError("driver file not exists." + ExeName);
     FDriverName = ExeName;
     if (FProcess.valid())
@@ -153,6 +155,15 @@ void TWebDriver::StartDriverProcess(const std::string& ExeName, const std::strin
 }
 
 void TWebDriver::TerminateWebDriver() {
+    // A driver the system cannot end (a Linux ChromeDriver that the Windows build started under Wine) is
+    // asked to end itself through its shutdown command. Everywhere else the system ends it.
+    if (FProcess.valid() && !FProcess.systemCanEnd()) {
+        try {
+            FCmd->ExecuteGet(Host() + "/shutdown");
+        } catch (const std::exception&) {
+            // gone already, or not a ChromeDriver: nothing more can be done from here
+        }
+    }
     FProcess.terminate();
 }
 

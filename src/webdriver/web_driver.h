@@ -144,7 +144,7 @@ protected:
     // directly. The command line is split at blanks into the program and its arguments (no shell).
     void StartDriverProcess(const std::string& ExeName, const std::string& Args, bool blankBetween);
     void SetErrorMessage(std::string text) { FErrorMessage = std::move(text); }
-    int DriverPID() const { return FProcess.valid() ? FProcess.pid() : 0; }
+    int DriverPID() const { return FProcess.valid() && FProcess.pid() > 0 ? FProcess.pid() : 0; }
     bool DriverProcessExited() { return !FProcess.running(); }
 
     std::string FDriverName;

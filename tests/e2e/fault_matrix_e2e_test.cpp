@@ -74,32 +74,6 @@ struct Outcome {
     std::string problem; // set when the case could not be set up
 };
 
-// Processes whose command line or environment holds marker, other than the ones in except.
-std::vector<std::string> processesWith(const std::string& marker, const std::vector<int>& except = {}) {
-    std::vector<std::string> found;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const int pid = std::stoi(name);
-        if (pid == ::getpid() || std::find(except.begin(), except.end(), pid) != except.end())
-            continue;
-        std::string cmdline = readText(entry.path() / "cmdline");
-        const std::string environment = readText(entry.path() / "environ");
-        if (cmdline.find(marker) == std::string::npos && environment.find(marker) == std::string::npos)
-            continue;
-        // A zombie has already ended; only its parent has not reaped it yet.
-        const std::string stat = readText(entry.path() / "stat");
-        const auto close = stat.rfind(')');
-        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z')
-            continue;
-        std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
-        found.push_back(name + ": " + cmdline);
-    }
-    return found;
-}
-
 // Runs zelvanetool-run with the case's limits, its own process group and ZELVANE_FAULT_CASE=marker in its
 // environment (which every process it starts inherits), so that what it leaves behind can be found.
 void runTool(const Case& c, const std::vector<std::string>& args, const std::filesystem::path& logFile,

@@ -10,6 +10,9 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +42,32 @@ inline std::string readText(const std::filesystem::path& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// Processes whose command line or environment holds marker, other than the ones in except.
+inline std::vector<std::string> processesWith(const std::string& marker, const std::vector<int>& except = {}) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const int pid = std::stoi(name);
+        if (pid == ::getpid() || std::find(except.begin(), except.end(), pid) != except.end())
+            continue;
+        std::string cmdline = readText(entry.path() / "cmdline");
+        const std::string environment = readText(entry.path() / "environ");
+        if (cmdline.find(marker) == std::string::npos && environment.find(marker) == std::string::npos)
+            continue;
+        // A zombie has already ended; only its parent has not reaped it yet.
+        const std::string stat = readText(entry.path() / "stat");
+        const auto close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z')
+            continue;
+        std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+        found.push_back(name + ": " + cmdline);
+    }
+    return found;
 }
 
 class ProfileHost {

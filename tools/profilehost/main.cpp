@@ -4,8 +4,10 @@
 //
 //   profilehost [--listen 127.0.0.1:35000] [--browser PATH] [--driver PATH] [--data-dir DIR] [--headful]
 //               [--token TOKEN] [--profiles ID,ID,...] [--fault NAME]... [--fault-after SECONDS]
-//               [--fault-starts N] [--fault-profiles ID,ID,...]
+//               [--fault-starts N] [--fault-profiles ID,ID,...] [--wine-paths]
 //
+// --wine-paths names the driver in start answers as a Windows program under Wine sees it (Z:\usr\bin\...),
+// for a run of the Windows build of the tool under Wine against this Linux host.
 // --fault makes it misbehave on purpose, for tests of the tool's failure handling (see kFaultHelp).
 //
 // Prints "profilehost listening on http://HOST:PORT" once it accepts connections (port 0 picks a free
@@ -62,6 +64,7 @@ struct Config {
     int faultAfterSeconds = 8;
     int faultStarts = 1;
     std::set<std::string> faultProfiles; // start-fails-first only for these; empty: every profile
+    bool winePaths = false;
 };
 
 constexpr const char* kFaultHelp =
@@ -89,7 +92,7 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "profilehost: %s\nusage: profilehost [--listen HOST:PORT] [--browser PATH] [--driver PATH] "
                  "[--data-dir DIR] [--headful] [--token TOKEN] [--profiles ID,ID,...] [--fault NAME]... "
-                 "[--fault-after SECONDS] [--fault-starts N] [--fault-profiles ID,ID,...]\n%s",
+                 "[--fault-after SECONDS] [--fault-starts N] [--fault-profiles ID,ID,...] [--wine-paths]\n%s",
                  why, kFaultHelp);
     return 2;
 }
@@ -109,6 +112,14 @@ std::optional<std::string> findExecutable(const std::string& name) {
             return fs::absolute(p, ec).string();
     }
     return std::nullopt;
+}
+
+// An absolute Linux path as Wine's drive Z: shows it to a Windows program: Z: and backslashes.
+std::string winePath(const std::string& path) {
+    std::string out = "Z:";
+    for (char c : path)
+        out += c == '/' ? '\\' : c;
+    return out;
 }
 
 bool parseArgs(int argc, char** argv, Config& config, std::string& error) {
@@ -141,6 +152,8 @@ bool parseArgs(int argc, char** argv, Config& config, std::string& error) {
         } else if (arg == "--driver") {
             if (!value(config.driver))
                 return false;
+        } else if (arg == "--wine-paths") {
+            config.winePaths = true;
         } else if (arg == "--data-dir") {
             if (!value(config.dataDir))
                 return false;
@@ -265,8 +278,9 @@ void installRoutes(httplib::Server& server, BrowserPool& pool, const Config& con
     installServiceFaults(server, plan);
 
     server.Get("/api/v1/profile/start", [&pool, &plan, driverPath, faultStarts = config.faultStarts,
-                                           faultProfiles = config.faultProfiles](const httplib::Request& req,
-                                                                   httplib::Response& res) {
+                                           faultProfiles = config.faultProfiles,
+                                           winePaths = config.winePaths](const httplib::Request& req,
+                                                                         httplib::Response& res) {
         const std::string id = zelvane::platform::trimBlanks(req.get_param_value("profileId"));
         if (id.empty()) {
             answerJson(res, {{"status", "ERROR"}, {"value", "profileId is missing"}});
@@ -290,7 +304,7 @@ void installRoutes(httplib::Server& server, BrowserPool& pool, const Config& con
         }
         nlohmann::ordered_json body{{"status", "OK"}, {"value", "http://127.0.0.1:" + std::to_string(answerPort)}};
         if (auto driver = plan.driverFor(driverPath))
-            body["chromedriver"] = *driver;
+            body["chromedriver"] = winePaths ? winePath(*driver) : *driver;
         say("profile " + id + ": browser on 127.0.0.1:" + std::to_string(started.port) + " (pid " +
             std::to_string(pool.browserPid(id)) + ")");
         if (plan.has("browser-killed"))
