@@ -1,9 +1,12 @@
 #include "data/data_table.h"
 
+#include "platform/atomic_file.h"
 #include "support/case_name.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +68,17 @@ std::vector<ReadCase> readCases() {
          {"profile_id", "term", "n", "ok", "none", "extra"},
          {{"p1", "cats", "3", "true", "", absent}, {"p2", absent, absent, absent, absent, "e"}}},
         {"JSON after blanks", " \n[{\"profile_id\":\"p1\"}]", {"profile_id"}, {{"p1"}}},
+        {"JSON name twice in one object: the later value", R"([{"profile_id":"p1","a":"x","a":"y"}])",
+         {"profile_id", "a"},
+         {{"p1", "y"}}},
+        {"JSON numbers as written back", R"([{"profile_id":"p1","f":1.50,"n":-3,"e":1e2,"big":18446744073709551615}])",
+         {"profile_id", "f", "n", "e", "big"},
+         {{"p1", "1.5", "-3", "100.0", "18446744073709551615"}}},
+        {"JSON escapes", R"([{"profile_id":"p\u4e2d","t":"a\"b\n\\"}])", {"profile_id", "t"}, {{"p中", "a\"b\n\\"}}},
+        {"JSON columns in the order first met", R"([{"b":"1","profile_id":"p1"},{"a":"2","profile_id":"p2","b":"3"}])",
+         {"b", "profile_id", "a"},
+         {{"1", "p1", absent}, {"3", "p2", "2"}}},
+        {"JSON text after the array", "[{\"profile_id\":\"p1\"}] and more", {"profile_id"}, {{"p1"}}},
     };
 }
 
@@ -116,6 +130,23 @@ INSTANTIATE_TEST_SUITE_P(
         {"JSON nested value", R"([{"profile_id":"p1","a":{"b":1}}])", "entry 1, \"a\""},
         {"JSON empty array", "[]", "empty"},
         {"JSON cut", R"([{"profile_id":"p1")", "not a JSON array"},
+        {"JSON syntax before entries", R"([1,{"profile_id":)", "not a JSON array"},
+        {"JSON later entry not an object", R"([{"profile_id":"p1"},[2],3])", "entry 2 is not an object"},
+        {"JSON entry not an object before a nested value", R"([{"profile_id":"p1","a":[1]},"x"])",
+         "entry 2 is not an object"},
+        {"JSON first nested value by column", R"([{"profile_id":"p1","a":"x","b":"y"},{"b":[1],"a":{},"profile_id":"p2"}])",
+         "entry 2, \"a\": a value must be"},
+        {"JSON only empty objects", "[{},{}]", "no \"profile_id\" column"},
+        {"JSON nested too deep", "[{\"profile_id\":\"p1\",\"a\":" + std::string(600, '[') + std::string(600, ']') + "}]",
+         "not a JSON array"},
+        {"JSON same profile twice", R"([{"profile_id":"p1"},{"profile_id":""},{"profile_id":"p1"}])",
+         "row 3 (entry 3, profile p1): profile p1 has a row already"},
+        {"profile twice before a second defaults row", "profile_id\n,\np1\np1\n,\n",
+         "row 3 (line 4, profile p1): profile p1 has a row already"},
+        {"second defaults row before a profile twice", "profile_id\np1\n,\n,\np1\n",
+         "row 3 (line 4, the defaults row): a second row without a profile_id (row 2 (line 3, the defaults row) is the "
+         "defaults row)"},
+        {"first of several profiles twice", "profile_id\nb\na\nb\na\n", "row 3 (line 4, profile b)"},
     }),
     [](const auto& info) { return test::caseName(info.index, info.param.label); });
 
@@ -132,6 +163,31 @@ TEST(DataTable, BindsRowsToProfilesAndFallsBackToTheDefaultsRow) {
     ASSERT_TRUE(without);
     EXPECT_EQ(without->rowFor("p9"), std::nullopt);
     EXPECT_EQ(without->rowFor(""), std::nullopt);
+}
+
+// A data file up to the bound is read; one byte past it is refused by its size, before it is read whole.
+TEST(DataTable, FileIsReadUpToItsBound) {
+    test::TempDir dir{"zelvane-data-bound"};
+    const std::string path = (dir.path() / "table.csv").string();
+    // The header, then one profile ID of NUL bytes (well-formed UTF-8) up to the bound; sparse on disk.
+    ASSERT_TRUE(platform::writeFileAtomically(path, "profile_id\n"));
+    std::filesystem::resize_file(path, kMaxDataFileBytes);
+    {
+        const auto atBound = readDataTableFile(path);
+        ASSERT_TRUE(atBound) << atBound.message();
+        ASSERT_EQ(atBound->rowCount(), 1u);
+        EXPECT_EQ(atBound->profileId(0).size(), kMaxDataFileBytes - 11);
+    }
+    std::filesystem::resize_file(path, kMaxDataFileBytes + 1);
+    const auto over = readDataTableFile(path);
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.message(), "cannot read data file " + path + ": larger than 128 MiB");
+    EXPECT_EQ(over.problem().message.text(script::Language::SimplifiedChinese),
+              "无法读取数据文件 " + path + "：文件大于 128 MiB");
+    const auto missing = readDataTableFile(path + ".missing");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, platform::Failure::Io);
+    EXPECT_EQ(missing.message().rfind("cannot read data file " + path + ".missing: ", 0), 0u) << missing.message();
 }
 
 TEST(DataTable, ReadsAManyRowTableWholeAndInOrder) {
