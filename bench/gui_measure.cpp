@@ -12,8 +12,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest>
 
 #include <algorithm>

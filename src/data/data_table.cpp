@@ -289,7 +289,8 @@ private:
         } else if (depth_ == 2 && inObject_) {
             const auto begin = static_cast<std::uint32_t>(table_.text_.size());
             table_.text_.append(text);
-            pending_.push_back({static_cast<std::uint32_t>(entry_), static_cast<std::uint32_t>(column_),
+            pending_.push_back({static_cast<std::uint32_t>(entry_),
+                                static_cast<std::uint32_t>(column_),
                                 {begin, static_cast<std::uint32_t>(table_.text_.size())}});
         }
         return true;
@@ -364,8 +365,9 @@ std::string_view DataTable::profileId(std::size_t row) const {
 
 std::optional<std::size_t> DataTable::rowFor(std::string_view profileId) const {
     if (!profileId.empty()) {
-        const auto found = std::lower_bound(byProfile_.begin(), byProfile_.end(), profileId,
-                                            [this](std::uint32_t row, std::string_view id) { return this->profileId(row) < id; });
+        const auto found =
+            std::lower_bound(byProfile_.begin(), byProfile_.end(), profileId,
+                             [this](std::uint32_t row, std::string_view id) { return this->profileId(row) < id; });
         if (found != byProfile_.end() && this->profileId(*found) == profileId)
             return *found;
     }
@@ -385,7 +387,8 @@ Message DataTable::rowMessage(std::size_t row) const {
     const Message line = number(row < rowLines_.size() ? rowLines_[row] : 0);
     if (id.empty())
         return message(csv_ ? MessageId::RowOnLineDefaults : MessageId::RowOfEntryDefaults, {number(row + 1), line});
-    return message(csv_ ? MessageId::RowOnLine : MessageId::RowOfEntry, {number(row + 1), line, verbatim(std::string(id))});
+    return message(csv_ ? MessageId::RowOnLine : MessageId::RowOfEntry,
+                   {number(row + 1), line, verbatim(std::string(id))});
 }
 
 Result<DataTable> readDataTable(std::string_view bytes) {

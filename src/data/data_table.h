@@ -71,8 +71,8 @@ private:
     static constexpr std::uint32_t kAbsent = UINT32_MAX; // no table reaches 4 GiB (kMaxDataFileBytes)
 
     std::vector<std::string> columns_;
-    std::string text_;                 // every cell's bytes
-    std::vector<Span> cells_;          // rowCount() * columns().size(), row by row
+    std::string text_;                  // every cell's bytes
+    std::vector<Span> cells_;           // rowCount() * columns().size(), row by row
     std::vector<std::size_t> rowLines_; // CSV: the line a row starts on; JSON: its place from 1
     std::size_t profileColumn_ = 0;
     bool csv_ = true;

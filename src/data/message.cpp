@@ -56,8 +56,7 @@ constexpr std::array<MessageTexts, kMessageIdCount> kTexts{{
 
     {NoClosingBrace, "\"%1\" has no closing }", "“%1”没有结束的 }"},
     {EmptyName, "${} names no variable (write $${ for a literal ${)", "${} 没有指明变量（字面的 ${ 请写作 $${）"},
-    {NestedName, "${%1} holds a nested ${ (write $${ for a literal ${)",
-     "${%1} 中嵌套了 ${（字面的 ${ 请写作 $${）"},
+    {NestedName, "${%1} holds a nested ${ (write $${ for a literal ${)", "${%1} 中嵌套了 ${（字面的 ${ 请写作 $${）"},
     {EmptyEnvName, "${env:} names no environment variable", "${env:} 没有指明环境变量"},
     {NoValue, "${%1} has no value", "${%1} 没有值"},
     {InStep, "step %1: %2", "第 %1 步：%2"},

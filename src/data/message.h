@@ -64,8 +64,8 @@ inline constexpr int kMessageIdCount = static_cast<int>(MessageId::NoProfileBoun
 
 struct Message {
     MessageId id = MessageId::Verbatim;
-    std::string verbatim;       // the text of a Verbatim message
-    std::vector<Message> args;  // fill %1, %2, ... in order
+    std::string verbatim;      // the text of a Verbatim message
+    std::vector<Message> args; // fill %1, %2, ... in order
 
     std::string text(script::Language language = script::Language::English) const;
     bool operator==(const Message&) const = default;

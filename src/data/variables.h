@@ -98,7 +98,7 @@ enum class ProfileSource {
 // list to run: the typed list as it is, or the table's profile IDs joined by ";" for Table (an ID that
 // holds ";" is refused); empty for Online. A problem is a usage error naming what is missing.
 Result<std::string> prepareDataRun(const DataTable& table, const std::vector<std::string>& stepContents,
-                                             ProfileSource source, const std::string& typedList = {},
-                                             const Environment& environment = processEnvironment());
+                                   ProfileSource source, const std::string& typedList = {},
+                                   const Environment& environment = processEnvironment());
 
 } // namespace zelvane::data

@@ -60,7 +60,8 @@ LoadResult load(const std::filesystem::path& path) {
     // caller is told so; an identical backup is left alone.
     const std::filesystem::path bak = backupPath(path);
     const bool hadBackup = std::filesystem::exists(bak, ec);
-    if (const auto older = platform::readWholeFile(bak, platform::kMaxScriptFileBytes); hadBackup && older && *older == bytes) {
+    if (const auto older = platform::readWholeFile(bak, platform::kMaxScriptFileBytes);
+        hadBackup && older && *older == bytes) {
         result.backedUp = true;
         return result;
     }

@@ -157,8 +157,8 @@ TEST_F(ParallelCommandTest, ShardsRunSeparatelyMergeIntoOneReport) {
     const auto huge = dir_ / "huge.json";
     ASSERT_TRUE(zelvane::platform::writeFileAtomically(huge, "{"));
     std::filesystem::resize_file(huge, zelvane::runner::kMaxReportFileBytes + 1);
-    Outcome partial = tool({"report", "merge", reports[0], broken.string(), (dir_ / "missing.json").string(),
-                            huge.string()});
+    Outcome partial =
+        tool({"report", "merge", reports[0], broken.string(), (dir_ / "missing.json").string(), huge.string()});
     EXPECT_EQ(partial.status, 1);
     EXPECT_NE(partial.err.find(broken.string()), std::string::npos) << partial.err;
     EXPECT_NE(partial.err.find("missing.json"), std::string::npos) << partial.err;

@@ -94,10 +94,11 @@ TEST_F(ScriptImportTest, DataTableKeepsItsVariablesWithoutWarnings) {
                        R"({"command":"type","target":"id=q","value":"${profile_id} ${run_date} ${env:PASS}"},)"
                        R"({"command":"type","target":"id=q","value":"${nope}"}]}]})");
     const fs::path table = file("data.csv", "profile_id,term\np1,cats\n");
-    const std::string script = R"([{"content":"q","type":4},{"content":"${term}","type":6},)"
-                               R"({"content":"q","type":4},{"content":"${profile_id} ${run_date} ${env:PASS}","type":6},)"
-                               R"({"content":"q","type":4},{"content":"${nope}","type":6}])"
-                               "\n";
+    const std::string script =
+        R"([{"content":"q","type":4},{"content":"${term}","type":6},)"
+        R"({"content":"q","type":4},{"content":"${profile_id} ${run_date} ${env:PASS}","type":6},)"
+        R"({"content":"q","type":4},{"content":"${nope}","type":6}])"
+        "\n";
     const std::string why = " typed as written (variables and these keys are not replaced)\n";
 
     const ToolOutcome without = run({side.string()});
@@ -111,7 +112,8 @@ TEST_F(ScriptImportTest, DataTableKeepsItsVariablesWithoutWarnings) {
     const ToolOutcome with = run({side.string(), "--data", table.string()});
     EXPECT_EQ(with.status, 1);
     EXPECT_EQ(with.out, script);
-    EXPECT_EQ(with.err, "changed: step 3 (type): ${nope}" + why + "imported with warnings: 0 left out, 1 changed, 0 notes\n");
+    EXPECT_EQ(with.err,
+              "changed: step 3 (type): ${nope}" + why + "imported with warnings: 0 left out, 1 changed, 0 notes\n");
 
     const fs::path onlyKnown = file("known.side", R"({"tests":[{"name":"t","commands":[)"
                                                   R"({"command":"type","target":"id=q","value":"${term}"}]}]})");
@@ -120,8 +122,9 @@ TEST_F(ScriptImportTest, DataTableKeepsItsVariablesWithoutWarnings) {
     EXPECT_EQ(clean.err, "");
 
     // A table that cannot be read stops the import before anything is printed.
-    for (const auto& [bad, part] : {std::pair{(dir_ / "missing.csv").string(), std::string("cannot read data file")},
-                                    std::pair{file("bad.csv", "term\nx\n").string(), std::string("no \"profile_id\"")}}) {
+    for (const auto& [bad, part] :
+         {std::pair{(dir_ / "missing.csv").string(), std::string("cannot read data file")},
+          std::pair{file("bad.csv", "term\nx\n").string(), std::string("no \"profile_id\"")}}) {
         const ToolOutcome refused = run({side.string(), "--data", bad});
         EXPECT_EQ(refused.status, 2);
         EXPECT_EQ(refused.out, "");

@@ -34,8 +34,9 @@ TEST(DataMessage, EveryIdHasBothTextsWithTheSamePlaceholders) {
         EXPECT_NE(english, chinese);
         EXPECT_EQ(placeholders(english), placeholders(chinese));
         // The command line's texts stay plain ASCII.
-        EXPECT_TRUE(std::all_of(english.begin(), english.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-            << english;
+        EXPECT_TRUE(std::all_of(english.begin(), english.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        })) << english;
     }
 }
 
@@ -44,11 +45,11 @@ TEST(DataMessage, ValuesAreInsertedAsTheyAreAndRowsInTheSameLanguage) {
     ASSERT_TRUE(table);
     const Message why = message(MessageId::RowLacksValue, {verbatim("3"), verbatim("b"), table->rowMessage(0)});
     EXPECT_EQ(why.text(), "step 3 uses ${b}, which row 1 (line 2, profile p%2) does not have");
-    EXPECT_EQ(why.text(Language::SimplifiedChinese), "第 3 步使用了 ${b}，但第 1 行数据（文件第 2 行，配置文件 p%2）没有这个值");
+    EXPECT_EQ(why.text(Language::SimplifiedChinese),
+              "第 3 步使用了 ${b}，但第 1 行数据（文件第 2 行，配置文件 p%2）没有这个值");
 
-    const auto refused = prepareDataRun(*table, {"${b}"}, ProfileSource::Table, {}, [](const std::string&) {
-        return std::optional<std::string>();
-    });
+    const auto refused = prepareDataRun(*table, {"${b}"}, ProfileSource::Table, {},
+                                        [](const std::string&) { return std::optional<std::string>(); });
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.message(), "step 1 uses ${b}, which is no column of the data table (row 1 (line 2, profile p%2) "
                                  "has no such value)");

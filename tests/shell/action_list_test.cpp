@@ -296,8 +296,9 @@ private slots:
         QTest::addColumn<QByteArray>("table"); // empty: the field names a file that is not there
         QTest::addColumn<QStringList>("log");  // after the import's count line
         QTest::newRow("readable table") << QByteArray("profile_id,term\np1,cats\n")
-                                        << QStringList{QStringLiteral("changed: step 3 (type): ${nope} typed as written "
-                                                                      "(variables and these keys are not replaced)")};
+                                        << QStringList{
+                                               QStringLiteral("changed: step 3 (type): ${nope} typed as written "
+                                                              "(variables and these keys are not replaced)")};
         QTest::newRow("missing table")
             << QByteArray()
             << QStringList{QStringLiteral("changed: step 2 (type): ${term}, ${profile_id} typed as written (variables "
@@ -329,13 +330,13 @@ private slots:
         if (table.isEmpty()) {
             QVERIFY(!lines.isEmpty());
             const QString first = lines.takeFirst();
-            QVERIFY2(first.startsWith(QString::fromStdString("Import from file " + side + ": the data file was not read (")) &&
+            QVERIFY2(first.startsWith(
+                         QString::fromStdString("Import from file " + side + ": the data file was not read (")) &&
                          first.contains(QString::fromStdString(tablePath)),
                      qPrintable(first));
         }
         QVERIFY(!lines.isEmpty());
-        QVERIFY2(lines.takeFirst().contains(QStringLiteral(": 5 rows; 0 steps left out, %1 changed")
-                                                .arg(log.size())),
+        QVERIFY2(lines.takeFirst().contains(QStringLiteral(": 5 rows; 0 steps left out, %1 changed").arg(log.size())),
                  qPrintable(logLines(*w).join('\n')));
         QCOMPARE(lines, log);
     }
@@ -606,8 +607,8 @@ private slots:
         QTest::newRow("no read permission")
             << QByteArray("\xEF\xBB\xBF[{\"content\":\"a\",\"type\":7}]\r\n") << 1 << 0 << "could not be read";
         QTest::newRow("socket") << QByteArray() << 2 << 0 << "could not be read";
-        QTest::newRow("past the size limit") << QByteArray("[{\"content\":\"a\",\"type\":7}]") << 3 << 0
-                                             << "larger than 64 MiB";
+        QTest::newRow("past the size limit")
+            << QByteArray("[{\"content\":\"a\",\"type\":7}]") << 3 << 0 << "larger than 64 MiB";
     }
     void partlyOrNotLoadedLastJsonIsKeptAtClose() {
         QFETCH(QByteArray, bytes);
