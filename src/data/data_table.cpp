@@ -63,6 +63,8 @@ public:
         std::size_t count = 0;
         const char sep = stops_[0];
         for (;;) {
+            if (count == kMaxDataColumns)
+                return problem(MessageId::TooManyColumns, {number(line_), number(kMaxDataColumns)});
             if (count == cells.size())
                 cells.emplace_back();
             std::string& cell = cells[count++];
@@ -160,6 +162,8 @@ std::optional<Problem> readCsv(std::string_view text, DataTable& table) {
             continue;
         }
         const std::size_t width = table.columns().size();
+        if ((table.rowCount() + 1) * width > kMaxDataCells)
+            return problem(MessageId::TooManyCells, {number(kMaxDataCells)});
         if (cells.size() > width && std::any_of(cells.begin() + static_cast<std::ptrdiff_t>(width), cells.end(),
                                                 [](const std::string& c) { return !c.empty(); }))
             return problem(MessageId::RowTooLong, {number(line), number(cells.size()), number(width)});
@@ -190,7 +194,12 @@ public:
         if (!platform::jsonNestingWithin(text))
             return problem(MessageId::NotJsonTable);
         // Not strict: what follows the array is not looked at, as for every JSON this program reads.
-        if (!Json::sax_parse(text.begin(), text.end(), this, nlohmann::detail::input_format_t::json, false) || !done_)
+        const bool parsed = Json::sax_parse(text.begin(), text.end(), this, nlohmann::detail::input_format_t::json, false);
+        if (tooManyColumns_)
+            return problem(MessageId::TooManyNames, {number(entry_ + 1), number(kMaxDataColumns)});
+        if (tooManyCells_)
+            return problem(MessageId::TooManyCells, {number(kMaxDataCells)});
+        if (!parsed || !done_)
             return problem(MessageId::NotJsonTable);
         if (notObject_)
             return problem(MessageId::EntryNotObject, {number(*notObject_ + 1)});
@@ -201,6 +210,8 @@ public:
         if (badValue_)
             return problem(MessageId::ValueNotScalar,
                            {number(badValue_->first + 1), verbatim(names_[badValue_->second])});
+        if (entries_ > kMaxDataCells / names_.size())
+            return problem(MessageId::TooManyCells, {number(kMaxDataCells)});
         table_.setColumns(std::move(names_));
         const std::size_t width = table_.columns_.size();
         table_.cells_.assign(entries_ * width, DataTable::Span{});
@@ -235,8 +246,13 @@ public:
         if (depth_ != 2)
             return true;
         const auto [at, added] = columnOf_.try_emplace(name, names_.size());
-        if (added)
+        if (added) {
+            if (names_.size() == kMaxDataColumns) {
+                tooManyColumns_ = true;
+                return false;
+            }
             names_.push_back(name);
+        }
         column_ = at->second;
         return true;
     }
@@ -289,6 +305,10 @@ private:
         } else if (depth_ == 2 && inObject_) {
             const auto begin = static_cast<std::uint32_t>(table_.text_.size());
             table_.text_.append(text);
+            if (pending_.size() == kMaxDataCells) {
+                tooManyCells_ = true;
+                return false;
+            }
             pending_.push_back({static_cast<std::uint32_t>(entry_),
                                 static_cast<std::uint32_t>(column_),
                                 {begin, static_cast<std::uint32_t>(table_.text_.size())}});
@@ -303,6 +323,8 @@ private:
     std::size_t entry_ = 0;
     std::size_t column_ = 0;
     bool inObject_ = false; // the entry being read is an object
+    bool tooManyColumns_ = false;
+    bool tooManyCells_ = false;
     std::vector<std::string> names_;
     std::unordered_map<std::string, std::size_t> columnOf_;
     std::vector<Pending> pending_;

@@ -32,6 +32,12 @@ inline constexpr const char* kSecretPrefix = "secret_";
 // over a million rows of 100 bytes, far more profiles than an account has; reading it costs about 2.4 times
 // its size in memory and a second or two of CPU (bench/data_table_bench.cpp).
 inline constexpr std::uintmax_t kMaxDataFileBytes = 128u * 1024 * 1024;
+// The most cells a line (or columns a table) may have: a spreadsheet's own limit (16,384 columns).
+inline constexpr std::size_t kMaxDataColumns = 16384;
+// The most cells (rows times columns, absent ones included) a table may have: 8 bytes each, so at most
+// 256 MiB of them, where a file within its size bound could otherwise ask for terabytes (a wide header
+// over many short rows, or a JSON array whose every entry brings new member names).
+inline constexpr std::size_t kMaxDataCells = std::size_t{32} * 1024 * 1024;
 
 bool isSecretColumn(std::string_view column);
 

@@ -26,6 +26,9 @@ constexpr std::array<MessageTexts, kMessageIdCount> kTexts{{
     {FileTooLarge, "cannot read data file %1: larger than %2", "无法读取数据文件 %1：文件大于 %2"},
     {InFile, "data file %1: %2", "数据文件 %1：%2"},
     {TableTooLarge, "the table is larger than %1", "表格大于 %1"},
+    {TooManyCells, "the table has more than %1 cells (rows times columns)", "表格的单元格（行数乘以列数）多于 %1 个"},
+    {TooManyColumns, "line %1: more than %2 cells", "第 %1 行：单元格多于 %2 个"},
+    {TooManyNames, "entry %1: more than %2 columns in all", "第 %1 项：列总数多于 %2 个"},
     {NotUtf8,
      "the table is not UTF-8 text (a spreadsheet's \"CSV UTF-8\" is; a GBK or other legacy file is not read, so "
      "that no value is typed wrongly): save it as UTF-8",

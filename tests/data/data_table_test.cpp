@@ -201,6 +201,51 @@ TEST(DataTable, FileIsReadUpToItsBound) {
     EXPECT_EQ(missing.message().rfind("cannot read data file " + path + ".missing: ", 0), 0u) << missing.message();
 }
 
+// Within its size a file could ask for far more cells than it holds; past a spreadsheet's columns or the
+// table's cells it is refused, and at them it is read.
+TEST(DataTable, ColumnsAndCellsAreBounded) {
+    std::string header = "profile_id";
+    for (std::size_t c = 1; c < kMaxDataColumns; ++c)
+        header += ",c" + std::to_string(c);
+    {
+        const auto widest = readDataTable(header + "\np1\n");
+        ASSERT_TRUE(widest) << widest.message();
+        EXPECT_EQ(widest->columns().size(), kMaxDataColumns);
+        const auto wider = readDataTable(header + ",one more\np1\n");
+        ASSERT_FALSE(wider);
+        EXPECT_EQ(wider.message(), "line 1: more than 16384 cells");
+    }
+    // Short rows padded to the header's width: the row that would pass the cells' bound is refused.
+    const std::size_t rowsAtBound = kMaxDataCells / kMaxDataColumns;
+    std::string csv = header + "\n";
+    for (std::size_t r = 0; r < rowsAtBound; ++r)
+        csv += "p" + std::to_string(r) + "\n";
+    {
+        const auto atBound = readDataTable(csv);
+        ASSERT_TRUE(atBound) << atBound.message();
+        EXPECT_EQ(atBound->rowCount(), rowsAtBound);
+    }
+    const auto over = readDataTable(csv + "one more\n");
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.message(), "the table has more than 33554432 cells (rows times columns)");
+    EXPECT_EQ(over.problem().message.text(script::Language::SimplifiedChinese),
+              "表格的单元格（行数乘以列数）多于 33554432 个");
+
+    // JSON: every entry may bring new member names; the first past the bound is named (here each entry
+    // brings one, after profile_id).
+    std::string json = "[";
+    for (std::size_t e = 0; e + 1 < kMaxDataColumns; ++e)
+        json += "{\"profile_id\":\"p" + std::to_string(e) + "\",\"m" + std::to_string(e) + "\":1},";
+    const auto names = readDataTable(json + "{\"x\":1}]");
+    ASSERT_FALSE(names);
+    EXPECT_EQ(names.message(), "entry 16384: more than 16384 columns in all");
+    // Few values but many padded cells: refused before the cells are made.
+    json.back() = ']';
+    const auto cells = readDataTable(json);
+    ASSERT_FALSE(cells);
+    EXPECT_EQ(cells.message(), "the table has more than 33554432 cells (rows times columns)");
+}
+
 TEST(DataTable, ReadsAManyRowTableWholeAndInOrder) {
     std::string csv = "profile_id,term,secret_password\n";
     constexpr int kRows = 20000;
