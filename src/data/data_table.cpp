@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/json_read.h"
 #include "platform/utf8.h"
+#include "platform/utf8_path.h"
 
 #include <nlohmann/json.hpp>
 
@@ -462,7 +463,7 @@ Result<DataTable> readDataTable(std::string_view bytes) {
 }
 
 Result<DataTable> readDataTableFile(const std::string& path) {
-    auto bytes = platform::readWholeFile(path, kMaxDataFileBytes);
+    auto bytes = platform::readWholeFile(platform::pathFromUtf8(path), kMaxDataFileBytes);
     if (!bytes && bytes.error().kind == Failure::InvalidInput)
         return problem(MessageId::FileTooLarge, {verbatim(path), verbatim(platform::sizeLimitText(kMaxDataFileBytes))});
     if (!bytes)

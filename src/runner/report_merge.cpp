@@ -1,6 +1,7 @@
 #include "runner/report_merge.h"
 
 #include "platform/atomic_file.h"
+#include "platform/utf8_path.h"
 
 #include <nlohmann/json.hpp>
 
@@ -79,7 +80,7 @@ std::optional<RunReport> reportFromJson(const std::string& text) {
 }
 
 platform::Result<RunReport> readReportFile(const std::string& path) {
-    const auto text = platform::readWholeFile(path, kMaxReportFileBytes);
+    const auto text = platform::readWholeFile(platform::pathFromUtf8(path), kMaxReportFileBytes);
     if (!text && text.error().kind == platform::Failure::InvalidInput)
         return text.error();
     auto report = text ? reportFromJson(*text) : std::nullopt;
