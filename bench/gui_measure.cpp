@@ -13,8 +13,10 @@
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -123,6 +125,8 @@ int main(int argc, char** argv) {
     // --- log hand-over ------------------------------------------------------------------------------
     window.ImportJsonConfig(R"([{"content":"x","type":7}])");
     window.StartButton1Click();
+    // What the box holds before the run's lines (an empty box still counts one block).
+    const int before = window.Memo1->document()->isEmpty() ? 0 : window.Memo1->document()->blockCount();
     PaintCounter painter;
     window.Memo1->viewport()->installEventFilter(&painter);
     std::atomic<bool> done{false};
@@ -140,6 +144,30 @@ int main(int argc, char** argv) {
     const double handOverCpu = cpuMs() - cpu0;
     const int paints = painter.paints;
     const int shown = window.Memo1->document()->blockCount();
+    // The box keeps the last shell::kLogViewLines lines: every line of the run when they fit, else the last
+    // ones, among them (once it is reached) the one notice that older lines were dropped, until later lines
+    // push that out too. Either way the last line is the run's last, and the run's lines are in order.
+    const int appended = before + lines + (before + lines > shell::kLogViewLines ? 1 : 0);
+    const int expectedShown = std::min(appended, shell::kLogViewLines);
+    // At least this many of the run's last lines are in view (the rest of the box: lines from before the
+    // run, and the notice).
+    const int runLinesInView = std::max(0, std::min(lines, expectedShown - before - 1));
+    bool inOrder = true;
+    {
+        int step = lines - 1, seen = 0, others = 0;
+        for (QTextBlock block = window.Memo1->document()->lastBlock(); block.isValid() && seen < runLinesInView;
+             block = block.previous()) {
+            const QString text = block.text();
+            if (!text.contains(QStringLiteral(":FindElementByXPath"))) { // the notice
+                inOrder = inOrder && ++others <= 1;
+                continue;
+            }
+            inOrder = inOrder && text.contains(QStringLiteral(" step %1 :").arg(step));
+            --step;
+            ++seen;
+        }
+        inOrder = inOrder && seen == runLinesInView;
+    }
 
     QPlainTextEdit direct;
     direct.resize(700, 150);
@@ -182,5 +210,7 @@ int main(int argc, char** argv) {
                 importMs / coreImportMs, exportMs / coreExportMs, exported == coreExported ? "yes" : "NO");
 
     window.runController().cutAndTerminate();
-    return exported == coreExported && shown >= lines ? 0 : 1;
+    std::printf("log box: %d lines kept of %d appended (cap %d), expected %d; the run's last lines in order: %s\n",
+                shown, appended, shell::kLogViewLines, expectedShown, inOrder ? "yes" : "NO");
+    return exported == coreExported && shown == expectedShown && inOrder ? 0 : 1;
 }

@@ -133,6 +133,9 @@ CommandSpec scriptImportSpec() {
     c.options = {
         valued("--format", "auto|devtools|side", "the input's format (default auto: recognised by its content)"),
         valued("--test", "NAME", "the Selenium IDE test to import (default: the project's first)"),
+        valued("--data", "FILE",
+               "the data table the script will run with: a Selenium IDE ${name} naming one of its columns is kept "
+               "for the run to fill, without a warning"),
     };
     return c;
 }

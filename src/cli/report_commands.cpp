@@ -13,9 +13,7 @@
 #include "runner/run_report.h"
 
 #include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,17 +23,6 @@ namespace {
 
 int usageError(const std::string& why, const char* name = "report merge") {
     return cli::usageError(command(name), why);
-}
-
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(platform::pathFromUtf8(path), std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return text.str();
 }
 
 bool writeOut(const std::string& path, const std::string& text) {
@@ -62,10 +49,9 @@ int htmlCommand(int argc, char** argv) {
     const std::optional<std::string> input = parsed.options.operands.front();
     const std::optional<std::string> output = parsed.options.value("--output");
     const std::optional<long long> embedLimit = parsed.options.number("--embed-limit");
-    const auto text = readFile(*input);
-    const auto report = text ? runner::reportFromJson(*text) : std::nullopt;
+    const auto report = runner::readReportFile(*input);
     if (!report) {
-        std::fprintf(stderr, "zelvanetool-run report: cannot read %s as a report\n", input->c_str());
+        std::fprintf(stderr, "zelvanetool-run report: %s\n", report.message().c_str());
         return 1;
     }
     const std::string html =
@@ -103,10 +89,9 @@ int reportCommand(int argc, char** argv) {
     std::vector<runner::RunReport> reports;
     bool allRead = true;
     for (const auto& path : inputs) {
-        const auto text = readFile(path);
-        const auto report = text ? runner::reportFromJson(*text) : std::nullopt;
+        const auto report = runner::readReportFile(path);
         if (!report) {
-            std::fprintf(stderr, "zelvanetool-run report: cannot read %s as a report\n", path.c_str());
+            std::fprintf(stderr, "zelvanetool-run report: %s\n", report.message().c_str());
             allRead = false;
             continue;
         }

@@ -1,19 +1,23 @@
 // zelvanetool-run script export|list FILE|- [--lang en|zh]: reads a script text the way the window's Import
 // button does and prints what the action list then holds, as script text or as one line per row.
-// zelvanetool-run script import FILE|- [--format auto|devtools|side] [--test NAME]: reads a DevTools Recorder
-// recording or a Selenium IDE project (or a script file) and prints it as script text, as export does; what
-// was left out, changed or is worth a note goes to standard error, one line a source step that starts with
-// its kind, then one line counting them; any of them makes the exit status 1.
+// zelvanetool-run script import FILE|- [--format auto|devtools|side] [--test NAME] [--data TABLE]: reads a
+// DevTools Recorder recording or a Selenium IDE project (or a script file) and prints it as script text, as
+// export does; what was left out, changed or is worth a note goes to standard error, one line a source step
+// that starts with its kind, then one line counting them; any of them makes the exit status 1. With a data
+// table, a Selenium IDE ${name} that the table gives a value is kept as a variable without a warning.
 #include "cli/commands.h"
 #include "cli/command_io.h"
 #include "cli/option_table.h"
 
+#include "data/data_table.h"
+#include "data/variables.h"
 #include "platform/ascii_text.h"
 #include "script/action_catalogue.h"
 #include "script/action_list.h"
 #include "script/foreign_import.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,14 +55,27 @@ std::string oneLine(std::string_view text) {
     return out;
 }
 
-int importCommand(const std::string& source, script::ImportFormat format, const std::string& testName) {
+int importCommand(const std::string& source, script::ImportFormat format, const std::string& testName,
+                  const std::optional<std::string>& dataFile) {
+    std::optional<data::DataTable> table;
+    if (dataFile) {
+        auto read = data::readDataTableFile(*dataFile);
+        if (!read) {
+            std::fprintf(stderr, "zelvanetool-run script import: %s\n", read.message().c_str());
+            return 2;
+        }
+        table = std::move(*read);
+    }
+    script::KnownVariable known;
+    if (table)
+        known = [&table](std::string_view name) { return data::isTableVariable(*table, name); };
     const auto read = readScriptInput(source);
     if (!read) {
         std::fprintf(stderr, "zelvanetool-run script import: %s\n", read.message().c_str());
         return 2;
     }
     const std::string& text = *read;
-    const script::ImportResult result = script::importForeign(text, format, testName);
+    const script::ImportResult result = script::importForeign(text, format, testName, known);
     if (!result.error.empty()) {
         std::fprintf(stderr, "zelvanetool-run script import: %s: %s\n",
                      source == "-" ? "standard input" : source.c_str(), result.error.c_str());
@@ -118,11 +135,14 @@ int scriptCommand(int argc, char** argv) {
             return usageError("--lang needs en or zh, not '" + *value + "'", mode);
         language = *chosen;
     }
+    const std::optional<std::string> dataFile = options.value("--data");
+    if (dataFile && dataFile->empty())
+        return usageError("--data needs a file", mode);
     if (options.operands.empty())
         return usageError("missing FILE or -", mode);
     const std::string& source = options.operands.front();
     if (importing)
-        return importCommand(source, format, testName);
+        return importCommand(source, format, testName, dataFile);
 
     const auto read = readScriptInput(source);
     if (!read) {

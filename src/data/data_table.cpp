@@ -8,20 +8,19 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace zelvane::data {
 
 namespace {
 
-using platform::fail;
 using platform::Failure;
 
-// Far beyond any table a person keeps, and below what would exhaust a small machine's memory.
-constexpr std::size_t kMaxTableBytes = std::size_t{1} << 30;
+static_assert(kMaxDataFileBytes < UINT32_MAX, "cell offsets are 32 bits");
 
-platform::Error invalid(std::string message) {
-    return fail(Failure::InvalidInput, std::move(message));
+Message number(std::size_t n) {
+    return verbatim(std::to_string(n));
 }
 
 std::string trimmedName(std::string_view name) {
@@ -54,22 +53,29 @@ std::optional<char> separatorOf(std::string_view text) {
 // One CSV record after another; cells unquoted as RFC 4180 says.
 class CsvReader {
 public:
-    CsvReader(std::string_view text, char separator) : text_(text), sep_(separator) {}
+    CsvReader(std::string_view text, char separator) : text_(text), stops_{separator, '\n', '\r'} {}
 
     bool atEnd() const { return pos_ >= text_.size(); }
     std::size_t line() const { return line_; }
 
-    // The next record's cells. A line with nothing on it gives one empty cell.
-    platform::Result<std::vector<std::string>> next() {
-        std::vector<std::string> cells;
-        std::string cell;
+    // The next record's cells into cells (cleared first; its strings are reused). A line with nothing on it
+    // gives one empty cell.
+    std::optional<Problem> next(std::vector<std::string>& cells) {
+        std::size_t count = 0;
+        const char sep = stops_[0];
         for (;;) {
+            if (count == kMaxDataColumns)
+                return problem(MessageId::TooManyColumns, {number(line_), number(kMaxDataColumns)});
+            if (count == cells.size())
+                cells.emplace_back();
+            std::string& cell = cells[count++];
+            cell.clear();
             if (pos_ < text_.size() && text_[pos_] == '"') {
                 const std::size_t opened = line_;
                 ++pos_;
                 for (;;) {
                     if (pos_ >= text_.size())
-                        return invalid("line " + std::to_string(opened) + ": a quoted cell is not closed");
+                        return problem(MessageId::QuoteNotClosed, {number(opened)});
                     const char c = text_[pos_++];
                     if (c == '"') {
                         if (pos_ < text_.size() && text_[pos_] == '"') {
@@ -83,32 +89,32 @@ public:
                         ++line_;
                     cell += c;
                 }
-                if (pos_ < text_.size() && text_[pos_] != sep_ && text_[pos_] != '\n' && text_[pos_] != '\r')
-                    return invalid("line " + std::to_string(line_) + ": text after a closing quote");
+                if (pos_ < text_.size() && text_[pos_] != sep && text_[pos_] != '\n' && text_[pos_] != '\r')
+                    return problem(MessageId::TextAfterQuote, {number(line_)});
             } else {
-                const std::size_t end = text_.find_first_of(std::string{sep_, '\n', '\r'}, pos_);
+                const std::size_t end = text_.find_first_of(std::string_view(stops_, 3), pos_);
                 const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
                 cell.append(text_.substr(pos_, stop - pos_));
                 pos_ = stop;
             }
-            cells.push_back(std::move(cell));
-            cell.clear();
             if (pos_ >= text_.size())
-                return cells;
+                break;
             const char c = text_[pos_++];
-            if (c == sep_)
+            if (c == sep)
                 continue;
             // A line break: CRLF, LF or a lone CR.
             if (c == '\r' && pos_ < text_.size() && text_[pos_] == '\n')
                 ++pos_;
             ++line_;
-            return cells;
+            break;
         }
+        cells.resize(count);
+        return std::nullopt;
     }
 
 private:
     std::string_view text_;
-    char sep_;
+    char stops_[3]; // the separator, then the line breaks
     std::size_t pos_ = 0;
     std::size_t line_ = 1;
 };
@@ -117,110 +123,215 @@ bool blankRecord(const std::vector<std::string>& cells) {
     return cells.size() == 1 && cells[0].empty();
 }
 
-platform::Status setColumnsChecked(DataTable& table, std::vector<std::string> names) {
-    std::unordered_set<std::string> seen;
+std::optional<Problem> checkColumns(const std::vector<std::string>& names) {
+    std::unordered_set<std::string_view> seen;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i].empty())
-            return invalid("column " + std::to_string(i + 1) + " has no name");
+            return problem(MessageId::ColumnUnnamed, {number(i + 1)});
         if (!seen.insert(names[i]).second)
-            return invalid("column \"" + names[i] + "\" is named twice");
+            return problem(MessageId::ColumnTwice, {verbatim(names[i])});
     }
     if (!seen.contains(kProfileIdColumn))
-        return invalid(std::string("the table has no \"") + kProfileIdColumn + "\" column");
-    table.setColumns(std::move(names));
-    return {};
+        return problem(MessageId::NoProfileColumn, {verbatim(kProfileIdColumn)});
+    return std::nullopt;
 }
 
-platform::Result<DataTable> readCsv(std::string_view text) {
+std::optional<Problem> readCsv(std::string_view text, DataTable& table) {
     const auto separator = separatorOf(text);
     if (!separator)
-        return invalid("the header line holds both semicolons and tabs: cannot tell which one separates columns");
+        return problem(MessageId::SeparatorsMixed);
     CsvReader reader(text, *separator);
-    DataTable table;
     bool header = true;
+    std::vector<std::string> cells;
     while (!reader.atEnd()) {
         const std::size_t line = reader.line();
-        auto cells = reader.next();
-        if (!cells)
-            return cells.error();
-        if (blankRecord(*cells))
+        if (auto refused = reader.next(cells))
+            return refused;
+        if (blankRecord(cells))
             continue;
         if (header) {
             std::vector<std::string> names;
-            for (const auto& cell : *cells)
+            for (const auto& cell : cells)
                 names.push_back(trimmedName(cell));
             // Spreadsheets may end the header with empty cells: they name no column.
             while (!names.empty() && names.back().empty())
                 names.pop_back();
-            if (auto set = setColumnsChecked(table, std::move(names)); !set)
-                return set.error();
+            if (auto refused = checkColumns(names))
+                return refused;
+            table.setColumns(std::move(names));
             header = false;
             continue;
         }
         const std::size_t width = table.columns().size();
-        if (cells->size() > width &&
-            std::any_of(cells->begin() + static_cast<std::ptrdiff_t>(width), cells->end(),
-                        [](const std::string& c) { return !c.empty(); }))
-            return invalid("line " + std::to_string(line) + ": more cells than the header has columns (" +
-                           std::to_string(cells->size()) + " > " + std::to_string(width) + ")");
-        for (std::size_t i = 0; i < std::min(width, cells->size()); ++i)
-            table.addCell((*cells)[i]);
+        if ((table.rowCount() + 1) * width > kMaxDataCells)
+            return problem(MessageId::TooManyCells, {number(kMaxDataCells)});
+        if (cells.size() > width && std::any_of(cells.begin() + static_cast<std::ptrdiff_t>(width), cells.end(),
+                                                [](const std::string& c) { return !c.empty(); }))
+            return problem(MessageId::RowTooLong, {number(line), number(cells.size()), number(width)});
+        for (std::size_t i = 0; i < std::min(width, cells.size()); ++i)
+            table.addCell(cells[i]);
         table.endRow(line);
     }
     if (header)
-        return invalid("the table is empty: no header line");
-    return table;
-}
-
-std::optional<std::string> jsonCell(const nlohmann::ordered_json& value) {
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_null())
-        return std::string();
-    if (value.is_number() || value.is_boolean())
-        return value.dump();
+        return problem(MessageId::NoHeader);
     return std::nullopt;
 }
 
-platform::Result<DataTable> readJson(std::string_view text) {
-    const auto json = platform::readJsonLenient(text);
-    if (!json || !json->is_array())
-        return invalid("the table is not a JSON array of objects");
-    std::vector<std::string> names;
-    std::unordered_set<std::string> seen;
-    for (std::size_t i = 0; i < json->size(); ++i) {
-        const auto& object = (*json)[i];
-        if (!object.is_object())
-            return invalid("entry " + std::to_string(i + 1) + " is not an object");
-        for (const auto& [key, value] : object.items())
-            if (seen.insert(key).second)
-                names.push_back(key);
-    }
-    if (names.empty() && json->empty())
-        return invalid("the table is empty: no rows");
-    DataTable table;
-    if (auto set = setColumnsChecked(table, names); !set)
-        return set.error();
-    for (std::size_t i = 0; i < json->size(); ++i) {
-        const auto& object = (*json)[i];
-        for (const auto& name : names) {
-            const auto found = object.find(name);
-            if (found == object.end()) {
-                table.addCell(std::nullopt);
-                continue;
-            }
-            const auto value = jsonCell(*found);
-            if (!value)
-                return invalid("entry " + std::to_string(i + 1) + ", \"" + name +
-                               "\": a value must be text, a number, true, false or null");
-            table.addCell(*value);
-        }
-        table.endRow(i + 1);
-    }
-    return table;
-}
-
 } // namespace
+
+// Reads a JSON array of objects as the parser meets it, without building a document: each member's value
+// goes straight into the table's text, and the columns are every member name in the order first met. The
+// checks come in the order a reader of the whole document would make them: a syntax error first, then an
+// entry that is no object, an empty array, the columns, and last a value that is no text, number, true,
+// false or null (the first entry's, the first column's).
+class JsonTableReader final : public nlohmann::json_sax<nlohmann::ordered_json> {
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit JsonTableReader(DataTable& table) : table_(table) {}
+
+    std::optional<Problem> read(std::string_view text) {
+        // Nested deeper than the lenient JSON reader takes: not JSON either.
+        if (!platform::jsonNestingWithin(text))
+            return problem(MessageId::NotJsonTable);
+        // Not strict: what follows the array is not looked at, as for every JSON this program reads.
+        const bool parsed = Json::sax_parse(text.begin(), text.end(), this, nlohmann::detail::input_format_t::json, false);
+        if (tooManyColumns_)
+            return problem(MessageId::TooManyNames, {number(entry_ + 1), number(kMaxDataColumns)});
+        if (tooManyCells_)
+            return problem(MessageId::TooManyCells, {number(kMaxDataCells)});
+        if (!parsed || !done_)
+            return problem(MessageId::NotJsonTable);
+        if (notObject_)
+            return problem(MessageId::EntryNotObject, {number(*notObject_ + 1)});
+        if (entries_ == 0)
+            return problem(MessageId::NoRows);
+        if (auto refused = checkColumns(names_))
+            return refused;
+        if (badValue_)
+            return problem(MessageId::ValueNotScalar,
+                           {number(badValue_->first + 1), verbatim(names_[badValue_->second])});
+        if (entries_ > kMaxDataCells / names_.size())
+            return problem(MessageId::TooManyCells, {number(kMaxDataCells)});
+        table_.setColumns(std::move(names_));
+        const std::size_t width = table_.columns_.size();
+        table_.cells_.assign(entries_ * width, DataTable::Span{});
+        for (const Pending& p : pending_) // a name given twice in one object: the later value, as a document has it
+            table_.cells_[p.entry * width + p.column] = p.span;
+        pending_ = {};
+        for (std::size_t i = 0; i < entries_; ++i)
+            table_.rowLines_.push_back(i + 1);
+        return std::nullopt;
+    }
+
+    bool null() override { return value({}); }
+    bool boolean(bool v) override { return value(v ? "true" : "false"); }
+    bool number_integer(number_integer_t v) override { return value(Json(v).dump()); }
+    bool number_unsigned(number_unsigned_t v) override { return value(Json(v).dump()); }
+    bool number_float(number_float_t v, const string_t&) override { return value(Json(v).dump()); }
+    bool string(string_t& v) override { return value(v); }
+    bool binary(binary_t&) override { return nested(); }
+
+    bool start_object(std::size_t) override {
+        if (depth_ == 1) {
+            startEntry();
+            inObject_ = true;
+        } else if (depth_ == 0)
+            return false; // not an array
+        else
+            nested();
+        ++depth_;
+        return true;
+    }
+    bool key(string_t& name) override {
+        if (depth_ != 2)
+            return true;
+        const auto [at, added] = columnOf_.try_emplace(name, names_.size());
+        if (added) {
+            if (names_.size() == kMaxDataColumns) {
+                tooManyColumns_ = true;
+                return false;
+            }
+            names_.push_back(name);
+        }
+        column_ = at->second;
+        return true;
+    }
+    bool end_object() override {
+        --depth_;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (depth_ == 1) {
+            startEntry();
+            noteNotObject();
+        } else if (depth_ >= 2) {
+            nested();
+        }
+        ++depth_;
+        return true;
+    }
+    bool end_array() override {
+        if (--depth_ == 0)
+            done_ = true;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    struct Pending { // 16 bytes a cell until the columns are known
+        std::uint32_t entry;
+        std::uint32_t column;
+        DataTable::Span span;
+    };
+
+    void startEntry() {
+        entry_ = entries_++;
+        inObject_ = false;
+    }
+    void noteNotObject() {
+        if (!notObject_)
+            notObject_ = entry_;
+    }
+    // A value that is an object or an array: as a member's value, one that cannot be a cell.
+    bool nested() {
+        if (depth_ == 2 && inObject_ && (!badValue_ || (badValue_->first == entry_ && column_ < badValue_->second)))
+            badValue_ = std::pair{entry_, column_};
+        return true;
+    }
+    bool value(std::string_view text) {
+        if (depth_ == 1) { // an entry that is text, a number, true, false or null
+            startEntry();
+            noteNotObject();
+        } else if (depth_ == 2 && inObject_) {
+            const auto begin = static_cast<std::uint32_t>(table_.text_.size());
+            table_.text_.append(text);
+            if (pending_.size() == kMaxDataCells) {
+                tooManyCells_ = true;
+                return false;
+            }
+            pending_.push_back({static_cast<std::uint32_t>(entry_),
+                                static_cast<std::uint32_t>(column_),
+                                {begin, static_cast<std::uint32_t>(table_.text_.size())}});
+        }
+        return true;
+    }
+
+    DataTable& table_;
+    std::size_t depth_ = 0;
+    bool done_ = false;
+    std::size_t entries_ = 0;
+    std::size_t entry_ = 0;
+    std::size_t column_ = 0;
+    bool inObject_ = false; // the entry being read is an object
+    bool tooManyColumns_ = false;
+    bool tooManyCells_ = false;
+    std::vector<std::string> names_;
+    std::unordered_map<std::string, std::size_t> columnOf_;
+    std::vector<Pending> pending_;
+    std::optional<std::size_t> notObject_;
+    std::optional<std::pair<std::size_t, std::size_t>> badValue_; // entry, column
+};
 
 bool isSecretColumn(std::string_view column) {
     return column.starts_with(kSecretPrefix);
@@ -232,16 +343,19 @@ void DataTable::setColumns(std::vector<std::string> columns) {
 }
 
 void DataTable::addCell(std::optional<std::string_view> value) {
-    if (value)
-        text_.append(*value);
-    cellEnds_.push_back(text_.size());
-    present_.push_back(value.has_value());
+    if (!value) {
+        cells_.push_back(Span{});
+        return;
+    }
+    const auto begin = static_cast<std::uint32_t>(text_.size());
+    text_.append(*value);
+    cells_.push_back(Span{begin, static_cast<std::uint32_t>(text_.size())});
 }
 
 void DataTable::endRow(std::size_t line) {
     const std::size_t end = (rowLines_.size() + 1) * columns_.size();
-    while (cellEnds_.size() < end)
-        addCell(std::nullopt);
+    if (cells_.size() < end)
+        cells_.resize(end, Span{});
     rowLines_.push_back(line);
 }
 
@@ -255,11 +369,10 @@ std::optional<std::size_t> DataTable::column(std::string_view name) const {
 std::optional<std::string_view> DataTable::cell(std::size_t row, std::size_t column) const {
     if (row >= rowCount() || column >= columns_.size())
         return std::nullopt;
-    const std::size_t at = row * columns_.size() + column;
-    if (!present_[at])
+    const Span span = cells_[row * columns_.size() + column];
+    if (span.begin == kAbsent)
         return std::nullopt;
-    const std::size_t begin = at == 0 ? 0 : cellEnds_[at - 1];
-    return std::string_view(text_).substr(begin, cellEnds_[at] - begin);
+    return std::string_view(text_).substr(span.begin, span.end - span.begin);
 }
 
 std::optional<std::string_view> DataTable::cell(std::size_t row, std::string_view name) const {
@@ -274,9 +387,13 @@ std::string_view DataTable::profileId(std::size_t row) const {
 }
 
 std::optional<std::size_t> DataTable::rowFor(std::string_view profileId) const {
-    if (!profileId.empty())
-        if (const auto found = byProfile_.find(std::string(profileId)); found != byProfile_.end())
-            return found->second;
+    if (!profileId.empty()) {
+        const auto found =
+            std::lower_bound(byProfile_.begin(), byProfile_.end(), profileId,
+                             [this](std::uint32_t row, std::string_view id) { return this->profileId(row) < id; });
+        if (found != byProfile_.end() && this->profileId(*found) == profileId)
+            return *found;
+    }
     return defaultsRow_;
 }
 
@@ -288,51 +405,73 @@ std::vector<std::string> DataTable::profileIds() const {
     return ids;
 }
 
-std::string DataTable::rowName(std::size_t row) const {
-    std::string name = "row " + std::to_string(row + 1) + " (" + (csv_ ? "line " : "entry ") +
-                       std::to_string(row < rowLines_.size() ? rowLines_[row] : 0);
+Message DataTable::rowMessage(std::size_t row) const {
     const auto id = profileId(row);
-    name += id.empty() ? std::string(", the defaults row") : ", profile " + std::string(id);
-    return name + ")";
+    const Message line = number(row < rowLines_.size() ? rowLines_[row] : 0);
+    if (id.empty())
+        return message(csv_ ? MessageId::RowOnLineDefaults : MessageId::RowOfEntryDefaults, {number(row + 1), line});
+    return message(csv_ ? MessageId::RowOnLine : MessageId::RowOfEntry,
+                   {number(row + 1), line, verbatim(std::string(id))});
 }
 
-platform::Result<DataTable> readDataTable(std::string_view bytes) {
-    if (bytes.size() > kMaxTableBytes)
-        return invalid("the table is larger than 1 GiB");
+Result<DataTable> readDataTable(std::string_view bytes) {
+    if (bytes.size() > kMaxDataFileBytes)
+        return problem(MessageId::TableTooLarge, {verbatim(platform::sizeLimitText(kMaxDataFileBytes))});
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
-    if (platform::wellFormedUtf8(bytes) != bytes)
-        return invalid("the table is not UTF-8 text (a spreadsheet's \"CSV UTF-8\" is; a GBK or other legacy "
-                       "file is not read, so that no value is typed wrongly): save it as UTF-8");
+    if (!platform::isWellFormedUtf8(bytes))
+        return problem(MessageId::NotUtf8);
     const auto first = bytes.find_first_not_of(" \t\r\n");
     const bool json = first != std::string_view::npos && bytes[first] == '[';
-    auto table = json ? readJson(bytes) : readCsv(bytes);
-    if (!table)
+    Result<DataTable> read = [&]() -> Result<DataTable> {
+        DataTable table;
+        // Every cell's bytes fit in the text's size (quotes and escapes only shrink), so the cells' text is
+        // made once, never moved to a larger buffer.
+        table.text_.reserve(bytes.size());
+        if (auto refused = json ? JsonTableReader(table).read(bytes) : readCsv(bytes, table))
+            return std::move(*refused);
         return table;
-    DataTable& t = *table;
+    }();
+    if (!read)
+        return read;
+    DataTable& t = *read;
     t.csv_ = !json;
-    // Each profile at most one row, and at most one defaults row: which one to use is never guessed.
+    // Each profile at most one row, and at most one defaults row: which one to use is never guessed. The
+    // first row in table order that breaks either is named.
+    std::optional<std::size_t> secondDefaults;
     for (std::size_t row = 0; row < t.rowCount(); ++row) {
-        const auto id = t.profileId(row);
-        if (id.empty()) {
-            if (t.defaultsRow_)
-                return invalid(t.rowName(row) + ": a second row without a profile_id (" + t.rowName(*t.defaultsRow_) +
-                               " is the defaults row)");
+        if (!t.profileId(row).empty())
+            t.byProfile_.push_back(static_cast<std::uint32_t>(row));
+        else if (!t.defaultsRow_)
             t.defaultsRow_ = row;
-        } else if (!t.byProfile_.emplace(std::string(id), row).second) {
-            return invalid(t.rowName(row) + ": profile " + std::string(id) + " has a row already");
-        }
+        else if (!secondDefaults)
+            secondDefaults = row;
     }
-    return table;
+    std::stable_sort(t.byProfile_.begin(), t.byProfile_.end(),
+                     [&t](std::uint32_t a, std::uint32_t b) { return t.profileId(a) < t.profileId(b); });
+    std::optional<std::size_t> twice; // the first row, in table order, whose profile has a row before it
+    for (std::size_t i = 1; i < t.byProfile_.size(); ++i)
+        if (t.profileId(t.byProfile_[i]) == t.profileId(t.byProfile_[i - 1]) &&
+            (i < 2 || t.profileId(t.byProfile_[i - 2]) != t.profileId(t.byProfile_[i])))
+            if (!twice || t.byProfile_[i] < *twice)
+                twice = t.byProfile_[i];
+    if (secondDefaults && (!twice || *secondDefaults < *twice))
+        return problem(MessageId::SecondDefaultsRow, {t.rowMessage(*secondDefaults), t.rowMessage(*t.defaultsRow_)});
+    if (twice)
+        return problem(MessageId::ProfileTwice, {t.rowMessage(*twice), verbatim(std::string(t.profileId(*twice)))});
+    return read;
 }
 
-platform::Result<DataTable> readDataTableFile(const std::string& path) {
-    auto bytes = platform::readWholeFile(platform::pathFromUtf8(path));
+Result<DataTable> readDataTableFile(const std::string& path) {
+    auto bytes = platform::readWholeFile(platform::pathFromUtf8(path), kMaxDataFileBytes);
+    if (!bytes && bytes.error().kind == Failure::InvalidInput)
+        return problem(MessageId::FileTooLarge, {verbatim(path), verbatim(platform::sizeLimitText(kMaxDataFileBytes))});
     if (!bytes)
-        return fail(Failure::Io, "cannot read data file " + path + ": " + bytes.error().message);
+        return problem(MessageId::FileNotRead, {verbatim(path), verbatim(bytes.error().message)}, Failure::Io);
     auto table = readDataTable(*bytes);
+    bytes = std::string(); // the file's bytes go before the table is handed on
     if (!table)
-        return fail(table.error().kind, "data file " + path + ": " + table.error().message);
+        return Problem{table.problem().kind, message(MessageId::InFile, {verbatim(path), table.problem().message})};
     return table;
 }
 

@@ -4,13 +4,17 @@
 // one and no comma; UTF-8 with or without a byte order mark) or from a JSON array of objects.
 // The column "profile_id" binds a row to a profile; one row with an empty profile_id holds the defaults
 // for profiles that have no row of their own.
-// Failures come back as platform::Error (kind InvalidInput or Io) with a text that names the line, row or
-// column; nothing is guessed: a table that cannot be read exactly is not read at all.
+// Failures come back as a Problem (kind InvalidInput or Io) whose message names the line, row or column, in
+// English or Chinese; nothing is guessed: a table that cannot be read exactly is not read at all.
+// A table file is user input read whole: one above kMaxDataFileBytes is refused before it is read.
+// Reading costs about the file's size twice (its bytes and the cells) plus 8 bytes a cell; nothing is
+// copied a third time, and the JSON form is read without building a document of it.
 // Pure functions and a plain value type, any thread.
 
-#include "platform/result.h"
+#include "data/message.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,9 +27,22 @@ inline constexpr const char* kProfileIdColumn = "profile_id";
 // A column whose name starts so holds secrets: its values are masked wherever they would be shown.
 inline constexpr const char* kSecretPrefix = "secret_";
 
+// The most a data table file may hold (128 MiB): twice the bound on scripts, so that the JSON form of a
+// 50 MB spreadsheet table (about 1.5 times its size: every row repeats the column names) is read too. That is
+// over a million rows of 100 bytes, far more profiles than an account has; reading it costs about 2.4 times
+// its size in memory and a second or two of CPU (bench/data_table_bench.cpp).
+inline constexpr std::uintmax_t kMaxDataFileBytes = 128u * 1024 * 1024;
+// The most cells a line (or columns a table) may have: a spreadsheet's own limit (16,384 columns).
+inline constexpr std::size_t kMaxDataColumns = 16384;
+// The most cells (rows times columns, absent ones included) a table may have: 8 bytes each, so at most
+// 256 MiB of them, where a file within its size bound could otherwise ask for terabytes (a wide header
+// over many short rows, or a JSON array whose every entry brings new member names).
+inline constexpr std::size_t kMaxDataCells = std::size_t{32} * 1024 * 1024;
+
 bool isSecretColumn(std::string_view column);
 
-// Cells are kept in one buffer (a 50 MB table costs about its size plus a few bytes a cell).
+// Cells are kept in one buffer, each as where it begins and ends there (a 50 MB table costs about its size
+// plus 8 bytes a cell).
 class DataTable {
 public:
     const std::vector<std::string>& columns() const { return columns_; } // file order, distinct, named
@@ -44,32 +61,41 @@ public:
     // The profile IDs of the rows that have one, in table order.
     std::vector<std::string> profileIds() const;
     // How a row is named in messages: "row 3 (line 4, profile p1)".
-    std::string rowName(std::size_t row) const;
+    Message rowMessage(std::size_t row) const;
+    std::string rowName(std::size_t row) const { return rowMessage(row).text(); }
 
-    // Building (the readers): the columns first, then each row's cells in column order.
+    // Building (the CSV reader): the columns first, then each row's cells in column order.
     void setColumns(std::vector<std::string> columns);
     void addCell(std::optional<std::string_view> value);
     void endRow(std::size_t line); // pads the row with absent cells
 
 private:
+    struct Span {
+        std::uint32_t begin = kAbsent;
+        std::uint32_t end = kAbsent;
+    };
+    static constexpr std::uint32_t kAbsent = UINT32_MAX; // no table reaches 4 GiB (kMaxDataFileBytes)
+
     std::vector<std::string> columns_;
-    std::string text_;                    // every cell's bytes, one after the other
-    std::vector<std::size_t> cellEnds_;   // end of each cell in text_, rowCount() * columns().size()
-    std::vector<bool> present_;           // per cell
-    std::vector<std::size_t> rowLines_;   // CSV: the line a row starts on; JSON: its place from 1
+    std::string text_;                  // every cell's bytes
+    std::vector<Span> cells_;           // rowCount() * columns().size(), row by row
+    std::vector<std::size_t> rowLines_; // CSV: the line a row starts on; JSON: its place from 1
     std::size_t profileColumn_ = 0;
     bool csv_ = true;
-    std::unordered_map<std::string, std::size_t> byProfile_; // filled by the reader's checks
+    std::vector<std::uint32_t> byProfile_; // the rows with a profile_id, ordered by it (filled by the checks)
     std::optional<std::size_t> defaultsRow_;
-    friend platform::Result<DataTable> readDataTable(std::string_view bytes);
+    friend class JsonTableReader;
+    friend Result<DataTable> readDataTable(std::string_view bytes);
 };
 
 // Reads a table from its bytes: a JSON array when the first character that is not blank is "[",
 // CSV otherwise. Checks that there is a profile_id column, that no column is named twice, that no
 // row has more cells than the header, and that no profile has two rows.
-platform::Result<DataTable> readDataTable(std::string_view bytes);
+// A table larger than kMaxDataFileBytes is refused.
+Result<DataTable> readDataTable(std::string_view bytes);
 
-// readDataTable on a file's bytes; the error names the file.
-platform::Result<DataTable> readDataTableFile(const std::string& path);
+// readDataTable on a file's bytes; the error names the file. A file larger than kMaxDataFileBytes is refused
+// before it is read ("cannot read data file FILE: larger than 64 MiB").
+Result<DataTable> readDataTableFile(const std::string& path);
 
 } // namespace zelvane::data

@@ -18,8 +18,8 @@ struct Piece {
     std::string_view text;
 };
 
-// Calls piece(Piece) for each piece of content in order; an error for a malformed variable.
-template <typename OnPiece> platform::Status scan(std::string_view content, OnPiece&& piece) {
+// Calls piece(Piece) for each piece of content in order; why not for a malformed variable.
+template <typename OnPiece> std::optional<Message> scan(std::string_view content, OnPiece&& piece) {
     std::size_t literal = 0;
     std::size_t i = 0;
     while (i < content.size()) {
@@ -39,21 +39,20 @@ template <typename OnPiece> platform::Status scan(std::string_view content, OnPi
         }
         const std::size_t close = content.find('}', dollar + 2);
         if (close == std::string_view::npos)
-            return fail(Failure::InvalidInput, "\"" + std::string(rest.substr(0, 40)) + "\" has no closing }");
+            return message(MessageId::NoClosingBrace, {verbatim(std::string(rest.substr(0, 40)))});
         const std::string_view name = content.substr(dollar + 2, close - dollar - 2);
         if (name.empty())
-            return fail(Failure::InvalidInput, "${} names no variable (write $${ for a literal ${)");
+            return message(MessageId::EmptyName);
         if (name.find_first_of("${") != std::string_view::npos)
-            return fail(Failure::InvalidInput, "${" + std::string(name.substr(0, 40)) +
-                                                   "} holds a nested ${ (write $${ for a literal ${)");
+            return message(MessageId::NestedName, {verbatim(std::string(name.substr(0, 40)))});
         if (name == kEnvPrefix)
-            return fail(Failure::InvalidInput, "${env:} names no environment variable");
+            return message(MessageId::EmptyEnvName);
         piece(Piece{false, content.substr(literal, dollar - literal)});
         piece(Piece{true, name});
         i = literal = close + 1;
     }
     piece(Piece{false, content.substr(literal)});
-    return {};
+    return std::nullopt;
 }
 
 bool isEnvName(std::string_view name) {
@@ -61,6 +60,14 @@ bool isEnvName(std::string_view name) {
 }
 
 } // namespace
+
+bool isTableVariable(const DataTable& table, std::string_view name) {
+    if (name == kProfileIdVariable || name == kRunDateVariable)
+        return true;
+    if (isEnvName(name))
+        return name.size() > std::char_traits<char>::length(kEnvPrefix);
+    return table.column(name).has_value();
+}
 
 Environment processEnvironment() {
     return [](const std::string& name) -> std::optional<std::string> {
@@ -72,12 +79,11 @@ Environment processEnvironment() {
 
 platform::Result<std::vector<std::string>> variablesIn(std::string_view content) {
     std::vector<std::string> names;
-    auto scanned = scan(content, [&](const Piece& p) {
-        if (p.variable)
-            names.emplace_back(p.text);
-    });
-    if (!scanned)
-        return scanned.error();
+    if (auto malformed = scan(content, [&](const Piece& p) {
+            if (p.variable)
+                names.emplace_back(p.text);
+        }))
+        return fail(Failure::InvalidInput, malformed->text());
     return names;
 }
 
@@ -86,19 +92,18 @@ platform::Result<std::string> expandVariables(
     std::string out;
     out.reserve(content.size());
     std::string missing;
-    auto scanned = scan(content, [&](const Piece& p) {
-        if (!p.variable) {
-            out.append(p.text);
-        } else if (auto value = lookup(p.text)) {
-            out.append(*value);
-        } else if (missing.empty()) {
-            missing = std::string(p.text);
-        }
-    });
-    if (!scanned)
-        return scanned.error();
+    if (auto malformed = scan(content, [&](const Piece& p) {
+            if (!p.variable) {
+                out.append(p.text);
+            } else if (auto value = lookup(p.text)) {
+                out.append(*value);
+            } else if (missing.empty()) {
+                missing = std::string(p.text);
+            }
+        }))
+        return fail(Failure::InvalidInput, malformed->text());
     if (!missing.empty())
-        return fail(Failure::NotFound, "${" + missing + "} has no value");
+        return fail(Failure::NotFound, message(MessageId::NoValue, {verbatim(missing)}).text());
     return out;
 }
 
@@ -165,35 +170,49 @@ std::vector<std::pair<std::string, std::string>> maskedRow(const DataTable& tabl
     return cells;
 }
 
-std::string checkVariables(const std::vector<std::string>& stepContents, const DataTable& table,
-                           const std::vector<std::size_t>& rows, const Environment& environment) {
+namespace {
+
+// What checkVariables says, as a message; nothing when every variable has its values.
+std::optional<Message> variablesProblem(const std::vector<std::string>& stepContents, const DataTable& table,
+                                        const std::vector<std::size_t>& rows, const Environment& environment) {
     for (std::size_t step = 0; step < stepContents.size(); ++step) {
-        const std::string stepName = "step " + std::to_string(step + 1);
-        auto names = variablesIn(stepContents[step]);
-        if (!names)
-            return stepName + ": " + names.error().message;
-        for (const auto& name : *names) {
+        const Message stepNumber = verbatim(std::to_string(step + 1));
+        std::vector<std::string> names;
+        if (auto malformed = scan(stepContents[step], [&](const Piece& p) {
+                if (p.variable)
+                    names.emplace_back(p.text);
+            }))
+            return message(MessageId::InStep, {stepNumber, std::move(*malformed)});
+        for (const auto& name : names) {
             if (name == kProfileIdVariable || name == kRunDateVariable)
                 continue;
             if (isEnvName(name)) {
                 if (!environment(name.substr(std::char_traits<char>::length(kEnvPrefix))))
-                    return stepName + " uses ${" + name + "}, which is not set in the environment";
+                    return message(MessageId::EnvNotSet, {stepNumber, verbatim(name)});
                 continue;
             }
             if (!table.column(name))
-                return stepName + " uses ${" + name + "}, which is no column of the data table" +
-                       (rows.empty() ? std::string() : " (" + table.rowName(rows.front()) + " has no such value)");
+                return rows.empty() ? message(MessageId::NoSuchColumn, {stepNumber, verbatim(name)})
+                                    : message(MessageId::NoSuchColumnInRow,
+                                              {stepNumber, verbatim(name), table.rowMessage(rows.front())});
             for (const std::size_t row : rows)
                 if (!table.cell(row, name))
-                    return stepName + " uses ${" + name + "}, which " + table.rowName(row) + " does not have";
+                    return message(MessageId::RowLacksValue, {stepNumber, verbatim(name), table.rowMessage(row)});
         }
     }
-    return {};
+    return std::nullopt;
 }
 
-platform::Result<std::string> prepareDataRun(const DataTable& table, const std::vector<std::string>& stepContents,
-                                             ProfileSource source, const std::string& typedList,
-                                             const Environment& environment) {
+} // namespace
+
+std::string checkVariables(const std::vector<std::string>& stepContents, const DataTable& table,
+                           const std::vector<std::size_t>& rows, const Environment& environment) {
+    const auto why = variablesProblem(stepContents, table, rows, environment);
+    return why ? why->text() : std::string();
+}
+
+Result<std::string> prepareDataRun(const DataTable& table, const std::vector<std::string>& stepContents,
+                                   ProfileSource source, const std::string& typedList, const Environment& environment) {
     std::vector<std::size_t> rows;
     std::string list;
     if (source == ProfileSource::Typed) {
@@ -221,14 +240,14 @@ platform::Result<std::string> prepareDataRun(const DataTable& table, const std::
     if (source == ProfileSource::Table) {
         for (const auto& id : table.profileIds()) {
             if (id.find(';') != std::string::npos)
-                return fail(Failure::InvalidInput, "profile ID \"" + id + "\" in the data table holds a \";\"");
+                return problem(MessageId::IdHoldsSemicolon, {verbatim(id)});
             list += (list.empty() ? "" : ";") + id;
         }
         if (list.empty())
-            return fail(Failure::InvalidInput, "the data table binds no profile (no row has a profile_id)");
+            return problem(MessageId::NoProfileBound);
     }
-    if (std::string why = checkVariables(stepContents, table, rows, environment); !why.empty())
-        return fail(Failure::InvalidInput, why);
+    if (auto why = variablesProblem(stepContents, table, rows, environment))
+        return Problem{Failure::InvalidInput, std::move(*why)};
     return list;
 }
 

@@ -8,6 +8,7 @@
 // types; a ProfileValues belongs to the thread that runs its profile.
 
 #include "data/data_table.h"
+#include "data/message.h"
 #include "platform/result.h"
 
 #include <cstddef>
@@ -23,6 +24,10 @@ inline constexpr const char* kProfileIdVariable = "profile_id";
 inline constexpr const char* kRunDateVariable = "run_date";
 inline constexpr const char* kEnvPrefix = "env:";
 inline constexpr const char* kMask = "***";
+
+// Whether a run with this table gives the variable name a value in some row: a column, ${profile_id},
+// ${run_date} or an ${env:NAME} (whether NAME is set is checked when the run starts).
+bool isTableVariable(const DataTable& table, std::string_view name);
 
 // Reads the environment: the variable's value, or nothing when it is not set.
 using Environment = std::function<std::optional<std::string>(const std::string& name)>;
@@ -91,9 +96,9 @@ enum class ProfileSource {
 // The check a host makes before a run with a data table: every variable against the rows the run will
 // use (the typed profiles' rows or the defaults row; every row for Table and Online). Gives the profile
 // list to run: the typed list as it is, or the table's profile IDs joined by ";" for Table (an ID that
-// holds ";" is refused); empty for Online. An error is a usage error naming what is missing.
-platform::Result<std::string> prepareDataRun(const DataTable& table, const std::vector<std::string>& stepContents,
-                                             ProfileSource source, const std::string& typedList = {},
-                                             const Environment& environment = processEnvironment());
+// holds ";" is refused); empty for Online. A problem is a usage error naming what is missing.
+Result<std::string> prepareDataRun(const DataTable& table, const std::vector<std::string>& stepContents,
+                                   ProfileSource source, const std::string& typedList = {},
+                                   const Environment& environment = processEnvironment());
 
 } // namespace zelvane::data

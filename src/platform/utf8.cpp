@@ -74,6 +74,20 @@ std::vector<std::uint16_t> utf16Units(std::string_view text) {
     return units;
 }
 
+bool isWellFormedUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t at = i;
+        // A malformed sequence decodes one byte at a time as U+FFFD; U+FFFD itself takes three.
+        if (decodeUtf8(text, i) == kReplacementCharacter && i - at == 1)
+            return false;
+    }
+    return true;
+}
+
 std::string wellFormedUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());

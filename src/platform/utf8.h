@@ -23,6 +23,10 @@ void appendUtf8(std::string& out, std::uint32_t codePoint);
 // well-formed text comes back unchanged.
 std::string wellFormedUtf8(std::string_view text);
 
+// Whether text is well-formed UTF-8 throughout (what wellFormedUtf8 would give back unchanged), without
+// making a copy of it.
+bool isWellFormedUtf8(std::string_view text);
+
 // The text as UTF-16 code units (a character outside the Basic Multilingual Plane gives two).
 std::vector<std::uint16_t> utf16Units(std::string_view text);
 

@@ -1,5 +1,8 @@
 #include "runner/report_merge.h"
 
+#include "platform/atomic_file.h"
+#include "platform/utf8_path.h"
+
 #include <nlohmann/json.hpp>
 
 namespace zelvane::runner {
@@ -74,6 +77,17 @@ std::optional<RunReport> reportFromJson(const std::string& text) {
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+platform::Result<RunReport> readReportFile(const std::string& path) {
+    const auto text = platform::readWholeFile(platform::pathFromUtf8(path), kMaxReportFileBytes);
+    if (!text && text.error().kind == platform::Failure::InvalidInput)
+        return text.error();
+    auto report = text ? reportFromJson(*text) : std::nullopt;
+    if (!report)
+        return platform::fail(text ? platform::Failure::InvalidInput : text.error().kind,
+                              "cannot read " + path + " as a report");
+    return std::move(*report);
 }
 
 RunReport mergeReports(const std::vector<RunReport>& reports) {

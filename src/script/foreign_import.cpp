@@ -128,7 +128,8 @@ std::string ImportResult::errorText(Language language) const {
     return failure ? failure->text(language) : error;
 }
 
-ImportResult importForeign(std::string_view text, ImportFormat format, std::string_view testName) {
+ImportResult importForeign(std::string_view text, ImportFormat format, std::string_view testName,
+                           const KnownVariable& known) {
     ImportResult result;
     const std::string trimmed = platform::trimBlanks(text);
     const std::optional<Json> json = platform::readJsonLenient(trimmed);
@@ -157,7 +158,7 @@ ImportResult importForeign(std::string_view text, ImportFormat format, std::stri
         detail::readDevTools(*json, result);
         break;
     case ImportFormat::SeleniumIde:
-        detail::readSide(*json, testName, result);
+        detail::readSide(*json, testName, known, result);
         if (!result.error.empty())
             return result;
         break;

@@ -11,6 +11,7 @@
 #include "script/notice.h"
 #include "script/step.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,8 +66,14 @@ struct ImportResult {
     size_t count(WarningKind kind) const;             // the warnings of that kind
 };
 
+// Whether a Selenium IDE variable ${name} will have a value when the script runs (a data table's column, a
+// built-in); such a variable is kept as ${name} for the run to fill, without a warning. Empty: none will.
+using KnownVariable = std::function<bool(std::string_view name)>;
+
 // Reads text as `format` (Auto: detected). testName picks a Selenium IDE test by name (empty: the first);
-// naming a test for any other format is an error.
-ImportResult importForeign(std::string_view text, ImportFormat format, std::string_view testName = {});
+// naming a test for any other format is an error. A ${name} that known() does not know is typed as written
+// and warned about (changed).
+ImportResult importForeign(std::string_view text, ImportFormat format, std::string_view testName = {},
+                           const KnownVariable& known = {});
 
 } // namespace zelvane::script

@@ -44,9 +44,11 @@ LoadResult load(const std::filesystem::path& path) {
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status))
         return result;
-    auto read = platform::readWholeFile(path); // a folder does not read either
+    // A folder does not read either; a file larger than any script is refused before it is read whole.
+    auto read = platform::readWholeFile(path, platform::kMaxScriptFileBytes);
     if (!read) {
-        result.error = "cannot read " + platform::utf8FromPath(path);
+        result.error = read.error().kind == platform::Failure::InvalidInput ? read.error().message
+                                                                            : "cannot read " + platform::utf8FromPath(path);
         return result;
     }
     const std::string bytes = std::move(read).value();
@@ -59,7 +61,8 @@ LoadResult load(const std::filesystem::path& path) {
     // caller is told so; an identical backup is left alone.
     const std::filesystem::path bak = backupPath(path);
     const bool hadBackup = std::filesystem::exists(bak, ec);
-    if (const auto older = platform::readWholeFile(bak); hadBackup && older && *older == bytes) {
+    if (const auto older = platform::readWholeFile(bak, platform::kMaxScriptFileBytes);
+        hadBackup && older && *older == bytes) {
         result.backedUp = true;
         return result;
     }

@@ -35,9 +35,10 @@ struct LoadResult {
     std::string error;                // why the file could not be read or backed up; empty otherwise
 };
 
-// Reads last.json. A missing file gives no text and no error. A file whose text is not a JSON array is
-// copied to last.json.bak first; a file holding nothing but blanks holds no script worth keeping and is
-// not copied (so it cannot push out an older backup).
+// Reads last.json. A missing file gives no text and no error; one larger than platform::kMaxScriptFileBytes
+// (64 MiB) is not read ("cannot read PATH: larger than 64 MiB") and is left for the caller to keep. A file
+// whose text is not a JSON array is copied to last.json.bak first; a file holding nothing but blanks holds
+// no script worth keeping and is not copied (so it cannot push out an older backup).
 LoadResult load(const std::filesystem::path& path);
 
 } // namespace last_json

@@ -60,7 +60,8 @@ std::optional<std::string> resolveUrl(std::string_view base, std::string_view ta
 
 class SideReader {
 public:
-    SideReader(ImportResult& result, std::string baseUrl) : result_(result), baseUrl_(std::move(baseUrl)) {}
+    SideReader(ImportResult& result, std::string baseUrl, const KnownVariable& known)
+        : result_(result), baseUrl_(std::move(baseUrl)), known_(known) {}
 
     void read(const Json& commands) {
         for (size_t i = 0; i < commands.size(); ++i)
@@ -183,7 +184,8 @@ private:
         }
     }
 
-    // The value with ${KEY_...} replaced by the key's typed form; other ${...} stay as written.
+    // The value with ${KEY_...} replaced by the key's typed form; other ${...} stay as written, and are
+    // warned about unless the run will fill them.
     std::string typedText(const std::string& value, StepSink& sink) {
         std::string out;
         std::string unknown;
@@ -201,7 +203,8 @@ private:
                 out += *text;
             } else {
                 out.append(value, open, close + 1 - open);
-                unknown += (unknown.empty() ? "" : ", ") + ("${" + name + "}");
+                if (!known_ || !known_(name))
+                    unknown += (unknown.empty() ? "" : ", ") + ("${" + name + "}");
             }
             pos = close + 1;
         }
@@ -212,11 +215,12 @@ private:
 
     ImportResult& result_;
     std::string baseUrl_;
+    const KnownVariable& known_;
 };
 
 } // namespace
 
-void readSide(const Json& root, std::string_view testName, ImportResult& result) {
+void readSide(const Json& root, std::string_view testName, const KnownVariable& known, ImportResult& result) {
     const Json& tests = root["tests"];
     const Json* chosen = nullptr;
     std::string names;
@@ -244,7 +248,7 @@ void readSide(const Json& root, std::string_view testName, ImportResult& result)
         fail(result, {NoticeId::NoCommands, {stringMember(*chosen, "name")}});
         return;
     }
-    SideReader(result, stringMember(root, "url")).read(*commands);
+    SideReader(result, stringMember(root, "url"), known).read(*commands);
 }
 
 } // namespace zelvane::script::detail

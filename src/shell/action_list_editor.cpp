@@ -1,5 +1,7 @@
 #include "shell/action_list_editor.h"
 
+#include "data/data_table.h"
+#include "data/variables.h"
 #include "platform/ascii_text.h"
 #include "platform/atomic_file.h"
 #include "script/action_catalogue.h"
@@ -15,6 +17,7 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <optional>
 
 namespace zelvane::shell {
 
@@ -122,7 +125,21 @@ void ActionListEditor::importFromFile(const std::string& path) {
         return;
     }
     const std::string& bytes = *read;
-    const script::ImportResult result = script::importForeign(script::skipUtf8Bom(bytes), script::ImportFormat::Auto);
+    std::optional<data::DataTable> table;
+    if (const std::string dataFile = hooks_.dataFile ? platform::trimBlanks(hooks_.dataFile()) : std::string();
+        !dataFile.empty()) {
+        if (auto readTable = data::readDataTableFile(dataFile))
+            table = std::move(*readTable);
+        else
+            hooks_.log(str(tr("Import from file %1: the data file was not read (%2); its variables are imported as "
+                              "without a data table")
+                               .arg(file, qs(readTable.problem().message.text(hooks_.language())))));
+    }
+    script::KnownVariable known;
+    if (table)
+        known = [&table](std::string_view name) { return data::isTableVariable(*table, name); };
+    const script::ImportResult result =
+        script::importForeign(script::skipUtf8Bom(bytes), script::ImportFormat::Auto, {}, known);
     if (!result.error.empty()) {
         hooks_.log(str(tr("Import from file %1: %2").arg(file, qs(result.errorText(hooks_.language())))));
         return;

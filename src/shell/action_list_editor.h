@@ -29,6 +29,9 @@ public:
         std::function<bool(TactionFrm&)> execDialog; // true when the dialog was confirmed
         std::function<script::Language()> language;  // the language the rows are named in
         std::function<void(const std::string&)> log; // one line into the window's log
+        // The data table the window will run with (its Data file field), empty when none; a file import
+        // keeps the Selenium IDE variables it gives values as variables. Unset: none.
+        std::function<std::string()> dataFile;
     };
     // dialogParent parents the action dialogs.
     ActionListEditor(ActionListModel& model, ActionListView* view, QWidget* dialogParent, Hooks hooks);
@@ -42,7 +45,8 @@ public:
     void importFromClipboard();
     void exportToClipboard();
     // Appends the file's steps as the clipboard import does and logs what was left out; a file that
-    // cannot be read or is of no known format adds nothing and logs why.
+    // cannot be read or is of no known format adds nothing and logs why. A data file that cannot be read
+    // is logged and the import goes on as without one.
     void importFromFile(const std::string& path);
 
 private:

@@ -8,7 +8,6 @@
 //   --results FILE      show a JSON report (zelvanetool-run --report) in the results window; with
 //                       --screenshot the results window is grabbed instead of the main window
 #include "platform/app_paths.h"
-#include "platform/atomic_file.h"
 #include "platform/http_client.h"
 #include "runner/report_merge.h"
 #include "shell/main_window.h"
@@ -54,11 +53,10 @@ int main(int argc, char** argv) {
     window.show();
 
     if (parser.isSet(results)) {
-        std::optional<zelvane::runner::RunReport> report;
-        if (const auto text = zelvane::platform::readWholeFile(parser.value(results).toStdString()))
-            report = zelvane::runner::reportFromJson(*text);
+        const auto report = zelvane::runner::readReportFile(parser.value(results).toStdString());
         if (!report) {
-            std::fprintf(stderr, "zelvanetool: %s is not a readable JSON report\n", qPrintable(parser.value(results)));
+            // "cannot read FILE as a report", or "cannot read FILE: larger than 64 MiB" before reading it whole.
+            std::fprintf(stderr, "zelvanetool: %s\n", report.message().c_str());
             return 1;
         }
         window.results().showReport(*report);

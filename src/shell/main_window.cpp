@@ -110,7 +110,8 @@ TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidg
     editor_ = std::make_unique<ActionListEditor>(
         model_, ListView1, this,
         ActionListEditor::Hooks{[this](TactionFrm& dialog) { return services_.execDialog(dialog); },
-                                [this] { return language(); }, [this](const std::string& line) { AddLogLine(line); }});
+                                [this] { return language(); }, [this](const std::string& line) { AddLogLine(line); },
+                                [this] { return str(DataFileEdit1->text()); }});
     recorder_ = std::make_unique<RecordController>(this, PopupMenu1, model_,
                                                    RecordHost{[this] { return language(); },
                                                               [this] {
@@ -347,9 +348,10 @@ std::string TZelvaneFrm::withDataTable(runner::RunSettings& settings) const {
     const std::string path = platform::trimBlanks(str(DataFileEdit1->text()));
     if (path.empty())
         return {};
+    // The core's message in the window's language (the command line prints it in English).
     auto table = data::readDataTableFile(path);
     if (!table)
-        return table.message();
+        return table.problem().message.text(language());
     std::vector<std::string> contents;
     for (const auto& row : model_.rows())
         contents.push_back(row.content);
@@ -358,7 +360,7 @@ std::string TZelvaneFrm::withDataTable(runner::RunSettings& settings) const {
                                                                              : data::ProfileSource::Typed;
     auto list = data::prepareDataRun(*table, contents, source, settings.FProfileList);
     if (!list)
-        return list.message();
+        return list.problem().message.text(language());
     if (source == data::ProfileSource::Table)
         settings.FProfileList = *list;
     settings.data = std::make_shared<const data::DataTable>(std::move(*table));

@@ -93,7 +93,7 @@ private:
     void connectHandlers();
     runner::RunSettings runSettings(const std::string& scriptText) const;
     // Reads the data file named in the window, if any, into settings and checks it against the script; empty
-    // when the run may start, otherwise why not.
+    // when the run may start, otherwise why not, in the window's language.
     std::string withDataTable(runner::RunSettings& settings) const;
     void showProgress(const RunProgress& progress);
     // With "Save the log to a file" on, opens this run's file under logs/ (a line says why when it cannot).

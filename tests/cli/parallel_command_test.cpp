@@ -2,6 +2,7 @@
 // local API on 127.0.0.1.
 #include "platform/atomic_file.h"
 #include "platform/process.h"
+#include "runner/report_merge.h"
 #include "support/fake_http_server.h"
 #include "support/temp_dir.h"
 #include "tool_process.h"
@@ -152,11 +153,19 @@ TEST_F(ParallelCommandTest, ShardsRunSeparatelyMergeIntoOneReport) {
     // To standard output; an unreadable input is named and fails the merge, the rest still merge.
     const auto broken = dir_ / "broken.json";
     ASSERT_TRUE(zelvane::platform::writeFileAtomically(broken, "{\"profiles\":"));
-    Outcome partial = tool({"report", "merge", reports[0], broken.string(), (dir_ / "missing.json").string()});
+    // A report past the size bound is refused by its size (sparse: never read) and named.
+    const auto huge = dir_ / "huge.json";
+    ASSERT_TRUE(zelvane::platform::writeFileAtomically(huge, "{"));
+    std::filesystem::resize_file(huge, zelvane::runner::kMaxReportFileBytes + 1);
+    Outcome partial =
+        tool({"report", "merge", reports[0], broken.string(), (dir_ / "missing.json").string(), huge.string()});
     EXPECT_EQ(partial.status, 1);
     EXPECT_NE(partial.err.find(broken.string()), std::string::npos) << partial.err;
     EXPECT_NE(partial.err.find("missing.json"), std::string::npos) << partial.err;
-    EXPECT_EQ(std::count(partial.err.begin(), partial.err.end(), '\n'), 2);
+    EXPECT_NE(partial.err.find("zelvanetool-run report: cannot read " + huge.string() + ": larger than 64 MiB\n"),
+              std::string::npos)
+        << partial.err;
+    EXPECT_EQ(std::count(partial.err.begin(), partial.err.end(), '\n'), 3);
     EXPECT_EQ(nlohmann::json::parse(partial.out)["totals"]["profiles"], readJson(reports[0])["profiles"].size());
 
     for (const Lines& usage : {Lines{"report"}, Lines{"report", "merge"}, Lines{"report", "split", reports[0]},

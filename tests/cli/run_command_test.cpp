@@ -1,6 +1,7 @@
 // zelvanetool-run run, as a real process against fake local and online APIs on 127.0.0.1.
 #include "platform/atomic_file.h"
 #include "platform/process.h"
+#include "runner/report_merge.h"
 #include "support/fake_http_server.h"
 #include "tool_process.h"
 
@@ -278,6 +279,8 @@ TEST_F(RunCommandTest, HtmlReportIsWrittenInTheRunsLanguage) {
 
 TEST_F(RunCommandTest, ReportHtmlRefusesBadUsageAndUnreadableReports) {
     const std::string notAReport = file("x.json", "{}").string();
+    const std::string tooLarge = file("huge.json", "{").string();
+    std::filesystem::resize_file(tooLarge, zelvane::runner::kMaxReportFileBytes + 1); // sparse: never read
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -290,7 +293,8 @@ TEST_F(RunCommandTest, ReportHtmlRefusesBadUsageAndUnreadableReports) {
                  {{"html", notAReport, "--lang", "fr"}, 2, "--lang takes en or zh"},
                  {{"html", notAReport, "--lang"}, 2, "--lang needs a value"},
                  {{"html", notAReport}, 1, "cannot read"},
-                 {{"html", (dir_ / "missing.json").string()}, 1, "cannot read"}};
+                 {{"html", (dir_ / "missing.json").string()}, 1, "cannot read"},
+                 {{"html", tooLarge}, 1, ": larger than 64 MiB"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         std::vector<std::string> args{"report"};

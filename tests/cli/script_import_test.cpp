@@ -85,6 +85,54 @@ TEST_F(ScriptImportTest, ScriptFilePrintsWhatExportPrints) {
     EXPECT_EQ(imported.out, "[{\"content\":\"1000\",\"type\":3},{\"content\":\"x\",\"type\":4}]\n");
 }
 
+// --data TABLE: a Selenium IDE ${name} naming a column (or a built-in) is kept without a warning, any other
+// keeps its warning; the script printed is the same bytes with or without the table.
+TEST_F(ScriptImportTest, DataTableKeepsItsVariablesWithoutWarnings) {
+    const fs::path side =
+        file("p.side", R"({"url":"http://h","tests":[{"name":"t","commands":[)"
+                       R"({"command":"type","target":"id=q","value":"${term}"},)"
+                       R"({"command":"type","target":"id=q","value":"${profile_id} ${run_date} ${env:PASS}"},)"
+                       R"({"command":"type","target":"id=q","value":"${nope}"}]}]})");
+    const fs::path table = file("data.csv", "profile_id,term\np1,cats\n");
+    const std::string script =
+        R"([{"content":"q","type":4},{"content":"${term}","type":6},)"
+        R"({"content":"q","type":4},{"content":"${profile_id} ${run_date} ${env:PASS}","type":6},)"
+        R"({"content":"q","type":4},{"content":"${nope}","type":6}])"
+        "\n";
+    const std::string why = " typed as written (variables and these keys are not replaced)\n";
+
+    const ToolOutcome without = run({side.string()});
+    EXPECT_EQ(without.status, 1);
+    EXPECT_EQ(without.out, script);
+    EXPECT_EQ(without.err, "changed: step 1 (type): ${term}" + why +
+                               "changed: step 2 (type): ${profile_id}, ${run_date}, ${env:PASS}" + why +
+                               "changed: step 3 (type): ${nope}" + why +
+                               "imported with warnings: 0 left out, 3 changed, 0 notes\n");
+
+    const ToolOutcome with = run({side.string(), "--data", table.string()});
+    EXPECT_EQ(with.status, 1);
+    EXPECT_EQ(with.out, script);
+    EXPECT_EQ(with.err,
+              "changed: step 3 (type): ${nope}" + why + "imported with warnings: 0 left out, 1 changed, 0 notes\n");
+
+    const fs::path onlyKnown = file("known.side", R"({"tests":[{"name":"t","commands":[)"
+                                                  R"({"command":"type","target":"id=q","value":"${term}"}]}]})");
+    const ToolOutcome clean = run({onlyKnown.string(), "--data=" + table.string()});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.err, "");
+
+    // A table that cannot be read stops the import before anything is printed.
+    for (const auto& [bad, part] :
+         {std::pair{(dir_ / "missing.csv").string(), std::string("cannot read data file")},
+          std::pair{file("bad.csv", "term\nx\n").string(), std::string("no \"profile_id\"")}}) {
+        const ToolOutcome refused = run({side.string(), "--data", bad});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_NE(refused.err.find(bad), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find(part), std::string::npos) << refused.err;
+    }
+}
+
 struct Refusal {
     const char* name;
     std::vector<std::string> args; // "@" stands for a file holding `bytes`

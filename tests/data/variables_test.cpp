@@ -68,6 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const auto& info) { return test::caseName(info.index, info.param.label); });
 
+TEST(Variables, TableVariablesAreColumnsAndBuiltIns) {
+    const auto table = readDataTable("profile_id,term,secret_pw\np1,a,b\n");
+    ASSERT_TRUE(table);
+    for (const char* known : {"term", "secret_pw", "profile_id", "run_date", "env:HOME", "env:NOT_SET_ANYWHERE"})
+        EXPECT_TRUE(isTableVariable(*table, known)) << known;
+    for (const char* unknown : {"nope", "Term", "env:", "KEY_ENTER", ""})
+        EXPECT_FALSE(isTableVariable(*table, unknown)) << unknown;
+}
+
 TEST(Variables, ListsTheNamesAContentUses) {
     const auto names = variablesIn("${a} $${b} ${env:C} ${profile_id}");
     ASSERT_TRUE(names);

@@ -46,15 +46,21 @@ protected:
             text.replace(at, 16, origin_);
         const auto in = work_ / fixture;
         std::ofstream(in, std::ios::binary) << text;
+        return importFile(in, status, warnings);
+    }
+
+    // Imports a file as it is, with more arguments after it.
+    std::string importFile(const std::filesystem::path& in, int& status, std::string& warnings,
+                           const std::vector<std::string>& more = {}) {
         // The shell only splits the two streams; the arguments reach the tool unchanged.
         ::setenv("ZOUT", (work_ / "import.out").c_str(), 1);
         ::setenv("ZERR", (work_ / "import.err").c_str(), 1);
         std::string error;
-        auto toolSpawn = platform::Process::spawn("/bin/sh",
-                                             {"-c", "exec \"$0\" \"$@\" >\"$ZOUT\" 2>\"$ZERR\"",
-                                              std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run", "script",
-                                              "import", in.string()},
-                                             {});
+        std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" >\"$ZOUT\" 2>\"$ZERR\"",
+                                         std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run", "script", "import",
+                                         in.string()};
+        args.insert(args.end(), more.begin(), more.end());
+        auto toolSpawn = platform::Process::spawn("/bin/sh", args, {});
         error = toolSpawn.message();
         platform::Process tool = toolSpawn ? std::move(toolSpawn).value() : platform::Process();
         EXPECT_TRUE(tool.valid()) << error;
@@ -63,18 +69,23 @@ protected:
         return readText(work_ / "import.out");
     }
 
-    // Runs script in profile id; the demo page requests profilehost saw during the run, in order.
-    std::vector<std::string> run(const std::string& id, const std::string& script) {
+    // Runs script in profile id (with a data table: in the table's profiles); the demo page requests
+    // profilehost saw during the run, in order.
+    std::vector<std::string> run(const std::string& id, const std::string& script,
+                                 const std::filesystem::path& table = {}) {
         const auto scriptFile = work_ / (id + ".json");
         std::ofstream(scriptFile, std::ios::binary) << script;
         const std::size_t before = host_.log().size();
         platform::SpawnOptions options;
         options.stdoutPath = (work_ / (id + ".log")).string();
         std::string error;
-        auto toolSpawn = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run",
-                                             {"run", "--script", scriptFile.string(), "--profiles", id, "--port",
-                                              std::to_string(host_.port()), "--program-dir", work_.string()},
-                                             options);
+        std::vector<std::string> args = {"run", "--script", scriptFile.string(), "--port", std::to_string(host_.port()),
+                                         "--program-dir", work_.string()};
+        if (table.empty())
+            args.insert(args.end(), {"--profiles", id});
+        else
+            args.insert(args.end(), {"--data", table.string()});
+        auto toolSpawn = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run", args, options);
         error = toolSpawn.message();
         platform::Process tool = toolSpawn ? std::move(toolSpawn).value() : platform::Process();
         EXPECT_TRUE(tool.valid()) << error;
@@ -155,6 +166,32 @@ TEST_F(ImportRoundTrip, SeleniumProjectReplaysLikeTheActionsTaken) {
     EXPECT_EQ(expected,
               (std::vector<std::string>{"page /demo/search", "page /demo/search?q=selenium+words", "page /demo/frame",
                                         "page /demo/inner", "page /demo/beacon?frame=Clicked%3A%20side"}));
+}
+
+// A Selenium IDE project typing a variable, imported with the data table it will run with: the variable comes
+// in as written and without a warning, and the run types each profile's own value.
+TEST_F(ImportRoundTrip, SeleniumVariableImportedWithATableTypesEachProfilesValue) {
+    const auto table = work_ / "data.csv";
+    std::ofstream(table, std::ios::binary) << "profile_id,term\nside-a,cats\nside-b,\"dogs, black\"\n";
+    const auto side = work_ / "variables.side";
+    std::ofstream(side, std::ios::binary) << R"({"url":")" + origin_ + R"(","tests":[{"name":"t","commands":[)"
+                                          << R"({"command":"open","target":"/demo/search","value":""},)"
+                                          << R"({"command":"type","target":"id=sb_form_q","value":"${term}${KEY_ENTER}"},)"
+                                          << R"({"command":"pause","target":"1500","value":""}]}]})";
+    int status = -1;
+    std::string warnings;
+    const std::string imported = importFile(side, status, warnings, {"--data", table.string()});
+    EXPECT_EQ(status, 0) << warnings;
+    EXPECT_EQ(warnings, "");
+    auto steps = nlohmann::ordered_json::parse(imported, nullptr, false);
+    ASSERT_TRUE(steps.is_array()) << imported;
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(steps[2]["content"], "${term}\n");
+    steps.push_back({{"content", ""}, {"type", 17}});
+
+    EXPECT_EQ(run("with-table", steps.dump(), table),
+              (std::vector<std::string>{"page /demo/search", "page /demo/search?q=cats", "page /demo/search",
+                                        "page /demo/search?q=dogs%2C+black"}));
 }
 
 } // namespace

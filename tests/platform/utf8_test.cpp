@@ -62,6 +62,8 @@ TEST(Utf8, WellFormedTextKeepsValidTextAndReplacesEachIllFormedByte) {
     const std::string valid = std::string("a\0b", 3) + "caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80 \xEF\xBF\xBD";
     EXPECT_EQ(wellFormedUtf8(valid), valid);
     EXPECT_EQ(wellFormedUtf8(""), "");
+    EXPECT_TRUE(isWellFormedUtf8(valid));
+    EXPECT_TRUE(isWellFormedUtf8(""));
     struct Case {
         std::string text, expected;
     };
@@ -75,5 +77,7 @@ TEST(Utf8, WellFormedTextKeepsValidTextAndReplacesEachIllFormedByte) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(wellFormedUtf8(c.text), c.expected);
+        EXPECT_FALSE(isWellFormedUtf8(c.text));
+        EXPECT_FALSE(isWellFormedUtf8(valid + c.text + valid));
     }
 }

@@ -1,10 +1,14 @@
 #include "runner/run_report.h"
 #include "runner/report_merge.h"
 
+#include "platform/atomic_file.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 using namespace zelvane::runner;
@@ -118,6 +122,36 @@ TEST(RunReport, JunitNamesTheFailedStepsEscaped) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->profileListError, listFailed.profileListError);
     EXPECT_EQ(mergeReports({RunReport{}, *back}).profileListError, listFailed.profileListError);
+}
+
+// A report file is read back up to its bound; past it, it is refused by its size and named.
+TEST(RunReport, ReportFileIsReadUpToItsBound) {
+    zelvane::test::TempDir dir{"zelvane-report-file"};
+    RunReport report;
+    ProfileResult profile;
+    profile.profileId = "p1";
+    report.profiles.push_back(profile);
+    std::string json = reportJson(report);
+    const std::string path = (dir.path() / "report.json").string();
+    json.resize(kMaxReportFileBytes, ' '); // blanks after the JSON: exactly at the bound
+    ASSERT_TRUE(zelvane::platform::writeFileAtomically(path, json));
+    json.clear();
+    json.shrink_to_fit();
+    const auto atBound = readReportFile(path);
+    ASSERT_TRUE(atBound) << atBound.message();
+    ASSERT_EQ(atBound->profiles.size(), 1u);
+    EXPECT_EQ(atBound->profiles[0].profileId, "p1");
+
+    std::filesystem::resize_file(path, kMaxReportFileBytes + 1);
+    const auto over = readReportFile(path);
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.message(), "cannot read " + path + ": larger than 64 MiB");
+
+    for (const std::string& bad : {(dir.path() / "missing.json").string(), dir.path().string()}) {
+        const auto unread = readReportFile(bad);
+        ASSERT_FALSE(unread);
+        EXPECT_EQ(unread.message(), "cannot read " + bad + " as a report");
+    }
 }
 
 TEST(RunReport, XmlEscape) {

@@ -349,6 +349,46 @@ TEST(SideImport, PicksTheFirstTestOrTheNamedOne) {
     EXPECT_TRUE(missing.steps.empty());
 }
 
+// A typed value's ${name} is kept as written either way; only whether it is warned about depends on what the
+// run will fill (here: the columns term and secret_password, as a data table would give them).
+TEST(SideImport, VariablesTheRunWillFillAreNotWarnedAbout) {
+    struct Case {
+        const char* name;
+        std::string value;
+        bool withTable;
+        std::string typed;
+        std::string warned; // the variables the one warning names; empty: no warning
+    };
+    const Case cases[] = {
+        {"column, no table", "${term}", false, "${term}", "${term}"},
+        {"column with table", "${term}", true, "${term}", ""},
+        {"not a column", "${nope}", true, "${nope}", "${nope}"},
+        {"mixed", "${term}-${nope}${KEY_ENTER}${secret_password}", true, "${term}-${nope}\n${secret_password}",
+         "${nope}"},
+        {"key names win over columns", "${KEY_TAB}", true, kTab, ""},
+        {"unknown key with table", "${KEY_F5}", true, "${KEY_F5}", "${KEY_F5}"},
+        {"unclosed", "a ${term", true, "a ${term", ""},
+        {"no variables", "plain", true, "plain", ""},
+    };
+    const KnownVariable known = [](std::string_view name) { return name == "term" || name == "secret_password"; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string project = R"({"tests":[{"name":"t","commands":[{"command":"type","target":"id=q","value":)" +
+                                    nlohmann::json(c.value).dump() + "}]}]}";
+        const ImportResult result =
+            importForeign(project, ImportFormat::SeleniumIde, {}, c.withTable ? known : KnownVariable{});
+        EXPECT_EQ(result.steps, (Steps{{atFindElementByID, "q"}, {atSendKey, c.typed}}));
+        if (c.warned.empty()) {
+            EXPECT_TRUE(result.warnings.empty()) << result.warnings.front().text();
+            continue;
+        }
+        ASSERT_EQ(result.warnings.size(), 1u);
+        EXPECT_EQ(result.warnings[0].category, WarningKind::Changed);
+        EXPECT_EQ(result.warnings[0].text(),
+                  "step 1 (type): " + c.warned + " typed as written (variables and these keys are not replaced)");
+    }
+}
+
 TEST(SideImport, RelativeOpenWithoutProjectUrlIsLeftOut) {
     const ImportResult result =
         importForeign(R"({"tests":[{"name":"t","commands":[{"command":"open","target":"/a","value":""}]}]})",

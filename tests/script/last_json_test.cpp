@@ -118,6 +118,28 @@ TEST_F(LastJsonTest, FolderInPlaceOfTheFileIsAnError) {
     EXPECT_FALSE(loaded.error.empty());
 }
 
+// Up to the bound the file loads; one byte past it is refused by its size, named in the error, and left as
+// it was (no backup written over an older one, the file itself untouched).
+TEST_F(LastJsonTest, FileLargerThanAnyScriptIsNotRead) {
+    write(last_json::backupPath(path_), "older");
+    std::string atBound = "[" + std::string(platform::kMaxScriptFileBytes - 2, ' ') + "]";
+    write(path_, atBound);
+    const auto fits = last_json::load(path_);
+    EXPECT_TRUE(fits.error.empty()) << fits.error;
+    ASSERT_TRUE(fits.text);
+    EXPECT_EQ(fits.text->size(), platform::kMaxScriptFileBytes);
+    atBound.clear();
+    atBound.shrink_to_fit();
+
+    fs::resize_file(path_, platform::kMaxScriptFileBytes + 1);
+    const auto refused = last_json::load(path_);
+    EXPECT_FALSE(refused.text);
+    EXPECT_FALSE(refused.backedUp);
+    EXPECT_EQ(refused.error, "cannot read " + path_.string() + ": larger than 64 MiB");
+    EXPECT_EQ(fs::file_size(path_), platform::kMaxScriptFileBytes + 1);
+    EXPECT_EQ(read(last_json::backupPath(path_)), "older");
+}
+
 TEST(Utf8Bom, OnlyALeadingMarkIsSkipped) {
     EXPECT_EQ(skipUtf8Bom("\xEF\xBB\xBF[]"), "[]");
     EXPECT_EQ(skipUtf8Bom("[]\xEF\xBB\xBF"), "[]\xEF\xBB\xBF");

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -288,6 +289,58 @@ private slots:
                                             QString::fromUtf8("未导入：第 2 步（hover）：没有移动鼠标的动作")}));
     }
 
+    // With a table in the Data file field, a Selenium IDE variable naming one of its columns comes in as a
+    // variable without a warning; one that names none keeps its warning. A table that cannot be read is
+    // said once and the import goes on as without one.
+    void importFromFileWithTheDataFile_data() {
+        QTest::addColumn<QByteArray>("table"); // empty: the field names a file that is not there
+        QTest::addColumn<QStringList>("log");  // after the import's count line
+        QTest::newRow("readable table") << QByteArray("profile_id,term\np1,cats\n")
+                                        << QStringList{
+                                               QStringLiteral("changed: step 3 (type): ${nope} typed as written "
+                                                              "(variables and these keys are not replaced)")};
+        QTest::newRow("missing table")
+            << QByteArray()
+            << QStringList{QStringLiteral("changed: step 2 (type): ${term}, ${profile_id} typed as written (variables "
+                                          "and these keys are not replaced)"),
+                           QStringLiteral("changed: step 3 (type): ${nope} typed as written (variables and these keys "
+                                          "are not replaced)")};
+    }
+    void importFromFileWithTheDataFile() {
+        QFETCH(QByteArray, table);
+        QFETCH(QStringList, log);
+        WindowFixture f;
+        const std::string side = f.file("p.side");
+        writeFile(side, R"({"url":"http://h","tests":[{"name":"t","commands":[)"
+                        R"({"command":"open","target":"/"},)"
+                        R"({"command":"type","target":"id=q","value":"${term} ${profile_id}"},)"
+                        R"({"command":"type","target":"id=q","value":"${nope}"}]}]})");
+        const std::string tablePath = f.file("data.csv");
+        if (!table.isEmpty())
+            writeFile(tablePath, table.toStdString());
+        f.importFile = QString::fromStdString(side);
+        f.systemLanguageIndex = 0;
+        auto w = f.makeWindow();
+        w->DataFileEdit1->setText(QString::fromStdString(tablePath));
+        w->ImportFileItem->trigger();
+        QCOMPARE(rowTexts(*w), (std::vector<std::string>{"1|Open web address|http://h/", "2|FindElementByID|q",
+                                                         "3|SendKey|${term} ${profile_id}", "4|FindElementByID|q",
+                                                         "5|SendKey|${nope}"}));
+        QStringList lines = logLines(*w);
+        if (table.isEmpty()) {
+            QVERIFY(!lines.isEmpty());
+            const QString first = lines.takeFirst();
+            QVERIFY2(first.startsWith(
+                         QString::fromStdString("Import from file " + side + ": the data file was not read (")) &&
+                         first.contains(QString::fromStdString(tablePath)),
+                     qPrintable(first));
+        }
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(lines.takeFirst().contains(QStringLiteral(": 5 rows; 0 steps left out, %1 changed").arg(log.size())),
+                 qPrintable(logLines(*w).join('\n')));
+        QCOMPARE(lines, log);
+    }
+
     void importFromFileThatIsNoRecording_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("why");
@@ -541,7 +594,8 @@ private slots:
     // A last.json the window could not take in whole is moved to last.json.bak before the close writes.
     void partlyOrNotLoadedLastJsonIsKeptAtClose_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("unreadable"); // 0 readable, 1 no read permission, 2 a socket (no one can open it)
+        // 0 readable, 1 no read permission, 2 a socket (no one can open it), 3 larger than any script
+        QTest::addColumn<int>("unreadable");
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("logged"); // a word of the start's log line
         QTest::newRow("stops at a bad element")
@@ -553,6 +607,8 @@ private slots:
         QTest::newRow("no read permission")
             << QByteArray("\xEF\xBB\xBF[{\"content\":\"a\",\"type\":7}]\r\n") << 1 << 0 << "could not be read";
         QTest::newRow("socket") << QByteArray() << 2 << 0 << "could not be read";
+        QTest::newRow("past the size limit")
+            << QByteArray("[{\"content\":\"a\",\"type\":7}]") << 3 << 0 << "larger than 64 MiB";
     }
     void partlyOrNotLoadedLastJsonIsKeptAtClose() {
         QFETCH(QByteArray, bytes);
@@ -579,6 +635,8 @@ private slots:
         }
         if (unreadable == 1)
             QVERIFY(QFile::setPermissions(QString::fromStdString(f.file("last.json")), QFileDevice::WriteOwner));
+        if (unreadable == 3) // sparse: refused by its size, never read
+            std::filesystem::resize_file(f.file("last.json"), platform::kMaxScriptFileBytes + 1);
         auto w = f.makeWindow();
         QCOMPARE(w->actionList().count(), rows);
         QStringList lines = logLines(*w);
@@ -592,6 +650,9 @@ private slots:
             QCOMPARE(::lstat(f.file("last.json.bak").c_str(), &kept), 0);
             QVERIFY(S_ISSOCK(kept.st_mode));
             ::close(socketFd);
+        } else if (unreadable == 3) {
+            QCOMPARE(std::filesystem::file_size(f.file("last.json.bak")), platform::kMaxScriptFileBytes + 1);
+            QCOMPARE(readFile(f.file("last.json.bak")).substr(0, original.size()), original);
         } else {
             QFile::setPermissions(QString::fromStdString(f.file("last.json.bak")),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -4,6 +4,7 @@
 #include "shell_test_registry.h"
 #include "shell_test_support.h"
 
+#include "data/data_table.h"
 #include "shell/action_list_view.h"
 #include "shell/settings_file.h"
 
@@ -21,6 +22,7 @@
 #include <QSpinBox>
 #include <QtTest>
 
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -219,11 +221,68 @@ private slots:
         QCOMPARE(file.readInt("run", "retries", -1), 2);
         w->StopButton1Click();
 
-        // A variable the table has no column for: a log line naming it, and no run.
+        // A variable the table has no column for: a log line naming it (in the window's language), and no run.
         fillRows(*w, {"${nope}"});
         w->StartButton1Click();
         QCOMPARE(f.runners.runs.size(), std::size_t{2});
-        QVERIFY(w->Memo1->toPlainText().contains(QStringLiteral("uses ${nope}, which is no column")));
+        QVERIFY2(w->Memo1->toPlainText().contains(QString::fromUtf8("使用了 ${nope}，但数据表中没有这一列")),
+                 qPrintable(w->Memo1->toPlainText()));
+        QVERIFY(w->StartButton1->isEnabled());
+    }
+
+    // What keeps a run with a data file from starting is said in the window's language: the table's own
+    // faults, the file's, and the variables' check, values from outside (file names, columns) as they are.
+    void dataChecksAreSaidInTheWindowsLanguage_data() {
+        QTest::addColumn<int>("language");     // the language box's index
+        QTest::addColumn<QByteArray>("table"); // "+" for a file one byte past the size bound
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("said"); // %1 stands for the data file
+        QTest::newRow("no column, English") << 0 << QByteArray("profile_id,term\nd1,cats\n") << "${nope}"
+                                            << "step 1 uses ${nope}, which is no column of the data table (row 1 (line "
+                                               "2, profile d1) has no such value)";
+        QTest::newRow("no column, Chinese")
+            << 1 << QByteArray("profile_id,term\nd1,cats\n") << "${nope}"
+            << QString::fromUtf8(
+                   "第 1 步使用了 ${nope}，但数据表中没有这一列（第 1 行数据（文件第 2 行，配置文件 d1）没有这个值）");
+        QTest::newRow("row lacks the value, Chinese")
+            << 1 << QByteArray("profile_id,term\nd1,cats\nd2\n") << "${term}"
+            << QString::fromUtf8("第 1 步使用了 ${term}，但第 2 行数据（文件第 3 行，配置文件 d2）没有这个值");
+        QTest::newRow("malformed variable, Chinese")
+            << 1 << QByteArray("profile_id\nd1\n") << "${}"
+            << QString::fromUtf8("第 1 步：${} 没有指明变量（字面的 ${ 请写作 $${）");
+        QTest::newRow("no profile_id column, Chinese") << 1 << QByteArray("id,term\nd1,cats\n") << "x"
+                                                       << QString::fromUtf8("数据文件 %1：表格中没有“profile_id”列");
+        QTest::newRow("not UTF-8, English") << 0 << QByteArray("profile_id\n\xC3\xA8\xB1\n") << "x"
+                                            << "data file %1: the table is not UTF-8 text (a spreadsheet's \"CSV "
+                                               "UTF-8\" is; a GBK or other legacy file is not read, so that no value "
+                                               "is typed wrongly): save it as UTF-8";
+        QTest::newRow("profile twice, Chinese")
+            << 1 << QByteArray("profile_id\nd1\nd1\n") << "x"
+            << QString::fromUtf8("数据文件 %1：第 2 行数据（文件第 3 行，配置文件 d1）：配置文件 d1 已经有一行了");
+        QTest::newRow("too large, Chinese")
+            << 1 << QByteArray("+") << "x" << QString::fromUtf8("无法读取数据文件 %1：文件大于 128 MiB");
+    }
+    void dataChecksAreSaidInTheWindowsLanguage() {
+        QFETCH(int, language);
+        QFETCH(QByteArray, table);
+        QFETCH(QString, content);
+        QFETCH(QString, said);
+        WindowFixture f;
+        f.systemLanguageIndex = language;
+        const std::string path = f.file("data.csv");
+        if (table == "+") {
+            writeFile(path, "profile_id\n");
+            std::filesystem::resize_file(path, data::kMaxDataFileBytes + 1);
+        } else {
+            writeFile(path, table.toStdString());
+        }
+        auto w = f.makeWindow();
+        fillRows(*w, {content.toStdString()});
+        w->DataFileEdit1->setText(QString::fromStdString(path));
+        w->StartButton1Click();
+        QVERIFY(f.runners.runs.empty());
+        QCOMPARE(logLines(*w),
+                 QStringList{said.contains(QStringLiteral("%1")) ? said.arg(QString::fromStdString(path)) : said});
         QVERIFY(w->StartButton1->isEnabled());
     }
 

@@ -183,7 +183,8 @@ void fail(ImportResult& result, Notice why);
 void readDevTools(const Json& root, ImportResult& result);
 
 // Appends the steps and warnings of the test named testName (empty: the first) to result, or sets
-// result.error when there is no such test (root has a "tests" array).
-void readSide(const Json& root, std::string_view testName, ImportResult& result);
+// result.error when there is no such test (root has a "tests" array). A ${name} in a typed value that known
+// knows is kept without a warning.
+void readSide(const Json& root, std::string_view testName, const KnownVariable& known, ImportResult& result);
 
 } // namespace zelvane::script::detail

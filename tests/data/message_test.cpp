@@ -1,0 +1,62 @@
+// The data module's messages: every id has both texts with the same placeholders, values from outside are
+// put in as they are (even when they look like placeholders), and a row's name is shown in the message's
+// language.
+#include "data/data_table.h"
+#include "data/message.h"
+#include "data/variables.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace zelvane::data {
+namespace {
+
+using script::Language;
+
+std::set<char> placeholders(const std::string& text) {
+    std::set<char> found;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9')
+            found.insert(text[i + 1]);
+    return found;
+}
+
+TEST(DataMessage, EveryIdHasBothTextsWithTheSamePlaceholders) {
+    for (int i = 1; i < kMessageIdCount; ++i) {
+        const Message m = message(static_cast<MessageId>(i));
+        const std::string english = m.text(Language::English), chinese = m.text(Language::SimplifiedChinese);
+        SCOPED_TRACE(english);
+        EXPECT_FALSE(english.empty());
+        EXPECT_FALSE(chinese.empty());
+        EXPECT_NE(english, chinese);
+        EXPECT_EQ(placeholders(english), placeholders(chinese));
+        // The command line's texts stay plain ASCII.
+        EXPECT_TRUE(std::all_of(english.begin(), english.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        })) << english;
+    }
+}
+
+TEST(DataMessage, ValuesAreInsertedAsTheyAreAndRowsInTheSameLanguage) {
+    const auto table = readDataTable("profile_id,a\np%2,x\n");
+    ASSERT_TRUE(table);
+    const Message why = message(MessageId::RowLacksValue, {verbatim("3"), verbatim("b"), table->rowMessage(0)});
+    EXPECT_EQ(why.text(), "step 3 uses ${b}, which row 1 (line 2, profile p%2) does not have");
+    EXPECT_EQ(why.text(Language::SimplifiedChinese),
+              "第 3 步使用了 ${b}，但第 1 行数据（文件第 2 行，配置文件 p%2）没有这个值");
+
+    const auto refused = prepareDataRun(*table, {"${b}"}, ProfileSource::Table, {},
+                                        [](const std::string&) { return std::optional<std::string>(); });
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.message(), "step 1 uses ${b}, which is no column of the data table (row 1 (line 2, profile p%2) "
+                                 "has no such value)");
+    EXPECT_EQ(refused.error().kind, platform::Failure::InvalidInput);
+    EXPECT_EQ(refused.problem().message.text(Language::SimplifiedChinese),
+              "第 1 步使用了 ${b}，但数据表中没有这一列（第 1 行数据（文件第 2 行，配置文件 p%2）没有这个值）");
+}
+
+} // namespace
+} // namespace zelvane::data
