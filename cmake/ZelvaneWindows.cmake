@@ -26,3 +26,17 @@ if(ZELVANE_BUILD_TESTS)
     endif()
   endforeach()
 endif()
+
+# cpp-httplib for the tests' fake servers: Debian's package holds only the split header and a Linux
+# library, so the Windows build compiles the single header of the same version, vendored under
+# tests/support/third_party/cpp-httplib (its README says where it came from). The target takes the name
+# the Linux build gets from pkg-config, so the test folders link it the same way on both systems.
+if(ZELVANE_BUILD_TESTS)
+  add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED)
+  set_target_properties(PkgConfig::HTTPLIB PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR}/tests/support/third_party/cpp-httplib
+    INTERFACE_LINK_LIBRARIES ws2_32
+    # Its winsock2.h brings windows.h: without the printer and GDI headers, whose macros (SetPort ->
+    # SetPortA) would rename the code's own members.
+    INTERFACE_COMPILE_DEFINITIONS WIN32_LEAN_AND_MEAN)
+endif()

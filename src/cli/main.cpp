@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
     // Under a file-size limit a write past it would kill the program; ignored, the write fails with EFBIG
     // and that step, report or log line fails like any other write.
     zelvane::platform::ignoreFileSizeSignal();
+    // What it prints and reads goes byte for byte, as on Linux ("\n", not "\r\n", on Windows too).
+    zelvane::platform::useBinaryStandardStreams();
     // UTF-8 arguments on every system (profile IDs and file names in Chinese).
     std::vector<std::string> args = zelvane::platform::utf8Arguments(argc, argv);
     std::vector<char*> pointers;

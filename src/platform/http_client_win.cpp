@@ -114,6 +114,7 @@ HttpFailure failureOf(DWORD code) {
     case ERROR_WINHTTP_CONNECTION_ERROR:
         return HttpFailure::Connect;
     case ERROR_WINHTTP_TIMEOUT:
+    case WSAETIMEDOUT: // the socket's own code, which Wine's WinHTTP passes on for a read that timed out
         return HttpFailure::Timeout;
     default:
         return HttpFailure::Other;
@@ -327,6 +328,13 @@ HttpAnswer HttpClient::send(const HttpRequest& request, std::string* body) {
     const int connectMs = static_cast<int>(std::clamp<long long>(request.connectTimeoutMs, 0, INT_MAX));
     const int firstStep = stepLimitMs(deadline, hasDeadline, request.idleTimeoutMs);
     WinHttpSetTimeouts(req.get(), connectMs, connectMs, firstStep, firstStep);
+    // The wait for the answer's headers has a limit of its own (90 s by default on Windows, none under
+    // Wine, which already waits for them inside WinHttpSendRequest): the same as every other step.
+    auto limitAnswerWait = [&req](int step) {
+        DWORD limit = step > 0 ? static_cast<DWORD>(step) : INFINITE;
+        WinHttpSetOption(req.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &limit, sizeof limit);
+    };
+    limitAnswerWait(firstStep);
 
     std::wstring headers;
     for (const std::string& line : request.headers) {
@@ -364,6 +372,7 @@ HttpAnswer HttpClient::send(const HttpRequest& request, std::string* body) {
     {
         const int step = stepLimitMs(deadline, hasDeadline, request.idleTimeoutMs);
         WinHttpSetTimeouts(req.get(), connectMs, connectMs, step, step);
+        limitAnswerWait(step);
     }
     if (!WinHttpReceiveResponse(req.get(), nullptr))
         return fail(GetLastError());

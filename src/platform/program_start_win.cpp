@@ -5,9 +5,18 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+
 namespace zelvane::platform {
 
 void ignoreFileSizeSignal() {}
+
+void useBinaryStandardStreams() {
+    for (std::FILE* stream : {stdin, stdout, stderr})
+        ::_setmode(::_fileno(stream), _O_BINARY);
+}
 
 std::vector<std::string> utf8Arguments(int argc, char** argv) {
     int count = 0;

@@ -2,6 +2,7 @@
 #include "platform/atomic_file.h"
 #include "platform/process.h"
 #include "runner/report_merge.h"
+#include "support/environment.h"
 #include "support/fake_http_server.h"
 #include "tool_process.h"
 
@@ -446,12 +447,12 @@ TEST_F(RunCommandTest, TokenFromTheCommandLineThenAFileThenTheEnvironment) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sent);
         if (c.environment)
-            ::setenv("ZELVANE_TOKEN", c.environment, 1);
+            zelvane::test::setEnv("ZELVANE_TOKEN", c.environment);
         std::vector<std::string> args = {"--script", scriptFile(), "--all-profiles", "--api-base", online.baseUrl()};
         args.insert(args.end(), c.options.begin(), c.options.end());
         online.clearRequests();
         Outcome o = run(args);
-        ::unsetenv("ZELVANE_TOKEN");
+        zelvane::test::unsetEnv("ZELVANE_TOKEN");
         EXPECT_EQ(o.status, 1);
         ASSERT_FALSE(online.requests().empty());
         EXPECT_EQ(online.requests()[0].target, std::string("/v1/profile/list?token=") + c.sent);
@@ -461,15 +462,19 @@ TEST_F(RunCommandTest, TokenFromTheCommandLineThenAFileThenTheEnvironment) {
         }
     }
     // A token in the environment does not make --profiles an error.
-    ::setenv("ZELVANE_TOKEN", "ENV-TOKEN-8", 1);
+    zelvane::test::setEnv("ZELVANE_TOKEN", "ENV-TOKEN-8");
     FakeHttpServer localApi([](const RecordedRequest&) { return FakeResponse{200, R"({"status":"busy"})"}; });
     Outcome o = run({"--script", scriptFile(), "--profiles", "x", "--port", portOf(localApi)});
-    ::unsetenv("ZELVANE_TOKEN");
+    zelvane::test::unsetEnv("ZELVANE_TOKEN");
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_EQ(localApi.requests().size(), 1u);
 }
 
 TEST_F(RunCommandTest, InterruptFinishesTheStepAndEndsWith130) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Ctrl-C reaches a Windows program through the console it shares with the sender, which the "
+                    "tool started here has not";
+#else
     FakeHttpServer browser([](const RecordedRequest&) { return FakeResponse{200, "{}"}; });
     FakeHttpServer localApi([&](const RecordedRequest&) {
         return FakeResponse{200, R"({"status":"OK","value":")" + browser.baseUrl() + "\"}"};
@@ -491,4 +496,5 @@ TEST_F(RunCommandTest, InterruptFinishesTheStepAndEndsWith130) {
     EXPECT_TRUE(stamped(lines.back(), "Automated testing has been completed."));
     EXPECT_EQ(o.out.find("profileid=p2"), std::string::npos);
     EXPECT_EQ(localApi.requests().size(), 1u);
+#endif
 }

@@ -3,6 +3,7 @@
 #include "platform/process.h"
 
 #include "support/temp_dir.h"
+#include "tool_process.h"
 
 #include <gtest/gtest.h>
 
@@ -34,18 +35,9 @@ protected:
     // the redirections: the arguments reach the tool unchanged through "$@".
     Outcome run(const std::vector<std::string>& args, const fs::path& stdinFile = "/dev/null") {
         const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-        std::vector<std::string> shArgs = {"-c", "exec \"$0\" \"$@\" <\"$ZIN\" >\"$ZOUT\" 2>\"$ZERR\""};
-        shArgs.push_back(ZELVANE_TEST_BIN_DIR "/zelvanetool-run");
-        shArgs.push_back("script");
-        shArgs.insert(shArgs.end(), args.begin(), args.end());
-        ::setenv("ZIN", stdinFile.c_str(), 1);
-        ::setenv("ZOUT", out.c_str(), 1);
-        ::setenv("ZERR", err.c_str(), 1);
-        std::string error;
-        auto pSpawn = Process::spawn("/bin/sh", shArgs, {});
-        error = pSpawn.message();
-        Process p = pSpawn ? std::move(pSpawn).value() : Process();
-        EXPECT_TRUE(p.valid()) << error;
+        std::vector<std::string> withCommand{"script"};
+        withCommand.insert(withCommand.end(), args.begin(), args.end());
+        Process p = zelvane::test::startTool(dir_, withCommand, stdinFile);
         Outcome o;
         auto status = p.waitFor(std::chrono::seconds(30));
         EXPECT_TRUE(status) << "the tool did not finish";

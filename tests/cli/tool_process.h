@@ -29,16 +29,26 @@ struct ToolOutcome {
 };
 
 // Starts zelvanetool-run with args; standard input from stdinFile, output to dir/stdout and dir/stderr.
+// The shell (on Windows the small zelvane_redirect program) only wires the redirections: the arguments
+// reach the tool unchanged.
 inline platform::Process startTool(const std::filesystem::path& dir, const std::vector<std::string>& args,
                                    const std::filesystem::path& stdinFile = "/dev/null") {
+#ifdef _WIN32 // Windows seam: no shell; NUL stands for /dev/null
+    const std::string input = stdinFile == "/dev/null" ? std::string("NUL") : stdinFile.string();
+    std::vector<std::string> redirectArgs = {input, (dir / "stdout").string(), (dir / "stderr").string(),
+                                             ZELVANE_TEST_BIN_DIR "/zelvanetool-run.exe"};
+    redirectArgs.insert(redirectArgs.end(), args.begin(), args.end());
+    auto pSpawn = platform::Process::spawn(ZELVANE_REDIRECT, redirectArgs, {});
+#else
     std::vector<std::string> shArgs = {"-c", "exec \"$0\" \"$@\" <\"$ZIN\" >\"$ZOUT\" 2>\"$ZERR\""};
     shArgs.push_back(ZELVANE_TEST_BIN_DIR "/zelvanetool-run");
     shArgs.insert(shArgs.end(), args.begin(), args.end());
     ::setenv("ZIN", stdinFile.c_str(), 1);
     ::setenv("ZOUT", (dir / "stdout").c_str(), 1);
     ::setenv("ZERR", (dir / "stderr").c_str(), 1);
-    std::string error;
     auto pSpawn = platform::Process::spawn("/bin/sh", shArgs, {});
+#endif
+    std::string error;
     error = pSpawn.message();
     platform::Process p = pSpawn ? std::move(pSpawn).value() : platform::Process();
     EXPECT_TRUE(p.valid()) << error;

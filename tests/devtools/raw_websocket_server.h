@@ -6,11 +6,7 @@
 
 #include "devtools/websocket_client.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "support/test_sockets.h"
 
 #include <atomic>
 #include <chrono>
@@ -68,7 +64,7 @@ public:
         bool sendRaw(const std::string& bytes) {
             std::size_t done = 0;
             while (done < bytes.size()) {
-                ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+                ssize_t n = ::send(fd_, bytes.data() + done, static_cast<int>(bytes.size() - done), kSendNoSignal);
                 if (n <= 0)
                     return false;
                 done += static_cast<std::size_t>(n);
@@ -83,8 +79,8 @@ public:
                     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                                       std::chrono::steady_clock::now())
                                     .count();
-                    pollfd p{fd_, POLLIN, 0};
-                    if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0)
+                    pollfd p = pollEntry(fd_, POLLIN);
+                    if (left <= 0 || pollSockets(&p, 1, static_cast<int>(left)) <= 0)
                         return false;
                     char chunk[65536];
                     ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
@@ -136,7 +132,7 @@ public:
 
     explicit RawWebSocketServer(Handshake handshake = Handshake::Accept, Script script = {})
         : handshake_(handshake), script_(script ? std::move(script) : defaultScript()) {
-        listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        listenFd_ = openSocket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -152,7 +148,7 @@ public:
         stop_ = true;
         if (thread_.joinable())
             thread_.join();
-        ::close(listenFd_);
+        closeSocket(listenFd_);
     }
     RawWebSocketServer(const RawWebSocketServer&) = delete;
     RawWebSocketServer& operator=(const RawWebSocketServer&) = delete;
@@ -205,14 +201,14 @@ public:
 private:
     void serve() {
         while (!stop_) {
-            pollfd p{listenFd_, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0)
+            pollfd p = pollEntry(listenFd_, POLLIN);
+            if (pollSockets(&p, 1, 20) <= 0)
                 continue;
-            int fd = ::accept(listenFd_, nullptr, nullptr);
+            int fd = acceptClient(listenFd_);
             if (fd < 0)
                 continue;
             handle(fd);
-            ::close(fd);
+            closeSocket(fd);
             {
                 std::lock_guard lock(mutex_);
                 ++sessions_;
@@ -227,8 +223,8 @@ private:
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         std::size_t end;
         while ((end = in.find("\r\n\r\n")) == std::string::npos) {
-            pollfd p{fd, POLLIN, 0};
-            if (std::chrono::steady_clock::now() > deadline || ::poll(&p, 1, 100) < 0)
+            pollfd p = pollEntry(fd, POLLIN);
+            if (std::chrono::steady_clock::now() > deadline || pollSockets(&p, 1, 100) < 0)
                 return;
             if (!(p.revents & POLLIN))
                 continue;

@@ -6,7 +6,6 @@
 #include "raw_websocket_server.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <chrono>
 #include <string>
@@ -27,13 +26,22 @@ std::string headerValue(const std::string& request, const std::string& name) {
     return request.substr(at, request.find("\r\n", at) - at);
 }
 
+// The number of bytes text stands for as padded Base64 of the standard alphabet; -1 when it is not that.
 int decodedBase64Length(const std::string& text) {
-    std::vector<unsigned char> out(text.size());
-    int n =
-        EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (n < 0)
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    if (text.size() % 4 != 0)
         return -1;
-    return n - static_cast<int>(std::count(text.end() - std::min<std::size_t>(2, text.size()), text.end(), '='));
+    std::size_t padding = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '=') {
+            if (i + 2 < text.size())
+                return -1; // padding only in the last two places
+            ++padding;
+        } else if (padding > 0 || alphabet.find(text[i]) == std::string::npos) {
+            return -1;
+        }
+    }
+    return static_cast<int>(text.size() / 4 * 3 - padding);
 }
 
 TEST(WebSocketClient, HandshakeCarriesExactlyTheFixedLines) {

@@ -3,14 +3,17 @@
 #include "platform/port_probe.h"
 #include "profileservice/local_api.h"
 #include "profileservice/online_api.h"
-#include "support/loopback_socket.h"
+#include "support/environment.h"
 #include "support/fake_http_server.h"
+#include "support/loopback_socket.h"
 #include "support/recording_sleeper.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <openssl/evp.h>
 #include <openssl/x509.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -249,6 +252,9 @@ TEST(HttpGetTimed, APeerThatNeverAnswersIsGivenUpAfterTheIdleLimit) {
     EXPECT_GE(elapsed, std::chrono::milliseconds(300));
 }
 
+// The TLS fake server runs on cpp-httplib's OpenSSL side; Debian has no OpenSSL for MinGW-w64, so the
+// Windows build leaves this check out (WinHTTP verifies against the system store there).
+#ifndef _WIN32
 // A TLS server with a freshly made self-signed certificate: nothing vouches for it.
 class SelfSignedTlsServer {
 public:
@@ -309,6 +315,7 @@ TEST(FetchHelpers, AnUnverifiableCertificateIsAFailedRequest) {
     EXPECT_EQ(sleeper.pauses(), (std::vector<long long>{50, 50}));
     EXPECT_EQ(server.served(), 1); // no request got past the handshake
 }
+#endif
 
 TEST(IsLocalPortFree, TellsAPortInUseFromAFreeOneWithoutKeepingIt) {
     test::SilentListener listener;
@@ -322,7 +329,7 @@ TEST(IsLocalPortFree, TellsAPortInUseFromAFreeOneWithoutKeepingIt) {
 // Debug output is switched on by ZELVANE_DEBUG, read once per process, so these checks run in a child
 // process (a death test in the "threadsafe" style re-runs this test alone) with the variable set.
 void failWithTokenInAddresses(const std::string& token) {
-    setenv("ZELVANE_DEBUG", "1", 1);
+    test::setEnv("ZELVANE_DEBUG", "1");
     RecordingSleeper sleeper;
     FakeHttpServer server([](const RecordedRequest&) { return answer(404, "{\"msg\":\"no such token\"}"); });
     // What they answer is not the point here, only what reaches the debugger output.
@@ -334,6 +341,13 @@ void failWithTokenInAddresses(const std::string& token) {
     std::exit(0);
 }
 
+// The HTTP client's own name in the debug line of a failed connection.
+#ifdef _WIN32
+constexpr const char* kClientErrorName = "WinHttpError ";
+#else
+constexpr const char* kClientErrorName = "CurlError ";
+#endif
+
 TEST(HttpGetTextDeathTest, FailedAttemptsReachDebugOutputWithTheTokenRedacted) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string token = "s3cr3tT0ken";
@@ -341,7 +355,7 @@ TEST(HttpGetTextDeathTest, FailedAttemptsReachDebugOutputWithTheTokenRedacted) {
     using ::testing::HasSubstr;
     using ::testing::Not;
     EXPECT_EXIT(failWithTokenInAddresses(token), ::testing::ExitedWithCode(0),
-                AllOf(HasSubstr("HttpStatusError HTTP status 404"), HasSubstr("CurlError "),
+                AllOf(HasSubstr("HttpStatusError HTTP status 404"), HasSubstr(kClientErrorName),
                       HasSubstr("/v1/tag/list?token=***&x=1"), HasSubstr("/v1/profile/list?token=***"),
                       Not(HasSubstr("s3cr3t")), Not(HasSubstr("T0ken"))));
 }

@@ -7,6 +7,7 @@
 #include "support/fake_http_server.h"
 #include "support/recording_proxy.h"
 #include "support/recording_sleeper.h"
+#include "support/wine.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,8 @@ TEST(ProxyUse, LocalRequestsGoDirectWhateverProxyTheEnvironmentNames) {
 }
 
 TEST(ProxyUse, TheOnlineApiFollowsTheEnvironmentsProxy) {
+    if (test::runningUnderWine())
+        GTEST_SKIP() << "Wine's WinHTTP ignores a proxy set on a request (WINHTTP_OPTION_PROXY is a stub there)";
     test::RecordingProxy proxy;
     FakeHttpServer server([](const RecordedRequest&) { return answer(R"({"data":[{"sid":"a"}]})", "text/plain"); });
     RecordingSleeper sleeper;

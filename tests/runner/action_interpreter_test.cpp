@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 
@@ -305,7 +306,10 @@ TEST(ActionInterpreter, AScreenshotFolderThatCannotBeCreatedFailsTheStepAfterIts
     EXPECT_EQ(h.outcomes(), "failed,ok");
     EXPECT_FALSE(h.threw);
     EXPECT_EQ(
-        h.result.steps.at(0).error.english().rfind("cannot create the folder " + (h.programDir / "ScreenShot/").string(), 0), 0u)
+        h.result.steps.at(0).error.english().rfind("cannot create the folder " + (h.programDir / "ScreenShot").string() +
+                                                       static_cast<char>(std::filesystem::path::preferred_separator),
+                                                   0),
+        0u)
         << h.result.steps.at(0).error;
     EXPECT_TRUE(h.webDriver.requests().empty());
 }
@@ -314,12 +318,15 @@ TEST(ActionInterpreter, NamedScreenshotAndAFailingOneIsGuarded) {
     ScriptHarness h;
     auto named = (h.programDir / "shot.png").string();
     auto unwritable = (h.programDir / "no-such-folder" / "x.png").string();
-    h.run(R"J([{"content":")J" + named + R"J(","type":8},{"content":")J" + unwritable +
-          R"J(","type":8},{"content":"1","type":3}])J");
+    // Through JSON strings: a Windows path's backslashes are escaped.
+    h.run(nlohmann::json::array({{{"content", named}, {"type", 8}},
+                                 {{"content", unwritable}, {"type", 8}},
+                                 {{"content", "1"}, {"type", 3}}})
+              .dump());
     EXPECT_EQ(h.observer.lines, (Lines{"ScreenShot :" + named, "ScreenShot :" + unwritable, "Sleep (ms) :1"}));
     EXPECT_TRUE(std::filesystem::exists(named));
     EXPECT_EQ(h.outcomes(), "ok,failed,ok");
-    EXPECT_FALSE(h.result.steps[1].error.empty());
+    EXPECT_FALSE(h.result.steps.at(1).error.empty());
 }
 
 TEST(ActionInterpreter, OpenWebAddressLogsTheContentAndAsksTheDebuggersHost) {

@@ -2,7 +2,9 @@
 // WebDriver server: each profile's steps get its row's values, its secrets never reach a log line or a
 // result, a profile without a row is not started, and only profiles that did not start are tried again.
 #include "data/data_table.h"
+#include "runner/driver_table.h"
 #include "runner/runner.h"
+#include "support/environment.h"
 #include "support/fake_http_server.h"
 #include "support/fake_webdriver.h"
 #include "support/recording_sleeper.h"
@@ -36,9 +38,9 @@ std::string profileOf(const RecordedRequest& r) {
 // refused before it starts.
 struct DataRun {
     explicit DataRun(const std::string& profiles) {
-        const auto driver = programFolder.path() / "chromedriver104";
+        const auto driver = programFolder.path() / ("chromedriver104" + std::string(kExecutableSuffix));
         std::filesystem::copy_file(ZELVANE_FAKE_CHROMEDRIVER, driver);
-        ::setenv("ZELVANE_FAKE_DRIVER_UPSTREAM", ("127.0.0.1:" + std::to_string(webDriver.port())).c_str(), 1);
+        test::setEnv("ZELVANE_FAKE_DRIVER_UPSTREAM", "127.0.0.1:" + std::to_string(webDriver.port()));
         settings.paths.programDir = programFolder.path();
         settings.FBrennixPort = static_cast<std::uint16_t>(localApi.port());
         settings.FProfileList = profiles;

@@ -1,20 +1,20 @@
 #include "runner/driver_attach.h"
 #include "runner/runner.h"
 
+#include "runner/driver_table.h"
 #include "script_harness.h"
+#include "support/environment.h"
+#include "support/process_probe.h"
 #include "support/recording_proxy.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
-
-#include <cerrno>
 #include <chrono>
-#include <thread>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <sys/types.h>
+#include <thread>
 
 using namespace zelvane;
 using namespace zelvane::runner;
@@ -31,8 +31,8 @@ namespace {
 struct AttachRun {
     explicit AttachRun(std::string versionAnswer = R"({"Browser":"Chrome/104.0.5112.81"})")
         : version(std::move(versionAnswer)) {
-        ::setenv("ZELVANE_FAKE_DRIVER_UPSTREAM", ("127.0.0.1:" + std::to_string(webDriver.port())).c_str(), 1);
-        ::setenv("ZELVANE_FAKE_DRIVER_ARGS", (programDir / "driver-args.txt").c_str(), 1);
+        test::setEnv("ZELVANE_FAKE_DRIVER_UPSTREAM", "127.0.0.1:" + std::to_string(webDriver.port()));
+        test::setEnv("ZELVANE_FAKE_DRIVER_ARGS", (programDir / "driver-args.txt").string());
         settings.FBrennixPort = static_cast<std::uint16_t>(localApi.port());
         settings.FProfileList = "p1";
         settings.FactionList = R"([{"content":"kw","type":4}])";
@@ -67,16 +67,17 @@ struct AttachRun {
             out.push_back(line.substr(line.find(' ') + 1));
         return out;
     }
-    std::vector<pid_t> driverPids() const {
+    std::vector<long> driverPids() const {
         std::ifstream in(programDir / "driver-args.txt");
-        std::vector<pid_t> out;
+        std::vector<long> out;
         for (std::string line; std::getline(in, line);)
-            out.push_back(static_cast<pid_t>(std::stol(line)));
+            out.push_back(std::stol(line));
         return out;
     }
 
+    // Copies the fake driver in as name and the system's executable suffix (".exe" on Windows).
     std::string installDriver(const std::string& name) {
-        auto target = programDir / name;
+        auto target = programDir / (name + std::string(kExecutableSuffix));
         std::filesystem::copy_file(ZELVANE_FAKE_CHROMEDRIVER, target);
         return target.string();
     }
@@ -97,14 +98,11 @@ struct AttachRun {
     StringTable strings{Language::English};
 };
 
-bool processGone(pid_t pid) {
-    return ::kill(pid, 0) == -1 && errno == ESRCH;
-}
-
+// The driver path goes through a JSON string: a Windows path's backslashes are escaped.
 std::string okAnswer(const std::string& debuggerUrl, const std::string& driver = {}) {
     std::string answer = R"({"status":"OK","value":")" + debuggerUrl + "\"";
     if (!driver.empty())
-        answer += R"(,"chromedriver":")" + driver + "\"";
+        answer += R"(,"chromedriver":)" + nlohmann::json(driver).dump();
     return answer + "}";
 }
 
@@ -142,7 +140,7 @@ TEST(DriverAttach, DriverNamedByTheStartAnswerAttachesToTheBrowser) {
     EXPECT_EQ(result.error, "");
     // The driver process ended (and was reaped) with the profile.
     ASSERT_EQ(run.driverPids().size(), 1u);
-    EXPECT_TRUE(processGone(run.driverPids()[0]));
+    EXPECT_TRUE(test::processGone(run.driverPids()[0]));
 }
 
 TEST(DriverAttach, BrowserVersionChoosesTheDriverFromTheTable) {
@@ -248,12 +246,21 @@ TEST(DriverAttach, FailuresDropTheProfileWithoutALine) {
 // driver's 60 s: the request gives up, the profile's reason says so, and the driver's usual response
 // timeout is back for the script's commands.
 TEST(DriverAttach, AnUnansweredSessionRequestEndsAtOurBound) {
+    // The wait includes the driver's start, which under Wine on a loaded machine takes seconds of its
+    // own: there the browser stays silent longer, so the bound still ends the wait well before it answers.
+#ifdef _WIN32
+    constexpr auto silence = std::chrono::seconds(7);
+    constexpr auto waitLimit = std::chrono::milliseconds(5900);
+#else
+    constexpr auto silence = std::chrono::seconds(3);
+    constexpr auto waitLimit = std::chrono::milliseconds(2900);
+#endif
     AttachRun run;
-    FakeHttpServer silent([](const RecordedRequest&) {
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+    FakeHttpServer silent([silence](const RecordedRequest&) {
+        std::this_thread::sleep_for(silence);
         return FakeResponse{500, "{}"};
     });
-    ::setenv("ZELVANE_FAKE_DRIVER_UPSTREAM", ("127.0.0.1:" + std::to_string(silent.port())).c_str(), 1);
+    test::setEnv("ZELVANE_FAKE_DRIVER_UPSTREAM", "127.0.0.1:" + std::to_string(silent.port()));
     const std::string driver = run.installDriver("chromedriver104");
     AttachRequest request{run.debuggerUrl(), driver, run.programDir.string() + "/", 1000};
     ProfileResult result;
@@ -266,7 +273,7 @@ TEST(DriverAttach, AnUnansweredSessionRequestEndsAtOurBound) {
                      result);
     const auto waited = std::chrono::steady_clock::now() - asked;
     EXPECT_GE(waited, std::chrono::milliseconds(1000));
-    EXPECT_LT(waited, std::chrono::milliseconds(2900));
+    EXPECT_LT(waited, waitLimit);
     EXPECT_FALSE(result.sessionOpened);
     EXPECT_EQ(result.error.english(), "the browser did not answer the session request within 1 s");
     EXPECT_EQ(result.error.id(), ReasonId::SessionNotAnswered);
@@ -292,6 +299,6 @@ TEST(DriverAttach, EachProfileGetsItsOwnDriverAndNoneOutlivesItsProfile) {
         SCOPED_TRACE(profile.profileId);
         EXPECT_TRUE(profile.sessionOpened);
     }
-    for (pid_t pid : run.driverPids())
-        EXPECT_TRUE(processGone(pid));
+    for (long pid : run.driverPids())
+        EXPECT_TRUE(test::processGone(pid));
 }

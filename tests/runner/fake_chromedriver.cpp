@@ -1,7 +1,8 @@
 // A stand-in for a ChromeDriver executable in runner tests: listens on 127.0.0.1 at the port given as
 // --port=N and passes every request on to the fake WebDriver server named by the environment variable
 // ZELVANE_FAKE_DRIVER_UPSTREAM (host:port), answering with its answer. Its process id and command line
-// are appended to the file named by ZELVANE_FAKE_DRIVER_ARGS, when set. Ends on SIGTERM like the real driver.
+// are appended to the file named by ZELVANE_FAKE_DRIVER_ARGS, when set. Ends on SIGTERM like the real driver
+// (on Windows it is ended with its Job object).
 
 #include <httplib.h>
 
@@ -9,7 +10,12 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#ifdef _WIN32 // Windows seam: the process ID through the C runtime
+#include <process.h>
+#define getpid _getpid
+#else
 #include <unistd.h>
+#endif
 
 int main(int argc, char** argv) {
     int port = 9515;
@@ -18,7 +24,7 @@ int main(int argc, char** argv) {
             port = std::atoi(argv[i] + 7);
     if (const char* argsFile = std::getenv("ZELVANE_FAKE_DRIVER_ARGS")) {
         std::ofstream out(argsFile, std::ios::app);
-        out << ::getpid() << " ";
+        out << getpid() << " ";
         for (int i = 0; i < argc; ++i)
             out << (i ? " " : "") << argv[i];
         out << "\n";

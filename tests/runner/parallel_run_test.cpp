@@ -3,9 +3,12 @@
 #include "platform/ascii_text.h"
 #include "platform/http_client.h"
 #include "runner/log_block.h"
+#include "runner/driver_table.h"
 #include "runner/runner.h"
+#include "support/environment.h"
 #include "support/fake_http_server.h"
 #include "support/fake_webdriver.h"
+#include "support/process_probe.h"
 #include "support/recording_sleeper.h"
 #include "support/temp_dir.h"
 
@@ -95,10 +98,6 @@ std::vector<Lines> blocksOf(const Lines& lines, const std::set<std::string>& ids
     return blocks;
 }
 
-bool processGone(pid_t pid) {
-    return ::kill(pid, 0) == -1 && errno == ESRCH;
-}
-
 } // namespace
 
 TEST(ParallelRun, EachProfilesLinesFormOneBlockInTheOrderProfilesFinish) {
@@ -172,10 +171,10 @@ TEST(ParallelRun, ProfilesWithDriversAndStepsRunCompleteAndLeaveNoDriver) {
         return r.path == "/json/version" ? FakeResponse{200, R"({"Browser":"Chrome/104.0.5112.81"})"}
                                          : FakeResponse{200, "[]"};
     }};
-    const auto driver = programFolder.path() / "chromedriver104";
+    const auto driver = programFolder.path() / ("chromedriver104" + std::string(kExecutableSuffix));
     std::filesystem::copy_file(ZELVANE_FAKE_CHROMEDRIVER, driver);
-    ::setenv("ZELVANE_FAKE_DRIVER_UPSTREAM", ("127.0.0.1:" + std::to_string(webDriver.port())).c_str(), 1);
-    ::setenv("ZELVANE_FAKE_DRIVER_ARGS", (programFolder.path() / "driver-args.txt").c_str(), 1);
+    test::setEnv("ZELVANE_FAKE_DRIVER_UPSTREAM", "127.0.0.1:" + std::to_string(webDriver.port()));
+    test::setEnv("ZELVANE_FAKE_DRIVER_ARGS", (programFolder.path() / "driver-args.txt").string());
 
     ParallelRun run("a;b;c;d", 2);
     run.settings.paths.programDir = programFolder.path();
@@ -204,7 +203,7 @@ TEST(ParallelRun, ProfilesWithDriversAndStepsRunCompleteAndLeaveNoDriver) {
     std::ifstream in(programFolder.path() / "driver-args.txt");
     int drivers = 0;
     for (std::string line; std::getline(in, line); ++drivers)
-        EXPECT_TRUE(processGone(static_cast<pid_t>(std::stol(line))));
+        EXPECT_TRUE(test::processGone(std::stol(line)));
     EXPECT_EQ(drivers, 4);
 }
 

@@ -9,7 +9,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 using namespace zelvane::runner;
 
@@ -169,6 +171,9 @@ TEST(RunReport, XmlEscape) {
 }
 
 TEST(RunReport, JunitIsWellFormedWhateverTheTextsHold) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the document is parsed by the host's python3, which a Windows program cannot count on";
+#else
     if (std::system("python3 -c 'import xml.dom.minidom' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no python3 with xml.dom.minidom to parse the document";
     RunReport report = sampleReport();
@@ -187,4 +192,5 @@ TEST(RunReport, JunitIsWellFormedWhateverTheTextsHold) {
     const int status = std::system(command.c_str());
     ::unlink(path);
     EXPECT_EQ(status, 0) << xml;
+#endif
 }

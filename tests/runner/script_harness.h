@@ -46,7 +46,7 @@ struct ScriptHarness {
                                       devTools.port(),
                                       "127.0.0.1",
                                       static_cast<std::uint16_t>(localApi.port()),
-                                      programDir.string() + "/",
+                                      programDir.string() + std::string(1, static_cast<char>(std::filesystem::path::preferred_separator)),
                                       [this](const std::string& line) { observer.log(line); },
                                       sleeper,
                                       random,

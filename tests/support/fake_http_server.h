@@ -67,6 +67,10 @@ public:
         server_.Delete(".*", serve);
         // Without it, answers to POSTs wait for the client's delayed ACK (about 40 ms each).
         server_.set_tcp_nodelay(true);
+#ifdef _WIN32 // Windows seam: WinHTTP keeps idle connections open for the whole process, and stop() waits out
+              // the keep-alive time (5 s) of each: there every answer closes its connection.
+        server_.set_keep_alive_max_count(1);
+#endif
         port_ = server_.bind_to_any_port("127.0.0.1");
         if (port_ <= 0)
             throw std::runtime_error("fake server: cannot bind");

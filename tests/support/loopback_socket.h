@@ -2,10 +2,7 @@
 // Raw loopback sockets for tests (shared from tests/support) that need a port held by "another program" or a peer that
 // accepts connections and never answers.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "support/test_sockets.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -14,7 +11,7 @@ namespace zelvane::test {
 
 // A TCP socket listening on 127.0.0.1 at an ephemeral port, which is stored in port; throws on failure.
 inline int listenOnLoopback(std::uint16_t& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = openSocket(AF_INET, SOCK_STREAM | kCloseOnExec, 0);
     if (fd < 0)
         throw std::runtime_error("socket");
     sockaddr_in addr{};
@@ -23,7 +20,7 @@ inline int listenOnLoopback(std::uint16_t& port) {
     socklen_t len = sizeof addr;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, 16) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        ::close(fd);
+        closeSocket(fd);
         throw std::runtime_error("bind/listen");
     }
     port = ntohs(addr.sin_port);
@@ -42,7 +39,7 @@ public:
     std::uint16_t port() const { return port_; }
     void close() {
         if (fd_ >= 0)
-            ::close(fd_);
+            closeSocket(fd_);
         fd_ = -1;
     }
 

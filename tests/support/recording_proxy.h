@@ -4,13 +4,9 @@
 // 502. ProxyEnvironment points every proxy variable libcurl reads at it for its lifetime, so a request
 // that heeds the environment lands here and fails.
 
+#include "support/environment.h"
 #include "support/loopback_socket.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "support/test_sockets.h"
 
 #include <atomic>
 #include <cstdint>
@@ -34,7 +30,7 @@ public:
     ~RecordingProxy() {
         stop_ = true;
         thread_.join();
-        ::close(fd_);
+        closeSocket(fd_);
     }
     RecordingProxy(const RecordingProxy&) = delete;
     RecordingProxy& operator=(const RecordingProxy&) = delete;
@@ -49,17 +45,17 @@ public:
 private:
     void serve() {
         while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0)
+            pollfd p = pollEntry(fd_, POLLIN);
+            if (pollSockets(&p, 1, 20) <= 0)
                 continue;
-            const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int client = acceptClient(fd_);
             if (client < 0)
                 continue;
             std::string head;
             char buffer[4096];
             while (head.find("\r\n") == std::string::npos && head.size() < 65536) {
-                pollfd c{client, POLLIN, 0};
-                if (::poll(&c, 1, 2000) <= 0)
+                pollfd c = pollEntry(client, POLLIN);
+                if (pollSockets(&c, 1, 2000) <= 0)
                     break;
                 const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
                 if (got <= 0)
@@ -71,8 +67,8 @@ private:
                 lines_.push_back(head.substr(0, head.find("\r\n")));
             }
             static const char refusal[] = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            (void)::send(client, refusal, sizeof refusal - 1, MSG_NOSIGNAL);
-            ::close(client);
+            (void)::send(client, refusal, sizeof refusal - 1, kSendNoSignal);
+            closeSocket(client);
         }
     }
 
@@ -97,9 +93,9 @@ public:
     ~ProxyEnvironment() {
         for (auto& [name, value] : saved_) {
             if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
+                setEnv(name, *value);
             else
-                ::unsetenv(name.c_str());
+                unsetEnv(name);
         }
     }
     ProxyEnvironment(const ProxyEnvironment&) = delete;
@@ -110,9 +106,9 @@ private:
         const char* old = std::getenv(name);
         saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
         if (value)
-            ::setenv(name, value, 1);
+            setEnv(name, value);
         else
-            ::unsetenv(name);
+            unsetEnv(name);
     }
 
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;

@@ -141,6 +141,9 @@ TEST(ChromeDriver, MobileSessionSendsTheBodyAsGiven) {
 }
 
 // ---- the driver process
+// The fake drivers are shell scripts (fake_driver_folder.h), so these run on Linux only; the Windows
+// process start itself is checked by the platform tests (process_win_test.cpp).
+#ifndef _WIN32
 
 class ChromeDriverProcess : public ::testing::Test {
 protected:
@@ -225,3 +228,4 @@ TEST_F(ChromeDriverProcess, NotReadyWithinTheLimit) {
     EXPECT_FALSE(d.WaitUntilReady(std::chrono::milliseconds(30)));
     EXPECT_TRUE(d.DriverIsRunning());
 }
+#endif

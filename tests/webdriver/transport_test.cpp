@@ -1,17 +1,14 @@
 #include "platform/port_probe.h"
 #include "support/fake_webdriver.h"
 #include "support/recording_proxy.h"
+#include "support/test_sockets.h"
 #include "webdriver/driver_command.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace zelvane;
@@ -149,7 +146,7 @@ TEST(Transport, TimeoutStartsAt60000AndIsAppliedToTheAnswer) {
 class ConnectionCountingServer {
 public:
     ConnectionCountingServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        fd_ = test::openSocket(AF_INET, SOCK_STREAM | test::kCloseOnExec, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -162,16 +159,15 @@ public:
     }
     ~ConnectionCountingServer() {
         stop_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
         thread_.join();
+        test::closeSocket(fd_);
         std::lock_guard lock(mutex_);
         for (int c : connections_)
-            ::shutdown(c, SHUT_RDWR);
+            ::shutdown(c, test::kShutBoth);
         for (auto& t : talkers_)
             t.join();
         for (int c : connections_)
-            ::close(c);
+            test::closeSocket(c);
     }
     int port() const { return port_; }
     int accepted() const { return accepted_.load(); }
@@ -179,8 +175,13 @@ public:
 
 private:
     void serve() {
+        // Waits in short polls rather than in accept(), which a socket closed by another thread does not
+        // end on every system (under Wine it did not).
         while (!stop_) {
-            int c = ::accept(fd_, nullptr, nullptr);
+            pollfd p = test::pollEntry(fd_, POLLIN);
+            if (test::pollSockets(&p, 1, 20) <= 0)
+                continue;
+            int c = test::acceptClient(fd_);
             if (c < 0)
                 return;
             ++accepted_;
@@ -213,7 +214,7 @@ private:
             in.erase(0, end + 4 + length);
             ++requests_;
             const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\n{\"value\":null}";
-            ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::send(c, reply.data(), static_cast<int>(reply.size()), test::kSendNoSignal);
         }
     }
     int fd_ = -1;

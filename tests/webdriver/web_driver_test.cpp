@@ -263,6 +263,9 @@ TEST(WebDriverCoreOwnDriver, AnotherTransportCanBeAssigned) {
 }
 
 // ---- driver process
+// The fake drivers are shell scripts (fake_driver_folder.h), so these run on Linux only; the Windows
+// process start itself is checked by the platform tests (process_win_test.cpp).
+#ifndef _WIN32
 
 class FakeExecutable : public ::testing::Test {
 protected:
@@ -355,3 +358,4 @@ TEST_F(FakeExecutable, TerminateAndDestructionEndTheProcess) {
     EXPECT_FALSE(processAlive(pid));
     EXPECT_NO_THROW(d.TerminateWebDriver());
 }
+#endif
