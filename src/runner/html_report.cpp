@@ -1,6 +1,7 @@
 #include "runner/html_report.h"
 
 #include "platform/atomic_file.h"
+#include "platform/ascii_text.h"
 #include "platform/base64.h"
 #include "platform/url_text.h"
 #include "platform/utf8_path.h"
@@ -81,6 +82,15 @@ const char* pictureType(const std::string& bytes) {
 // the attribute or turn into a scheme ("javascript:" in a name becomes "javascript%3A").
 std::string relativeLink(const std::string& path, const std::string& reportFolder) {
     namespace fs = std::filesystem;
+    // A picture on a Windows share (\\server\share\...) is reached by its file address only.
+    if (fs::path::preferred_separator == '\\' && path.size() > 2 && (path[0] == '\\' || path[0] == '/') &&
+        (path[1] == '\\' || path[1] == '/')) {
+        std::string link = "file:/";
+        for (const std::string& part : platform::splitKeepEmpty(path.substr(2), '\\'))
+            for (const std::string& segment : platform::splitKeepEmpty(part, '/'))
+                link += "/" + platform::percentEncode(segment);
+        return link;
+    }
     fs::path target = platform::pathFromUtf8(path);
     if (!reportFolder.empty()) {
         std::error_code error;
@@ -94,7 +104,16 @@ std::string relativeLink(const std::string& path, const std::string& reportFolde
     }
     std::string link;
     bool first = true;
+    // A picture on another drive than the report (Windows) has no relative way there: it gets an absolute
+    // file address, file:///D:/..., the name kept readable.
+    const std::string rootName = platform::utf8FromPath(target.root_name());
+    if (!rootName.empty()) {
+        link = "file:///" + platform::percentEncode(rootName.substr(0, rootName.size() - 1)) + ":";
+        first = false;
+    }
     for (const auto& part : target) {
+        if (!rootName.empty() && part == target.root_name())
+            continue;
         const std::string text = platform::utf8FromPath(part);
         if (text == "/" || text == "\\") {
             link += "/";

@@ -142,6 +142,31 @@ TEST(HtmlReport, PicturesAreEmbeddedUpToTheLimitsAndLinkedRelativeToTheReportBey
     EXPECT_EQ(occurrences(html, "<img class=\"thumb\""), 5u);
 }
 
+#ifdef _WIN32
+// On Windows a picture on another drive or share than the report has no relative link: it gets a file
+// address, never a "D%3A/..." path that would point inside the report's folder.
+TEST(HtmlReport, APictureOnAnotherDriveIsLinkedByItsFileAddress) {
+    const char* files[] = {"D:\\shots\\big one.png", "\\\\server\\share\\big.png", "C:\\r\\out\\ScreenShot\\big.png"};
+    Pictures pictures;
+    std::vector<StepResult> steps;
+    for (const char* file : files) {
+        pictures.files[file] = kPng + std::string(200, 'x');
+        steps.push_back(step(steps.size(), StepOutcome::Ok));
+        steps.back().screenshotFile = file;
+    }
+    RunReport report;
+    report.profiles = {profile("p", true, steps)};
+    HtmlReportOptions options;
+    options.reportFolder = "C:\\r\\out";
+    options.embedPictureLimit = 100; // every picture is linked
+    options.readPicture = pictures.reader();
+    const std::string html = htmlReport(report, options);
+    EXPECT_EQ(occurrences(html, "src=\"file:///D:/shots/big%20one.png\""), 1u) << html;
+    EXPECT_EQ(occurrences(html, "src=\"file://server/share/big.png\""), 1u);
+    EXPECT_EQ(occurrences(html, "src=\"ScreenShot/big.png\""), 1u);
+}
+#endif
+
 TEST(HtmlReport, FailureScreenshotsAndTheirFailuresAreShown) {
     Pictures pictures;
     pictures.files["/o/ScreenShot/p-step1-failed.png"] = kPng;
