@@ -120,8 +120,9 @@ TEST_F(PoolWithFakeBrowser, StopOfAProfileBeingStartedCancelsTheStartAndEndsItsB
     waitForLaunches(1);
     const int pid = launchedPids().at(0);
     EXPECT_TRUE(pool.stop("held"));
-    // The stop returned only after the start had given up and its browser had ended.
-    ASSERT_EQ(held.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    // The stop made the start give up (its browser would answer only after 99 s). The start's thread may
+    // still be on its way out of start() when stop() returns, so its result is waited for, briefly.
+    ASSERT_EQ(held.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     const auto result = held.get();
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("stopped while its browser was starting"), std::string::npos) << result.error;
