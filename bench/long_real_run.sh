@@ -32,26 +32,14 @@ if [ "$FAULTY" -gt 0 ]; then
   [ -n "$faulty" ] && fault=(--fault start-fails-first --fault-profiles "$faulty")
 fi
 
-"$bin/profilehost" --listen 127.0.0.1:0 --data-dir "$work/profiles" --profiles "$ids" "${fault[@]}" \
-  >"$work/host.log" 2>&1 &
-host_pid=$!
+. bench/profilehost.sh
 sampler_pid=""
 stop_all() {
   [ -n "$sampler_pid" ] && kill "$sampler_pid" 2>/dev/null || true
-  if kill -0 "$host_pid" 2>/dev/null; then
-    kill -TERM "$host_pid" 2>/dev/null || true
-    wait "$host_pid" 2>/dev/null || true
-  fi
+  stop_profilehost
 }
 trap stop_all EXIT
-address=""
-for _ in $(seq 150); do
-  address=$(sed -n 's/^profilehost listening on \(http:\/\/.*\)$/\1/p' "$work/host.log" | head -n 1)
-  if [ -n "$address" ] || ! kill -0 "$host_pid" 2>/dev/null; then break; fi
-  sleep 0.1
-done
-[ -n "$address" ] || { echo "profilehost did not start" >&2; cat "$work/host.log" >&2; exit 1; }
-port=${address##*:}
+start_profilehost "$bin" "$work" --profiles "$ids" "${fault[@]}"
 sed "s/127\.0\.0\.1:35000/127.0.0.1:$port/g" resources/examples/local-demo.json >"$work/demo.json"
 
 # The browsers' memory: every second, the summed RSS (kB) of profilehost's descendants.

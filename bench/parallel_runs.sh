@@ -26,23 +26,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-parallel-bench.XXXXXX")
 ids=""
 for i in $(seq "$PROFILES"); do ids="$ids${ids:+,}bench-$i"; done
 
-"$bin/profilehost" --listen 127.0.0.1:0 --data-dir "$work/profiles" --profiles "$ids" >"$work/host.log" 2>&1 &
-host_pid=$!
-stop_host() {
-  if kill -0 "$host_pid" 2>/dev/null; then
-    kill -TERM "$host_pid" 2>/dev/null || true
-    wait "$host_pid" 2>/dev/null || true
-  fi
-}
-trap stop_host EXIT
-address=""
-for _ in $(seq 150); do
-  address=$(sed -n 's/^profilehost listening on \(http:\/\/.*\)$/\1/p' "$work/host.log" | head -n 1)
-  if [ -n "$address" ] || ! kill -0 "$host_pid" 2>/dev/null; then break; fi
-  sleep 0.1
-done
-[ -n "$address" ] || { echo "profilehost did not start" >&2; cat "$work/host.log" >&2; exit 1; }
-port=${address##*:}
+. bench/profilehost.sh
+trap stop_profilehost EXIT
+start_profilehost "$bin" "$work" --profiles "$ids"
 sed "s/127\.0\.0\.1:35000/127.0.0.1:$port/g" resources/examples/local-demo.json >"$work/demo.json"
 sed 's/{"content":"2000","type":3}/{"content":"8000","type":3}/' "$work/demo.json" >"$work/long.json"
 
@@ -91,7 +77,7 @@ read -r long4_s long4_rss long4_ok < <(run long-four 4 "$work/long.json" "$long_
 echo "long script, 4 at once: ${long4_s}s, every step ok: $long4_ok, runner peak RSS ${long4_rss} kB"
 read -r long0_s _ long0_ok < <(run long-four-together 4 "$work/long.json" "$long_ids" --start-spacing 0)
 echo "long script, 4 at once started together: ${long0_s}s, every step ok: $long0_ok"
-stop_host
+stop_profilehost
 
 # Nothing the runs started may be left: every driver and browser names the bench folder in its command
 # line or environment.
