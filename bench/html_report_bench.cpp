@@ -9,7 +9,7 @@
 #include "chromium_fixture.h"
 #include "platform/atomic_file.h"
 #include "platform/http_client.h"
-#include "runner/html_report.h"
+#include "report/html_report.h"
 
 #include <algorithm>
 #include <chrono>
@@ -46,8 +46,8 @@ std::string samplePage() {
     return html + "</body></html>";
 }
 
-runner::RunReport sampleReport(int profiles, const std::vector<std::string>& pictures) {
-    runner::RunReport report;
+report::RunReport sampleReport(int profiles, const std::vector<std::string>& pictures) {
+    report::RunReport report;
     for (int p = 0; p < profiles; ++p) {
         runner::ProfileResult profile;
         profile.profileId = "profile-" + std::to_string(p + 1);
@@ -115,24 +115,24 @@ int main(int argc, char** argv) {
         pictures.push_back(file.string());
     }
     const auto pictureBytes = fs::file_size(first);
-    const runner::RunReport report = sampleReport(profiles, pictures);
+    const report::RunReport report = sampleReport(profiles, pictures);
 
     std::printf("html_report_bench: %d profiles, one %.1f KiB screenshot each (%.1f MiB of pictures), %d loads\n",
                 profiles, pictureBytes / 1024.0, pictureBytes * profiles / 1048576.0, loads);
     struct Variant {
         const char* name;
         std::size_t totalLimit;
-    } variants[] = {{"embedded (default limits)", runner::kDefaultEmbedTotalLimit}, {"linked (limit 0)", 0}};
+    } variants[] = {{"embedded (default limits)", report::kDefaultEmbedTotalLimit}, {"linked (limit 0)", 0}};
     for (const auto& variant : variants) {
-        runner::HtmlReportOptions options;
+        report::HtmlReportOptions options;
         options.scriptName = "bench.json";
         options.startedAt = "2026-01-01 00:00:00";
         options.wallMilliseconds = 600000;
         options.reportFolder = dir.string();
-        options.readPicture = runner::readPictureFile;
+        options.readPicture = report::readPictureFile;
         options.embedTotalLimit = variant.totalLimit;
         const auto begin = Clock::now();
-        const std::string html = runner::htmlReport(report, options);
+        const std::string html = report::htmlReport(report, options);
         const double generate = ms(Clock::now() - begin);
         const fs::path file = dir / "report.html";
         (void)platform::writeFileAtomically(file, html);

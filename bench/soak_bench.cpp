@@ -18,8 +18,8 @@
 #include "bench_process.h"
 #include "platform/http_client.h"
 #include "runner/log_file.h"
-#include "runner/run_collector.h"
-#include "runner/run_report.h"
+#include "report/run_collector.h"
+#include "report/run_report.h"
 #include "runner/runner.h"
 
 #include <chrono>
@@ -37,7 +37,7 @@ namespace {
 
 class SoakObserver final : public runner::RunObserver {
 public:
-    SoakObserver(runner::RunCollector& results, runner::LogFile& logFile, int sampleAt, bool keepResults = true)
+    SoakObserver(report::RunCollector& results, runner::LogFile& logFile, int sampleAt, bool keepResults = true)
         : results_(results), logFile_(logFile), sampleAt_(sampleAt), keepResults_(keepResults) {}
 
     void log(const std::string& line) override {
@@ -63,7 +63,7 @@ public:
     int filesAtSample = -1, threadsAtSample = -1;
 
 private:
-    runner::RunCollector& results_;
+    report::RunCollector& results_;
     runner::LogFile& logFile_;
     int sampleAt_;
     bool keepResults_;
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         runner::RunSettings warm = settings;
         warm.FProfileList = "warm";
         warm.parallel = 1;
-        runner::RunCollector ignored;
+        report::RunCollector ignored;
         runner::LogFile noFile;
         SoakObserver quiet(ignored, noFile, -1);
         bench::ZeroSleeper noPause;
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     runner::LogFile logFile;
     if (!logFile.open(logPath))
         return 2;
-    runner::RunCollector results;
+    report::RunCollector results;
     SoakObserver observer(results, logFile, sampleAt, keepResults);
     runner::StringTable strings(script::Language::English);
     bench::ZeroSleeper sleeper;
@@ -152,8 +152,8 @@ int main(int argc, char** argv) {
     const int filesEnd = bench::openFiles();
     const int children = bench::childProcesses();
 
-    const runner::RunReport report = results.report();
-    const runner::RunTotals totals = runner::runTotals(report.profiles);
+    const report::RunReport report = results.report();
+    const report::RunTotals totals = report::runTotals(report.profiles);
     const long logLines = linesIn(logPath);
     std::filesystem::remove(logPath);
     // The start line, the profile list (one line each), then per profile: its ID, "profileid=", the start

@@ -9,7 +9,7 @@
 
 #include "devtools/devtools_session.h"
 #include "devtools/recorder_session.h"
-#include "platform/json_read.h"
+#include "base/json_read.h"
 #include "script/recording_rules.h"
 #include "support/scripted_devtools.h"
 
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return nlohmann::json{{"result", nlohmann::json::object()}};
         const std::string text = std::move(answers->front());
         answers->pop_front();
-        const auto answer = platform::jsonNestingWithin(text) ? nlohmann::json::parse(text, nullptr, false)
+        const auto answer = base::jsonNestingWithin(text) ? nlohmann::json::parse(text, nullptr, false)
                                                                : nlohmann::json(nlohmann::json::value_t::discarded);
         return answer.is_object() ? answer : nlohmann::json{{"error", {{"message", "refused"}}}};
     };

@@ -3,7 +3,7 @@
 
 #include "fuzz_support.h"
 
-#include "platform/base64.h"
+#include "base/base64.h"
 #include "webdriver/bitmap.h"
 #include "webdriver/detail/png_image.h"
 #include "webdriver/web_driver.h"
@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mode % 2 == 0) {
         // The input as Base64 text.
         const std::string_view text = fuzz::asText(data, size);
-        if (auto bytes = platform::base64Decode(text)) {
-            auto again = platform::base64Decode(platform::base64Encode(*bytes));
+        if (auto bytes = base::base64Decode(text)) {
+            auto again = base::base64Decode(base::base64Encode(*bytes));
             if (!again || *again != *bytes)
                 std::abort();
         }
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const long long pixels = static_cast<long long>(width) * height;
     if (width > 0 && height > 0 && pixels > (1LL << 22) && pixels <= Bitmap::kMaxPixels)
         return 0;
-    const std::string pic = platform::base64Encode(data, size);
+    const std::string pic = base::base64Encode(data, size);
     try {
         Bitmap bmp;
         TWebDriver::CutImage(pic, x, y, width, height, bmp);

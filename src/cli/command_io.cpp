@@ -10,36 +10,36 @@
 
 namespace zelvane::cli {
 
-platform::Result<std::string> readScriptInput(const std::string& source) {
-    using platform::Failure;
+base::Result<std::string> readScriptInput(const std::string& source) {
+    using base::Failure;
     std::string bytes;
     if (source == "-") {
         char buffer[65536];
         while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
             const auto n = static_cast<std::size_t>(std::cin.gcount());
             if (n > platform::kMaxScriptFileBytes - bytes.size())
-                return platform::fail(Failure::InvalidInput, "cannot read standard input: larger than " +
+                return base::fail(Failure::InvalidInput, "cannot read standard input: larger than " +
                                                                  platform::sizeLimitText(platform::kMaxScriptFileBytes));
             bytes.append(buffer, n);
         }
         if (std::cin.bad()) {
-            return platform::fail(Failure::Io, "cannot read standard input");
+            return base::fail(Failure::Io, "cannot read standard input");
         }
     } else {
         const std::filesystem::path file = platform::pathFromUtf8(source);
         std::error_code ec;
         const auto status = std::filesystem::status(file, ec);
         if (!std::filesystem::exists(status)) {
-            return platform::fail(Failure::NotFound, "cannot read " + source + ": no such file");
+            return base::fail(Failure::NotFound, "cannot read " + source + ": no such file");
         }
         if (std::filesystem::is_directory(status)) {
-            return platform::fail(Failure::InvalidInput, "cannot read " + source + ": is a folder");
+            return base::fail(Failure::InvalidInput, "cannot read " + source + ": is a folder");
         }
         auto read = platform::readWholeFile(file, platform::kMaxScriptFileBytes);
         if (!read && read.error().kind == Failure::InvalidInput)
             return read.error();
         if (!read)
-            return platform::fail(Failure::Io, "cannot read " + source);
+            return base::fail(Failure::Io, "cannot read " + source);
         bytes = std::move(read).value();
     }
     const std::string_view withoutBom = script::skipUtf8Bom(bytes);

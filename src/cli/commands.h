@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-namespace zelvane::runner {
+namespace zelvane::report {
 struct RunReport;
 }
 
@@ -20,9 +20,9 @@ int reportCommand(
     char** argv); // report merge FILE... [-o FILE] [--junit FILE] | report html FILE [-o FILE] [--embed-limit BYTES] [--lang en|zh]
 
 // The HTML report of a run to be written at htmlPath ("" for standard output: linked from the current
-// folder), in language, its pictures read from disk (runner::htmlReportOptions).
+// folder), in language, its pictures read from disk (report::htmlReportOptions).
 // embedLimit caps the pictures embedded, all together (each one is capped by the default as well).
-std::string htmlReportFor(const runner::RunReport& report, const std::string& htmlPath, script::Language language,
+std::string htmlReportFor(const report::RunReport& report, const std::string& htmlPath, script::Language language,
                           std::size_t embedLimit);
 int recordCommand(int argc, char** argv); // record --profile ID [--host H] [--port N] [--lang en|zh]
 

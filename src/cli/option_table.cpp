@@ -1,6 +1,6 @@
 #include "cli/option_table.h"
 
-#include "platform/number_text.h"
+#include "base/number_text.h"
 #include "runner/run_settings.h"
 
 #include <algorithm>
@@ -197,7 +197,7 @@ std::optional<long long> ParsedOptions::number(const std::string& name) const {
     const auto text = value(name);
     if (!text)
         return std::nullopt;
-    return platform::parseWholeNumber(*text);
+    return base::parseWholeNumber(*text);
 }
 
 ParseOutcome parseOptions(const CommandSpec& command, const std::vector<std::string>& args) {
@@ -243,7 +243,7 @@ ParseOutcome parseOptions(const CommandSpec& command, const std::vector<std::str
             value = args[++i];
         }
         if (spec->number) {
-            const auto n = platform::parseWholeNumber(value);
+            const auto n = base::parseWholeNumber(value);
             if (!n || *n < spec->min || *n > spec->max || value[0] == '+')
                 return {out.options, spec->name + " takes " +
                                          (spec->numberText.empty() ? "a whole number from " +

@@ -8,9 +8,9 @@
 
 #include "platform/atomic_file.h"
 #include "platform/utf8_path.h"
-#include "runner/html_report.h"
-#include "runner/report_merge.h"
-#include "runner/run_report.h"
+#include "report/html_report.h"
+#include "report/report_merge.h"
+#include "report/run_report.h"
 
 #include <cstdio>
 #include <optional>
@@ -26,7 +26,7 @@ int usageError(const std::string& why, const char* name = "report merge") {
 }
 
 bool writeOut(const std::string& path, const std::string& text) {
-    const platform::Status written = platform::writeFileAtomically(platform::pathFromUtf8(path), text);
+    const base::Status written = platform::writeFileAtomically(platform::pathFromUtf8(path), text);
     if (written)
         return true;
     std::fprintf(stderr, "zelvanetool-run report: cannot write %s: %s\n", path.c_str(), written.message().c_str());
@@ -49,14 +49,14 @@ int htmlCommand(int argc, char** argv) {
     const std::optional<std::string> input = parsed.options.operands.front();
     const std::optional<std::string> output = parsed.options.value("--output");
     const std::optional<long long> embedLimit = parsed.options.number("--embed-limit");
-    const auto report = runner::readReportFile(*input);
+    const auto report = report::readReportFile(*input);
     if (!report) {
         std::fprintf(stderr, "zelvanetool-run report: %s\n", report.message().c_str());
         return 1;
     }
     const std::string html =
         htmlReportFor(*report, output.value_or(""), language,
-                      embedLimit ? static_cast<std::size_t>(*embedLimit) : runner::kDefaultEmbedTotalLimit);
+                      embedLimit ? static_cast<std::size_t>(*embedLimit) : report::kDefaultEmbedTotalLimit);
     if (!output) {
         std::fwrite(html.data(), 1, html.size(), stdout);
         return 0;
@@ -86,10 +86,10 @@ int reportCommand(int argc, char** argv) {
     if (inputs.empty())
         return usageError("give at least one report");
 
-    std::vector<runner::RunReport> reports;
+    std::vector<report::RunReport> reports;
     bool allRead = true;
     for (const auto& path : inputs) {
-        const auto report = runner::readReportFile(path);
+        const auto report = report::readReportFile(path);
         if (!report) {
             std::fprintf(stderr, "zelvanetool-run report: %s\n", report.message().c_str());
             allRead = false;
@@ -97,15 +97,15 @@ int reportCommand(int argc, char** argv) {
         }
         reports.push_back(*report);
     }
-    const runner::RunReport merged = runner::mergeReports(reports);
-    const std::string json = runner::reportJson(merged);
+    const report::RunReport merged = report::mergeReports(reports);
+    const std::string json = report::reportJson(merged);
     bool written = true;
     if (output)
         written = writeOut(*output, json);
     else
         std::fwrite(json.data(), 1, json.size(), stdout);
     if (junit)
-        written = writeOut(*junit, runner::junitXml(merged)) && written;
+        written = writeOut(*junit, report::junitXml(merged)) && written;
     return allRead && written ? 0 : 1;
 }
 

@@ -16,13 +16,13 @@
 #include "data/variables.h"
 
 #include "platform/app_paths.h"
-#include "platform/ascii_text.h"
+#include "base/ascii_text.h"
 #include "platform/atomic_file.h"
 #include "platform/utf8_path.h"
-#include "runner/html_report.h"
+#include "report/html_report.h"
 #include "runner/log_file.h"
-#include "runner/run_collector.h"
-#include "runner/run_report.h"
+#include "report/run_collector.h"
+#include "report/run_report.h"
 #include "runner/run_settings.h"
 #include "runner/runner.h"
 #include "runner/string_table.h"
@@ -133,7 +133,7 @@ std::string findToken(Options& options) {
         const auto read = platform::readWholeFile(platform::pathFromUtf8(*options.tokenFile));
         if (!read)
             return "cannot read token file " + *options.tokenFile;
-        std::string text = platform::trimBlanks(read->substr(0, read->find_first_of("\r\n")));
+        std::string text = base::trimBlanks(read->substr(0, read->find_first_of("\r\n")));
         if (text.empty())
             return "token file " + *options.tokenFile + " holds no token";
         options.token = std::move(text);
@@ -151,7 +151,7 @@ std::string findToken(Options& options) {
 // there on one line that is rewritten in place.
 class PrintingObserver final : public runner::RunObserver {
 public:
-    PrintingObserver(runner::RunCollector& results, bool showInFlight, runner::LogFile& logFile)
+    PrintingObserver(report::RunCollector& results, bool showInFlight, runner::LogFile& logFile)
         : results_(results), showInFlight_(showInFlight), logFile_(logFile) {}
 
     void log(const std::string& line) override {
@@ -198,7 +198,7 @@ private:
         statusShown_ = false;
     }
 
-    runner::RunCollector& results_;
+    report::RunCollector& results_;
     bool showInFlight_;
     runner::LogFile& logFile_;
     bool statusShown_ = false;
@@ -206,7 +206,7 @@ private:
 
 // Writes a report and says where it went, or why it did not.
 bool writeReport(const std::string& path, const std::string& text, const char* kind) {
-    const platform::Status written = platform::writeFileAtomically(platform::pathFromUtf8(path), text);
+    const base::Status written = platform::writeFileAtomically(platform::pathFromUtf8(path), text);
     if (written) {
         std::fprintf(stderr, "zelvanetool-run run: %s report written to %s\n", kind, path.c_str());
         return true;
@@ -217,18 +217,18 @@ bool writeReport(const std::string& path, const std::string& text, const char* k
 
 // Why the run failed first, in list order: the profile list, else the first failed profile's own
 // reason or its first failed step's; empty when nothing failed. Reasons in language.
-std::string firstFailure(const runner::RunReport& report, script::Language language) {
+std::string firstFailure(const report::RunReport& report, script::Language language) {
     if (report.profileListFailed)
         return "the profile list could not be read" +
                (report.profileListError.empty() ? std::string() : ": " + report.profileListError.text(language));
     for (const runner::ProfileResult& profile : report.profiles) {
-        if (!runner::profileFailed(profile))
+        if (!report::profileFailed(profile))
             continue;
         std::string why = profile.error.text(language);
         for (const runner::StepResult& step : profile.steps) {
             if (!why.empty())
                 break;
-            if (runner::stepFailed(step))
+            if (report::stepFailed(step))
                 why = "step " + std::to_string(step.index + 1) + " " + runner::stepOutcomeName(step.outcome) +
                       (step.error.empty() ? std::string() : ": " + step.error.text(language));
         }
@@ -240,8 +240,8 @@ std::string firstFailure(const runner::RunReport& report, script::Language langu
 }
 
 // The one line that closes a run on standard error: the profiles by outcome and the first failure.
-void printSummary(const runner::RunReport& report, script::Language language) {
-    const runner::RunTotals totals = runner::runTotals(report.profiles);
+void printSummary(const report::RunReport& report, script::Language language) {
+    const report::RunTotals totals = report::runTotals(report.profiles);
     std::string line = "zelvanetool-run run: " + std::to_string(totals.profiles) +
                        (totals.profiles == 1 ? " profile: " : " profiles: ") +
                        std::to_string(totals.ok) + " ok, " + std::to_string(totals.failed) + " failed, " +
@@ -256,9 +256,9 @@ void printSummary(const runner::RunReport& report, script::Language language) {
 
 } // namespace
 
-std::string htmlReportFor(const runner::RunReport& report, const std::string& htmlPath, script::Language language,
+std::string htmlReportFor(const report::RunReport& report, const std::string& htmlPath, script::Language language,
                           std::size_t embedLimit) {
-    return runner::htmlReport(report, runner::htmlReportOptions(report, htmlPath, language, embedLimit));
+    return report::htmlReport(report, report::htmlReportOptions(report, htmlPath, language, embedLimit));
 }
 
 int runCommand(int argc, char** argv) {
@@ -274,7 +274,7 @@ int runCommand(int argc, char** argv) {
 
     const auto read = readScriptInput(*options.script);
     if (!read) {
-        const std::string tooLarge = read.error().kind == platform::Failure::InvalidInput
+        const std::string tooLarge = read.error().kind == base::Failure::InvalidInput
                                          ? ": larger than " + platform::sizeLimitText(platform::kMaxScriptFileBytes)
                                          : std::string();
         std::fprintf(stderr, "zelvanetool-run run: cannot read script file %s%s\n", options.script->c_str(),
@@ -306,7 +306,7 @@ int runCommand(int argc, char** argv) {
     if (options.retries)
         settings.retries = static_cast<int>(*options.retries);
     if (options.host)
-        settings.FBrennixIP = platform::trimBlanks(*options.host);
+        settings.FBrennixIP = base::trimBlanks(*options.host);
     if (options.port)
         settings.FBrennixPort = static_cast<std::uint16_t>(*options.port);
     if (options.apiBase)
@@ -330,12 +330,12 @@ int runCommand(int argc, char** argv) {
 
     runner::LogFile logFile;
     if (options.logFile)
-        if (const platform::Status opened = logFile.open(platform::pathFromUtf8(*options.logFile)); !opened) {
+        if (const base::Status opened = logFile.open(platform::pathFromUtf8(*options.logFile)); !opened) {
             std::fprintf(stderr, "zelvanetool-run run: cannot write log file: %s\n", opened.message().c_str());
             return 2;
         }
     runner::StringTable strings(language);
-    runner::RunCollector results;
+    report::RunCollector results;
     PrintingObserver observer(results, settings.parallel > 1 && ::isatty(STDERR_FILENO) == 1, logFile);
 
     results.runStarted();
@@ -352,7 +352,7 @@ int runCommand(int argc, char** argv) {
         }
         results.runEnded(ctrlC.interrupted());
     }
-    runner::RunReport report = results.report();
+    report::RunReport report = results.report();
     if (options.html) {
         report.scriptName = *options.script == "-"
                                 ? "standard input"
@@ -368,12 +368,12 @@ int runCommand(int argc, char** argv) {
         printSummary(report, language);
     bool written = true;
     if (options.report)
-        written = writeReport(*options.report, runner::reportJson(report), "JSON") && written;
+        written = writeReport(*options.report, report::reportJson(report), "JSON") && written;
     if (options.junit)
-        written = writeReport(*options.junit, runner::junitXml(report), "JUnit") && written;
+        written = writeReport(*options.junit, report::junitXml(report), "JUnit") && written;
     if (options.html)
         written = writeReport(*options.html,
-                              htmlReportFor(report, *options.html, language, runner::kDefaultEmbedTotalLimit),
+                              htmlReportFor(report, *options.html, language, report::kDefaultEmbedTotalLimit),
                               "HTML") &&
                   written;
 
@@ -384,7 +384,7 @@ int runCommand(int argc, char** argv) {
         std::fprintf(stderr, "zelvanetool-run run: no profile to run\n");
         return 1;
     }
-    return runner::runSucceeded(report) && written ? 0 : 1;
+    return report::runSucceeded(report) && written ? 0 : 1;
 }
 
 } // namespace zelvane::cli

@@ -11,7 +11,7 @@
 
 #include "data/data_table.h"
 #include "data/variables.h"
-#include "platform/ascii_text.h"
+#include "base/ascii_text.h"
 #include "script/action_catalogue.h"
 #include "script/action_list.h"
 #include "script/foreign_import.h"
@@ -152,7 +152,7 @@ int scriptCommand(int argc, char** argv) {
     const std::string& text = *read;
 
     std::vector<script::ActionRow> rows;
-    script::ImportJsonConfig(rows, platform::trimBlanks(text), language);
+    script::ImportJsonConfig(rows, base::trimBlanks(text), language);
 
     std::string out;
     if (mode == "export") {

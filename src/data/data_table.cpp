@@ -1,8 +1,8 @@
 #include "data/data_table.h"
 
 #include "platform/atomic_file.h"
-#include "platform/json_read.h"
-#include "platform/utf8.h"
+#include "base/json_read.h"
+#include "base/utf8.h"
 #include "platform/utf8_path.h"
 
 #include <nlohmann/json.hpp>
@@ -15,7 +15,7 @@ namespace zelvane::data {
 
 namespace {
 
-using platform::Failure;
+using base::Failure;
 
 static_assert(kMaxDataFileBytes < UINT32_MAX, "cell offsets are 32 bits");
 
@@ -192,7 +192,7 @@ public:
 
     std::optional<Problem> read(std::string_view text) {
         // Nested deeper than the lenient JSON reader takes: not JSON either.
-        if (!platform::jsonNestingWithin(text))
+        if (!base::jsonNestingWithin(text))
             return problem(MessageId::NotJsonTable);
         // Not strict: what follows the array is not looked at, as for every JSON this program reads.
         const bool parsed = Json::sax_parse(text.begin(), text.end(), this, nlohmann::detail::input_format_t::json, false);
@@ -419,7 +419,7 @@ Result<DataTable> readDataTable(std::string_view bytes) {
         return problem(MessageId::TableTooLarge, {verbatim(platform::sizeLimitText(kMaxDataFileBytes))});
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
-    if (!platform::isWellFormedUtf8(bytes))
+    if (!base::isWellFormedUtf8(bytes))
         return problem(MessageId::NotUtf8);
     const auto first = bytes.find_first_not_of(" \t\r\n");
     const bool json = first != std::string_view::npos && bytes[first] == '[';

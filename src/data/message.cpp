@@ -1,6 +1,6 @@
 #include "data/message.h"
 
-#include "platform/text_template.h"
+#include "base/text_template.h"
 
 #include <array>
 #include <string_view>
@@ -90,7 +90,7 @@ std::string Message::text(script::Language language) const {
         return verbatim;
     const auto& texts = kTexts[static_cast<std::size_t>(id)];
     const std::string_view pattern = language == script::Language::SimplifiedChinese ? texts.chinese : texts.english;
-    return platform::fillPlaceholders(pattern, args.size(),
+    return base::fillPlaceholders(pattern, args.size(),
                                       [&](std::string& out, std::size_t n) { out += args[n].text(language); });
 }
 

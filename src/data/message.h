@@ -6,7 +6,7 @@
 // message of the module's own (a row's name), shown in the same language.
 // The English texts are the ones the command line prints. Pure values and functions, any thread.
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "script/language.h"
 
 #include <cassert>
@@ -81,16 +81,16 @@ Message message(MessageId id, std::vector<Message> args = {});
 
 // A failure of the data module: what kind, and what it says.
 struct Problem {
-    platform::Failure kind = platform::Failure::InvalidInput;
+    base::Failure kind = base::Failure::InvalidInput;
     Message message;
 };
 
 inline Problem problem(MessageId id, std::vector<Message> args = {},
-                       platform::Failure kind = platform::Failure::InvalidInput) {
+                       base::Failure kind = base::Failure::InvalidInput) {
     return Problem{kind, message(id, std::move(args))};
 }
 
-// The value, or the Problem that kept it from being made. Reads as platform::Result does, the error and its
+// The value, or the Problem that kept it from being made. Reads as base::Result does, the error and its
 // message in English (what the command line prints); problem() gives the message to show in a language.
 template <typename T> class [[nodiscard]] Result {
 public:
@@ -120,7 +120,7 @@ public:
         assert(!ok());
         return std::get<1>(state_);
     }
-    platform::Error error() const { return platform::Error{problem().kind, problem().message.text()}; }
+    base::Error error() const { return base::Error{problem().kind, problem().message.text()}; }
     // The message in English; empty when the result holds a value.
     std::string message() const { return ok() ? std::string() : problem().message.text(); }
 

@@ -9,8 +9,8 @@ namespace zelvane::data {
 
 namespace {
 
-using platform::fail;
-using platform::Failure;
+using base::fail;
+using base::Failure;
 
 // One piece of a content: a literal text, or a variable's name.
 struct Piece {
@@ -77,7 +77,7 @@ Environment processEnvironment() {
     };
 }
 
-platform::Result<std::vector<std::string>> variablesIn(std::string_view content) {
+base::Result<std::vector<std::string>> variablesIn(std::string_view content) {
     std::vector<std::string> names;
     if (auto malformed = scan(content, [&](const Piece& p) {
             if (p.variable)
@@ -87,7 +87,7 @@ platform::Result<std::vector<std::string>> variablesIn(std::string_view content)
     return names;
 }
 
-platform::Result<std::string> expandVariables(
+base::Result<std::string> expandVariables(
     std::string_view content, const std::function<std::optional<std::string>(std::string_view)>& lookup) {
     std::string out;
     out.reserve(content.size());
@@ -153,7 +153,7 @@ std::optional<std::string> ProfileValues::value(std::string_view name) const {
     return std::nullopt;
 }
 
-platform::Result<std::string> ProfileValues::expand(std::string_view content) {
+base::Result<std::string> ProfileValues::expand(std::string_view content) {
     return expandVariables(content, [this](std::string_view name) {
         auto found = value(name);
         if (found && isEnvName(name))

@@ -1,8 +1,8 @@
 #include "devtools/devtools_navigation.h"
 
 #include "devtools/websocket_client.h"
-#include "platform/json_escape.h"
-#include "platform/json_read.h"
+#include "base/json_escape.h"
+#include "base/json_read.h"
 #include "profileservice/fetch.h"
 
 #include <nlohmann/json.hpp>
@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds kReadTimeout{8000};
 // The first page target's WebSocket address in a target list; the walk ends at the first match, at an
 // element that is not an object, or when the text is not an array.
 std::string firstPageWebSocketUrl(const std::string& answer) {
-    if (!platform::jsonNestingWithin(answer))
+    if (!base::jsonNestingWithin(answer))
         return {};
     const auto list = nlohmann::json::parse(answer, nullptr, false);
     if (!list.is_array())
@@ -48,7 +48,7 @@ std::string PageWebSocketUrlFromList(const std::string& answer) {
 std::string navigateCommand(const std::string& address) {
     // The program's own JSON writer, as in exported scripts: "/" as "\/", non-ASCII as \u escapes.
     std::string command = R"({"id":1,"method":"Page.navigate","params":{"url":)";
-    platform::appendJsonString(command, address);
+    base::appendJsonString(command, address);
     command += "}}";
     return command;
 }
@@ -65,7 +65,7 @@ std::string FindPageWebSocketUrl(const std::string& debuggerHost, int port) {
     return found;
 }
 
-platform::Status NavigateViaDevTools(const std::string& address, const std::string& debuggerHost, int port,
+base::Status NavigateViaDevTools(const std::string& address, const std::string& debuggerHost, int port,
                                      const LogLine& log, platform::Sleeper& sleeper) {
     std::string url = FindPageWebSocketUrl(debuggerHost, port);
     if (url.empty()) {
@@ -78,14 +78,14 @@ platform::Status NavigateViaDevTools(const std::string& address, const std::stri
     client.setListener([](const std::string&) {}); // the browser's reply is not needed
     client.connect();
     sleeper.sleepMs(kSettlePauseMs);
-    platform::Status sent;
+    base::Status sent;
     if (url.empty()) {
-        sent = platform::fail(platform::Failure::NotFound, "the browser has no page target");
+        sent = base::fail(base::Failure::NotFound, "the browser has no page target");
     } else if (!client.connected()) {
         std::string failure = "the DevTools connection failed";
         if (!client.lastError().empty())
             failure += ": " + client.lastError();
-        sent = platform::fail(platform::Failure::Network, std::move(failure));
+        sent = base::fail(base::Failure::Network, std::move(failure));
     } else {
         std::string target = address;
         if (target.find(":/") == std::string::npos)
@@ -96,11 +96,11 @@ platform::Status NavigateViaDevTools(const std::string& address, const std::stri
         try {
             log(command);
         } catch (const std::exception& e) {
-            sent = platform::fail(platform::Failure::Io, std::string("the navigation failed: ") + e.what());
+            sent = base::fail(base::Failure::Io, std::string("the navigation failed: ") + e.what());
         }
         if (sent) {
             if (!client.sendText(command))
-                sent = platform::fail(platform::Failure::Network, "the navigation command could not be sent");
+                sent = base::fail(base::Failure::Network, "the navigation command could not be sent");
             sleeper.sleepMs(kSettlePauseMs);
         }
     }

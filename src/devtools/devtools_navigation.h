@@ -3,9 +3,9 @@
 // ("/json/list") gives the page's WebSocket address, and one "Page.navigate" command goes over a
 // WebSocket connection of its own. Works whether or not a WebDriver session exists.
 // Runner thread only. Nothing is thrown apart from allocation failure: a failure shows as a missing log
-// line and as the returned platform::Status's Error.
+// line and as the returned base::Status's Error.
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "platform/sleeper.h"
 
 #include <functional>
@@ -30,7 +30,7 @@ std::string FindPageWebSocketUrl(const std::string& debuggerHost, int port);
 // command's compact JSON text before sending it. Pauses go through sleeper. Success when the command was
 // sent, otherwise why it was not: no page target (NotFound), no connection or the send failed (Network),
 // or log threw (Io, "the navigation failed: " and its text).
-platform::Status NavigateViaDevTools(const std::string& address, const std::string& debuggerHost, int port,
+base::Status NavigateViaDevTools(const std::string& address, const std::string& debuggerHost, int port,
                                      const LogLine& log, platform::Sleeper& sleeper);
 
 } // namespace zelvane::devtools

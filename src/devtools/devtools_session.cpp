@@ -1,6 +1,6 @@
 #include "devtools/devtools_session.h"
 
-#include "platform/json_read.h"
+#include "base/json_read.h"
 
 namespace zelvane::devtools {
 
@@ -8,7 +8,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
-using platform::Failure;
+using base::Failure;
 
 std::chrono::milliseconds leftUntil(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -25,7 +25,7 @@ json objectMember(json& message, const char* name) {
 
 DevToolsMessage parseDevToolsMessage(std::string_view text) {
     DevToolsMessage message;
-    if (!platform::jsonNestingWithin(text))
+    if (!base::jsonNestingWithin(text))
         return message;
     auto parsed = json::parse(text, nullptr, false);
     if (!parsed.is_object())
@@ -55,11 +55,11 @@ DevToolsMessage parseDevToolsMessage(std::string_view text) {
     return message;
 }
 
-platform::Result<json> DevToolsSession::call(std::string_view method, json params, std::chrono::milliseconds wait) {
+base::Result<json> DevToolsSession::call(std::string_view method, json params, std::chrono::milliseconds wait) {
     return connection_.call(id_, method, std::move(params), wait);
 }
 
-platform::Status DevToolsSession::send(std::string_view method, json params) {
+base::Status DevToolsSession::send(std::string_view method, json params) {
     return connection_.send(id_, method, std::move(params));
 }
 
@@ -70,7 +70,7 @@ DevToolsConnection::~DevToolsConnection() {
     transport_->close();
 }
 
-platform::Result<std::unique_ptr<DevToolsConnection>> DevToolsConnection::open(const std::string& webSocketUrl) {
+base::Result<std::unique_ptr<DevToolsConnection>> DevToolsConnection::open(const std::string& webSocketUrl) {
     auto transport = connectWebSocket(webSocketUrl);
     if (!transport)
         return transport.error();
@@ -84,7 +84,7 @@ DevToolsSession* DevToolsConnection::session(std::string_view sessionId) {
     return it != attached_.end() ? it->second.get() : nullptr;
 }
 
-platform::Status DevToolsConnection::sendCommand(long long id, std::string_view sessionId, std::string_view method,
+base::Status DevToolsConnection::sendCommand(long long id, std::string_view sessionId, std::string_view method,
                                                  json params) {
     json command = {{"id", id}, {"method", std::string(method)}};
     if (!sessionId.empty())
@@ -93,11 +93,11 @@ platform::Status DevToolsConnection::sendCommand(long long id, std::string_view 
     return transport_->send(command.dump());
 }
 
-platform::Status DevToolsConnection::send(std::string_view sessionId, std::string_view method, json params) {
+base::Status DevToolsConnection::send(std::string_view sessionId, std::string_view method, json params) {
     return sendCommand(nextId_++, sessionId, method, std::move(params));
 }
 
-platform::Result<json> DevToolsConnection::call(std::string_view sessionId, std::string_view method, json params,
+base::Result<json> DevToolsConnection::call(std::string_view sessionId, std::string_view method, json params,
                                                 std::chrono::milliseconds wait) {
     const long long id = nextId_++;
     if (auto sent = sendCommand(id, sessionId, method, std::move(params)); !sent)
@@ -108,19 +108,19 @@ platform::Result<json> DevToolsConnection::call(std::string_view sessionId, std:
         if (!text)
             return text.error();
         if (!*text)
-            return platform::fail(Failure::Network, "no answer to " + std::string(method) + " in time");
+            return base::fail(Failure::Network, "no answer to " + std::string(method) + " in time");
         DevToolsMessage message = parseDevToolsMessage(**text);
         if (message.kind == DevToolsMessage::Kind::Event) {
             pending_.push_back({std::move(message.method), std::move(message.params), std::move(message.sessionId)});
         } else if (message.kind == DevToolsMessage::Kind::Answer && message.id == id) {
             if (!message.error.empty())
-                return platform::fail(Failure::BadAnswer, std::string(method) + ": " + message.error);
+                return base::fail(Failure::BadAnswer, std::string(method) + ": " + message.error);
             return std::move(message.result);
         }
     }
 }
 
-platform::Result<std::optional<DevToolsEvent>> DevToolsConnection::nextEvent(std::chrono::milliseconds wait) {
+base::Result<std::optional<DevToolsEvent>> DevToolsConnection::nextEvent(std::chrono::milliseconds wait) {
     std::optional<DevToolsEvent> event;
     if (!pending_.empty()) {
         event = std::move(pending_.front());

@@ -5,12 +5,12 @@
 // flattened mode (its session id rides on its commands and events). A session object exists for every
 // attached target from its Target.attachedToTarget event, as handed out by nextEvent(), until its
 // Target.detachedFromTarget. Commands take and give nlohmann::json; failures come back as
-// platform::Error (BadAnswer: the browser refused the command; Network: no answer in time, or the
+// base::Error (BadAnswer: the browser refused the command; Network: no answer in time, or the
 // connection is gone). Events that arrive while a command waits for its answer are kept in order for
 // nextEvent(). Nothing throws apart from allocation failure. One thread at a time.
 
 #include "devtools/devtools_transport.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 #include <nlohmann/json.hpp>
 
@@ -60,10 +60,10 @@ public:
     const std::string& id() const { return id_; } // empty for the connection's own target
 
     // Sends the command and waits up to wait for its answer: the result object.
-    platform::Result<nlohmann::json> call(std::string_view method, nlohmann::json params = nlohmann::json::object(),
+    base::Result<nlohmann::json> call(std::string_view method, nlohmann::json params = nlohmann::json::object(),
                                           std::chrono::milliseconds wait = kCommandWait);
     // Sends the command without waiting for its answer (nextEvent() drops it when it comes).
-    platform::Status send(std::string_view method, nlohmann::json params = nlohmann::json::object());
+    base::Status send(std::string_view method, nlohmann::json params = nlohmann::json::object());
 
 private:
     DevToolsConnection& connection_;
@@ -78,7 +78,7 @@ public:
     DevToolsConnection& operator=(const DevToolsConnection&) = delete;
 
     // A connection over a WebSocket to webSocketUrl; the error says why it could not be opened.
-    static platform::Result<std::unique_ptr<DevToolsConnection>> open(const std::string& webSocketUrl);
+    static base::Result<std::unique_ptr<DevToolsConnection>> open(const std::string& webSocketUrl);
 
     DevToolsSession& root() { return root_; }
     // The session of the attached target sessionId (root() for an empty id); null when there is none.
@@ -86,17 +86,17 @@ public:
 
     // The next event: one kept back by a command first, otherwise one read within wait; nothing when the
     // time is up, an error (Network) when the connection is gone. Answers read here are dropped.
-    platform::Result<std::optional<DevToolsEvent>> nextEvent(std::chrono::milliseconds wait);
+    base::Result<std::optional<DevToolsEvent>> nextEvent(std::chrono::milliseconds wait);
 
     void close() { transport_->close(); }
 
 private:
     friend class DevToolsSession;
-    platform::Status sendCommand(long long id, std::string_view sessionId, std::string_view method,
+    base::Status sendCommand(long long id, std::string_view sessionId, std::string_view method,
                                  nlohmann::json params);
-    platform::Result<nlohmann::json> call(std::string_view sessionId, std::string_view method, nlohmann::json params,
+    base::Result<nlohmann::json> call(std::string_view sessionId, std::string_view method, nlohmann::json params,
                                           std::chrono::milliseconds wait);
-    platform::Status send(std::string_view sessionId, std::string_view method, nlohmann::json params);
+    base::Status send(std::string_view sessionId, std::string_view method, nlohmann::json params);
     // Keeps the session objects in step with the attached targets, as each event is handed out.
     void track(const DevToolsEvent& event);
 

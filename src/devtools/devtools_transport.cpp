@@ -6,28 +6,28 @@ namespace zelvane::devtools {
 
 namespace {
 
-using platform::Failure;
+using base::Failure;
 
 class WebSocketTransport final : public Transport {
 public:
     explicit WebSocketTransport(std::string url) : client_(std::move(url)) {}
 
-    platform::Status connect() {
+    base::Status connect() {
         if (!client_.connect())
-            return platform::fail(Failure::Network, client_.lastError());
+            return base::fail(Failure::Network, client_.lastError());
         return {};
     }
 
-    platform::Status send(std::string_view message) override {
+    base::Status send(std::string_view message) override {
         if (!client_.sendText(message))
-            return platform::fail(Failure::Network, client_.lastError());
+            return base::fail(Failure::Network, client_.lastError());
         return {};
     }
 
-    platform::Result<std::optional<std::string>> receive(std::chrono::milliseconds wait) override {
+    base::Result<std::optional<std::string>> receive(std::chrono::milliseconds wait) override {
         auto message = client_.readMessage(wait);
         if (!message && !client_.connected())
-            return platform::fail(Failure::Network, client_.lastError());
+            return base::fail(Failure::Network, client_.lastError());
         return message;
     }
 
@@ -39,7 +39,7 @@ private:
 
 } // namespace
 
-platform::Result<std::unique_ptr<Transport>> connectWebSocket(const std::string& webSocketUrl) {
+base::Result<std::unique_ptr<Transport>> connectWebSocket(const std::string& webSocketUrl) {
     auto transport = std::make_unique<WebSocketTransport>(webSocketUrl);
     if (auto connected = transport->connect(); !connected)
         return connected.error();

@@ -9,7 +9,7 @@ namespace zelvane::devtools {
 namespace {
 
 using nlohmann::json;
-using platform::Failure;
+using base::Failure;
 
 constexpr const char* kBinding = "__zelvaneRecord";
 constexpr std::chrono::milliseconds kPoll{200};
@@ -116,7 +116,7 @@ void RecordingSession::deliver(const script::RecordedBatch& batch) {
         callbacks_.recorded(batch);
 }
 
-platform::Status RecordingSession::start() {
+base::Status RecordingSession::start() {
     DevToolsSession& page = connection_.root();
     // The binding first, so the recorder finds it in every document it is installed into.
     const std::pair<const char*, json> installation[] = {
@@ -127,7 +127,7 @@ platform::Status RecordingSession::start() {
     };
     for (const auto& [method, params] : installation)
         if (auto done = page.call(method, params); !done)
-            return platform::fail(done.error().kind, "the recorder could not be installed: " + done.message());
+            return base::fail(done.error().kind, "the recorder could not be installed: " + done.message());
     // Tabs and windows this page opens are announced (Target.targetCreated with its target as opener).
     // Without that the recording goes on, only without those notes.
     std::optional<std::string> noTabNotes;
@@ -354,7 +354,7 @@ void RecordingSession::onPageGone(const DevToolsEvent& event) {
         pageGone_ = "the page is gone (" + event.method + ")";
 }
 
-platform::Result<RecordingEnd> RecordingSession::run(const std::atomic<bool>& stop) {
+base::Result<RecordingEnd> RecordingSession::run(const std::atomic<bool>& stop) {
     if (auto started = start(); !started)
         return started.error();
     // After stop, what the page reported before it still counts: read on until the connection is quiet.
@@ -393,14 +393,14 @@ platform::Result<RecordingEnd> RecordingSession::run(const std::atomic<bool>& st
     return end;
 }
 
-platform::Result<RecordingEnd> RecordInBrowser(const std::string& debuggerHost, int port,
+base::Result<RecordingEnd> RecordInBrowser(const std::string& debuggerHost, int port,
                                                const std::atomic<bool>& stop, const RecorderCallbacks& callbacks) {
     const std::string url = FindPageWebSocketUrl(debuggerHost, port);
     if (url.empty())
-        return platform::fail(Failure::NotFound, "the browser has no page target");
+        return base::fail(Failure::NotFound, "the browser has no page target");
     auto connection = DevToolsConnection::open(url);
     if (!connection)
-        return platform::fail(Failure::Network, "the DevTools connection failed: " + connection.message());
+        return base::fail(Failure::Network, "the DevTools connection failed: " + connection.message());
     RecordingSession session(**connection, callbacks);
     return session.run(stop);
 }

@@ -10,7 +10,7 @@
 // closed). Never throws apart from allocation failure and whatever the callbacks throw. One thread.
 
 #include "devtools/devtools_session.h"
-#include "platform/result.h"
+#include "base/result.h"
 #include "script/recording_rules.h"
 
 #include <atomic>
@@ -42,7 +42,7 @@ public:
 
     // Installs the recorder in the connection's page and gives the first step (the page it is on). The
     // error when the page refused the recorder.
-    platform::Status start();
+    base::Status start();
     // One event, handed to the handler its name has in the table; events without one are ignored.
     void handle(const DevToolsEvent& event);
     // Nothing came for a poll's time: a pending top navigation is read, and the first time the user is
@@ -55,7 +55,7 @@ public:
 
     // start(), then the connection's events until stop is set or the connection ends. stop is read at
     // least every 200 ms; after it, reports already on their way are still taken (for at most 2 s).
-    platform::Result<RecordingEnd> run(const std::atomic<bool>& stop);
+    base::Result<RecordingEnd> run(const std::atomic<bool>& stop);
 
 private:
     using Handler = void (RecordingSession::*)(const DevToolsEvent&);
@@ -99,7 +99,7 @@ private:
 
 // Records in the first page of the browser whose DevTools endpoint is debuggerHost:port. The error when
 // the recording could not start (no page, no connection, the recorder refused).
-platform::Result<RecordingEnd> RecordInBrowser(const std::string& debuggerHost, int port,
+base::Result<RecordingEnd> RecordInBrowser(const std::string& debuggerHost, int port,
                                                const std::atomic<bool>& stop, const RecorderCallbacks& callbacks);
 
 } // namespace zelvane::devtools

@@ -1,6 +1,6 @@
 #include "devtools/websocket_client.h"
 
-#include "platform/base64.h"
+#include "base/base64.h"
 #include "platform/crypto_bytes.h"
 #include "platform/stream_connection.h"
 
@@ -78,7 +78,7 @@ bool WebSocketClient::sendHandshake(const WebSocketAddress& address, std::string
     std::array<unsigned char, 16> nonce{};
     if (!platform::randomBytes(nonce.data(), nonce.size()))
         return fail("no random bytes for the handshake key");
-    key = platform::base64Encode(nonce.data(), nonce.size());
+    key = base::base64Encode(nonce.data(), nonce.size());
     if (!sendAll(webSocketHandshakeRequest(address, key)))
         return fail("cannot send the handshake: " + lastError_);
     return true;

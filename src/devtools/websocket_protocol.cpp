@@ -1,7 +1,7 @@
 #include "devtools/websocket_protocol.h"
 
-#include "platform/ascii_text.h"
-#include "platform/base64.h"
+#include "base/ascii_text.h"
+#include "base/base64.h"
 #include "platform/crypto_bytes.h"
 
 #include <algorithm>
@@ -16,9 +16,9 @@ bool parseWebSocketAddress(std::string_view url, WebSocketAddress& out) {
     if (schemeEnd == std::string_view::npos)
         return false;
     std::string_view scheme = url.substr(0, schemeEnd);
-    if (platform::equalsIgnoringAsciiCase(scheme, "wss"))
+    if (base::equalsIgnoringAsciiCase(scheme, "wss"))
         result.secure = true;
-    else if (!platform::equalsIgnoringAsciiCase(scheme, "ws"))
+    else if (!base::equalsIgnoringAsciiCase(scheme, "ws"))
         return false;
     std::string_view rest = url.substr(schemeEnd + 3);
     rest = rest.substr(0, rest.find('#'));
@@ -80,7 +80,7 @@ std::string webSocketAcceptFor(std::string_view key) {
     static constexpr std::string_view kGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
     std::string joined = std::string(key) + std::string(kGuid);
     const platform::Sha1Digest digest = platform::sha1(joined);
-    return platform::base64Encode(digest.data(), digest.size());
+    return base::base64Encode(digest.data(), digest.size());
 }
 
 std::string checkHandshakeAnswer(std::string_view head, std::string_view key) {
@@ -103,9 +103,9 @@ std::string checkHandshakeAnswer(std::string_view head, std::string_view key) {
         auto colon = line.find(':');
         if (colon == std::string_view::npos)
             continue;
-        if (platform::equalsIgnoringAsciiCase(platform::trimSpacesAndTabs(line.substr(0, colon)),
+        if (base::equalsIgnoringAsciiCase(base::trimSpacesAndTabs(line.substr(0, colon)),
                                               "Sec-WebSocket-Accept")) {
-            accept = std::string(platform::trimSpacesAndTabs(line.substr(colon + 1)));
+            accept = std::string(base::trimSpacesAndTabs(line.substr(colon + 1)));
             haveAccept = true;
         }
     }

@@ -7,7 +7,7 @@
 // Failures: Status/Result (platform/result.h), kind Io, with the system's reason in the text; never
 // throws. Any thread.
 
-#include "platform/result.h"
+#include "base/result.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -21,11 +21,11 @@ enum class FileAccess {
     OwnerOnly, // readable and writable by the owner only (0600)
 };
 
-Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+base::Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                            FileAccess access = FileAccess::Default);
 
 // Reads a whole file as bytes; an error when it cannot be opened or read (or is a folder).
-Result<std::string> readWholeFile(const std::filesystem::path& path);
+base::Result<std::string> readWholeFile(const std::filesystem::path& path);
 
 // The most a script or an imported file may hold (64 MiB): far above any script a person or a recording
 // makes, far below what would starve the machine.
@@ -34,7 +34,7 @@ inline constexpr std::uintmax_t kMaxScriptFileBytes = 64u * 1024 * 1024;
 // As readWholeFile, but a file of more than maxBytes bytes is refused (kind InvalidInput, "cannot read
 // <path>: larger than <size>") before it is read whole: by its size when it has one, otherwise (a pipe, a
 // device) as soon as more than maxBytes have come.
-Result<std::string> readWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes);
+base::Result<std::string> readWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes);
 
 // "64 MiB" for a whole number of MiB, otherwise the number of bytes ("1000 bytes").
 std::string sizeLimitText(std::uintmax_t bytes);

@@ -34,8 +34,8 @@ struct FileHandle {
     }
 };
 
-Error ioError(const std::string& what, DWORD code) {
-    return fail(Failure::Io, what + ": " + win::errorText(code));
+base::Error ioError(const std::string& what, DWORD code) {
+    return base::fail(base::Failure::Io, what + ": " + win::errorText(code));
 }
 
 bool writeAll(HANDLE h, std::string_view bytes) {
@@ -115,16 +115,16 @@ std::wstring createTemporary(const std::wstring& target, SECURITY_ATTRIBUTES* se
 
 // No temporary file can be made beside the file, but the file itself may be writable: rewrite it where
 // it is rather than fail. Nothing when it cannot even be opened.
-std::optional<Status> writeInPlace(const std::filesystem::path& path, std::string_view bytes) {
+std::optional<base::Status> writeInPlace(const std::filesystem::path& path, std::string_view bytes) {
     FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.ok())
         return std::nullopt;
     if (!writeAll(file.h, bytes) || !::FlushFileBuffers(file.h))
-        return Status(ioError("cannot write " + win::pathText(path), ::GetLastError()));
+        return base::Status(ioError("cannot write " + win::pathText(path), ::GetLastError()));
     if (!file.close())
-        return Status(ioError("cannot write " + win::pathText(path), ::GetLastError()));
-    return Status();
+        return base::Status(ioError("cannot write " + win::pathText(path), ::GetLastError()));
+    return base::Status();
 }
 
 bool isRegularFile(const std::filesystem::path& path) {
@@ -134,7 +134,7 @@ bool isRegularFile(const std::filesystem::path& path) {
 
 } // namespace
 
-Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
+base::Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
     std::unique_ptr<OwnerOnlySecurity> ownerOnly;
     if (access == FileAccess::OwnerOnly) {
         ownerOnly = std::make_unique<OwnerOnlySecurity>();
@@ -147,7 +147,7 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view b
         createTemporary(path.native(), ownerOnly ? &ownerOnly->attributes : nullptr, raw, error);
     if (tmp.empty()) {
         if (isRegularFile(path)) {
-            if (std::optional<Status> inPlace = writeInPlace(path, bytes))
+            if (std::optional<base::Status> inPlace = writeInPlace(path, bytes))
                 return std::move(*inPlace);
         }
         return ioError("cannot create a temporary file beside " + win::pathText(path), error);
@@ -178,25 +178,25 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view b
         ::DeleteFileW(tmp.c_str());
         return ioError("cannot replace " + win::pathText(path), error);
     }
-    return Status();
+    return base::Status();
 }
 
-Result<std::string> readWholeFile(const std::filesystem::path& path) {
+base::Result<std::string> readWholeFile(const std::filesystem::path& path) {
     return readWholeFile(path, std::numeric_limits<std::uintmax_t>::max());
 }
 
-Result<std::string> readWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
+base::Result<std::string> readWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
     FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.ok()) {
         const DWORD error = ::GetLastError();
         const DWORD attributes = ::GetFileAttributesW(path.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return fail(Failure::Io, "cannot read " + win::pathText(path) + ": Is a directory");
+            return base::fail(base::Failure::Io, "cannot read " + win::pathText(path) + ": Is a directory");
         return ioError("cannot read " + win::pathText(path), error);
     }
     const auto tooLarge = [&] {
-        return fail(Failure::InvalidInput,
+        return base::fail(base::Failure::InvalidInput,
                     "cannot read " + win::pathText(path) + ": larger than " + sizeLimitText(maxBytes));
     };
     std::string data;

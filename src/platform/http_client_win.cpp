@@ -3,7 +3,7 @@
 // synchronous. The whole-request limit is kept by giving every blocking step only the time that is
 // left; the idle limit is WinHTTP's own send and receive time-out, which counts from the last byte.
 
-#include "platform/ascii_text.h"
+#include "base/ascii_text.h"
 #include "platform/http_client.h"
 
 #include <winsock2.h>
@@ -124,7 +124,7 @@ HttpFailure failureOf(DWORD code) {
 bool startsWithName(std::string_view line, std::string_view name) {
     if (line.size() <= name.size() || line[name.size()] != ':')
         return false;
-    return equalsIgnoringAsciiCase(line.substr(0, name.size()), name);
+    return base::equalsIgnoringAsciiCase(line.substr(0, name.size()), name);
 }
 
 std::string environment(const char* name) {

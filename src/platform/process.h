@@ -18,7 +18,7 @@
 // as running until terminate(), which cannot end it and only lets go of it; systemCanEnd() says so, so
 // that its owner can ask it to end by other means.
 
-#include "platform/result.h"
+#include "base/result.h"
 
 #include <chrono>
 #include <optional>
@@ -43,7 +43,7 @@ public:
     Process& operator=(const Process&) = delete;
 
     // Starts program with argv[1..] = args; the error says why it could not be started.
-    static Result<Process> spawn(const std::string& program, const std::vector<std::string>& args,
+    static base::Result<Process> spawn(const std::string& program, const std::vector<std::string>& args,
                                  const SpawnOptions& options = {});
 
 #ifdef _WIN32

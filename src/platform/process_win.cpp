@@ -116,7 +116,7 @@ void Process::closeHandles() {
     process_ = nullptr;
 }
 
-Result<Process> Process::spawn(const std::string& program, const std::vector<std::string>& args,
+base::Result<Process> Process::spawn(const std::string& program, const std::vector<std::string>& args,
                                const SpawnOptions& options) {
     const std::wstring application = win::widen(program);
     std::wstring commandLine;
@@ -127,7 +127,7 @@ Result<Process> Process::spawn(const std::string& program, const std::vector<std
     Handle in = openStream({}, false);
     Handle out = openStream(options.stdoutPath, true);
     if (!in.ok() || !out.ok())
-        return fail(Failure::Io, "cannot open NUL: " + win::errorText(::GetLastError()));
+        return base::fail(base::Failure::Io, "cannot open NUL: " + win::errorText(::GetLastError()));
 
     // Only the three stream handles are inherited, whatever else this process holds open.
     HANDLE inherited[] = {in.h, out.h};
@@ -136,7 +136,7 @@ Result<Process> Process::spawn(const std::string& program, const std::vector<std
     auto attributeStore = std::make_unique<unsigned char[]>(attributeSize);
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeStore.get());
     if (!::InitializeProcThreadAttributeList(attributes, 1, 0, &attributeSize))
-        return fail(Failure::Io, "cannot run " + program + ": " + win::errorText(::GetLastError()));
+        return base::fail(base::Failure::Io, "cannot run " + program + ": " + win::errorText(::GetLastError()));
     ::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited,
                                 nullptr, nullptr);
 
@@ -153,7 +153,7 @@ Result<Process> Process::spawn(const std::string& program, const std::vector<std
         job.h = ::CreateJobObjectW(nullptr, nullptr);
         if (!job.ok()) {
             ::DeleteProcThreadAttributeList(attributes);
-            return fail(Failure::Io, "cannot run " + program + ": " + win::errorText(::GetLastError()));
+            return base::fail(base::Failure::Io, "cannot run " + program + ": " + win::errorText(::GetLastError()));
         }
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -170,7 +170,7 @@ Result<Process> Process::spawn(const std::string& program, const std::vector<std
     ::DeleteProcThreadAttributeList(attributes);
     if (!started) {
         const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-        return fail(missing && options.workingDir.empty() ? Failure::NotFound : Failure::Io,
+        return base::fail(missing && options.workingDir.empty() ? base::Failure::NotFound : base::Failure::Io,
                     "cannot run " + program + ": " + win::errorText(error));
     }
     if (!info.hProcess) {
@@ -186,7 +186,7 @@ Result<Process> Process::spawn(const std::string& program, const std::vector<std
         ::TerminateProcess(info.hProcess, kTerminatedStatus);
         ::CloseHandle(info.hThread);
         ::CloseHandle(info.hProcess);
-        return fail(Failure::Io, "cannot run " + program + ": " + win::errorText(assignError));
+        return base::fail(base::Failure::Io, "cannot run " + program + ": " + win::errorText(assignError));
     }
     ::ResumeThread(info.hThread);
     ::CloseHandle(info.hThread);

@@ -1,12 +1,12 @@
 #include "profileservice/fetch.h"
 
-#include "platform/ascii_text.h"
+#include "base/ascii_text.h"
 #include "platform/charset.h"
 #include "platform/debug_output.h"
 #include "platform/http_client.h"
 #include "platform/port_probe.h"
-#include "platform/url_text.h"
-#include "platform/utf8.h"
+#include "base/url_text.h"
+#include "base/utf8.h"
 
 #include <optional>
 #include <string_view>
@@ -39,14 +39,14 @@ struct Outcome {
 
 // The charset parameter of a Content-Type value, lower case and unquoted; empty when none.
 std::string declaredCharset(std::string_view contentType) {
-    const std::string lower = platform::lowerAscii(contentType);
+    const std::string lower = base::lowerAscii(contentType);
     size_t pos = lower.find("charset=");
     if (pos == std::string::npos)
         return {};
     pos += 8;
     size_t end = lower.find(';', pos);
     std::string value =
-        platform::trimBlanks(std::string_view(lower).substr(pos, end == std::string::npos ? end : end - pos));
+        base::trimBlanks(std::string_view(lower).substr(pos, end == std::string::npos ? end : end - pos));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = value.substr(1, value.size() - 2);
     return value;
@@ -58,7 +58,7 @@ std::string declaredCharset(std::string_view contentType) {
 std::string decodeBody(std::string body, std::string_view contentType) {
     const std::string charset = declaredCharset(contentType);
     if (charset.empty() || charset == "utf-8" || charset == "utf8" || charset == "us-ascii" || charset == "ascii")
-        return platform::wellFormedUtf8(body);
+        return base::wellFormedUtf8(body);
     if (body.empty())
         return body;
     if (std::optional<std::string> converted = platform::charsetToUtf8(body, charset))
@@ -111,27 +111,27 @@ void reportFailedAttempt(const Outcome& outcome, const std::string& url) {
         message = "HTTP status " + std::to_string(outcome.status);
     }
     // The address is given for context; a token in it, or anywhere in the text, is redacted.
-    platform::debugOutput(platform::redactQueryValue(type + " " + message + " (GET " + url + ")", "token"));
+    platform::debugOutput(base::redactQueryValue(type + " " + message + " (GET " + url + ")", "token"));
 }
 
 // Why an attempt failed, as the caller is told; a token in the text is redacted as in the debug line.
-platform::Error attemptFailure(const Outcome& outcome) {
+base::Error attemptFailure(const Outcome& outcome) {
     if (outcome.completed)
-        return platform::fail(platform::Failure::BadAnswer, "HTTP status " + std::to_string(outcome.status));
-    const auto kind = outcome.errorType == "AnswerTooLarge" ? platform::Failure::BadAnswer : platform::Failure::Network;
-    return platform::fail(kind, platform::redactQueryValue(outcome.errorMessage, "token"));
+        return base::fail(base::Failure::BadAnswer, "HTTP status " + std::to_string(outcome.status));
+    const auto kind = outcome.errorType == "AnswerTooLarge" ? base::Failure::BadAnswer : base::Failure::Network;
+    return base::fail(kind, base::redactQueryValue(outcome.errorMessage, "token"));
 }
 
-platform::Error requestFailed() {
-    return platform::fail(platform::Failure::Network, "the request failed");
+base::Error requestFailed() {
+    return base::fail(base::Failure::Network, "the request failed");
 }
 
-platform::Result<std::string> timedRequest(Method method, const std::string& url, int attempts, int timeoutMs,
+base::Result<std::string> timedRequest(Method method, const std::string& url, int attempts, int timeoutMs,
                                            const std::string& referer, const AttemptTrace& trace) noexcept {
     try {
         if (attempts <= 0 || timeoutMs <= 0)
             return requestFailed();
-        platform::Error last = requestFailed();
+        base::Error last = requestFailed();
         long long limit = timeoutMs;
         for (int k = 1; k <= attempts; ++k) {
             if (trace)
@@ -140,7 +140,7 @@ platform::Result<std::string> timedRequest(Method method, const std::string& url
             if (outcome.completed) {
                 if (outcome.body.empty()) {
                     // An empty answer: try again at once, limits unchanged.
-                    last = platform::fail(platform::Failure::BadAnswer, "the answer was empty");
+                    last = base::fail(base::Failure::BadAnswer, "the answer was empty");
                     continue;
                 }
                 if (outcome.status != 200)
@@ -159,10 +159,10 @@ platform::Result<std::string> timedRequest(Method method, const std::string& url
 
 } // namespace
 
-platform::Result<std::string> HttpGetText(const std::string& url, int attempts, platform::Sleeper& sleeper,
+base::Result<std::string> HttpGetText(const std::string& url, int attempts, platform::Sleeper& sleeper,
                                           const AttemptTrace& trace, ProxyUse proxy) {
     try {
-        platform::Error last = requestFailed();
+        base::Error last = requestFailed();
         for (int k = 1; k <= attempts; ++k) {
             if (trace)
                 trace(AttemptLimits{k, kHttpGetTextLimitMs, kHttpGetTextLimitMs});
@@ -180,12 +180,12 @@ platform::Result<std::string> HttpGetText(const std::string& url, int attempts, 
     }
 }
 
-platform::Result<std::string> HttpGetTimed(const std::string& url, int attempts, int timeoutMs,
+base::Result<std::string> HttpGetTimed(const std::string& url, int attempts, int timeoutMs,
                                            const std::string& referer, const AttemptTrace& trace) {
     return timedRequest(Method::Get, url, attempts, timeoutMs, referer, trace);
 }
 
-platform::Result<std::string> HttpPutTimed(const std::string& url, int attempts, int timeoutMs,
+base::Result<std::string> HttpPutTimed(const std::string& url, int attempts, int timeoutMs,
                                            const std::string& referer, const AttemptTrace& trace) {
     return timedRequest(Method::Put, url, attempts, timeoutMs, referer, trace);
 }

@@ -2,7 +2,7 @@
 // The plain HTTP fetches of the program outside the WebDriver client (local automation API, online API,
 // the browser's version address and DevTools target list) and the local port probe. Every call uses a
 // fresh HTTP client of its own (platform/http_client.h), so the helpers may run on any thread at the
-// same time; a call blocks its thread until it ends. They never throw: a fetch gives a platform::Result<std::string>, the answer
+// same time; a call blocks its thread until it ends. They never throw: a fetch gives a base::Result<std::string>, the answer
 // text, or an Error saying why the last attempt failed (Network: no connection, a time-out; BadAnswer: a
 // refused status, an empty or oversized answer), with any "token=" value redacted. Text in a
 // declared charset the system knows is converted to UTF-8; text without a charset or declared as UTF-8 has
@@ -10,7 +10,7 @@
 // Failed attempts of HttpGetText are written to the debugger output with any "token=" value redacted.
 // A process using them holds a platform::HttpGlobal.
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "platform/sleeper.h"
 
 #include <cstddef>
@@ -52,7 +52,7 @@ using AttemptTrace = std::function<void(const AttemptLimits&)>;
 // a 2xx status; the answer is the body (possibly empty). A connection failure, a time-out, an answer over
 // kMaxAnswerBytes or a non-2xx status is a failed attempt: pause 50 ms through sleeper, write one debug
 // line, try again.
-platform::Result<std::string> HttpGetText(const std::string& url, int attempts,
+base::Result<std::string> HttpGetText(const std::string& url, int attempts,
                                           platform::Sleeper& sleeper = platform::realSleeper(),
                                           const AttemptTrace& trace = {}, ProxyUse proxy = ProxyUse::Direct);
 
@@ -61,9 +61,9 @@ platform::Result<std::string> HttpGetText(const std::string& url, int attempts,
 // Success: status 200 with a non-empty body. A non-empty answer with another status fails at once;
 // an empty answer is retried at once; a failed attempt (an answer over kMaxAnswerBytes included) k sets both limits to
 // k × timeoutMs for the next attempt, also without a pause.
-platform::Result<std::string> HttpGetTimed(const std::string& url, int attempts, int timeoutMs,
+base::Result<std::string> HttpGetTimed(const std::string& url, int attempts, int timeoutMs,
                                            const std::string& referer, const AttemptTrace& trace = {});
-platform::Result<std::string> HttpPutTimed(const std::string& url, int attempts, int timeoutMs,
+base::Result<std::string> HttpPutTimed(const std::string& url, int attempts, int timeoutMs,
                                            const std::string& referer, const AttemptTrace& trace = {});
 
 // True when a TCP socket can be bound to 127.0.0.1:port right now; the port is not kept.

@@ -1,6 +1,6 @@
 #pragma once
 // Reading members of the service answers, shared by the local and online API code. Internal header.
-// The answers themselves are read with platform::readJsonLenient.
+// The answers themselves are read with base::readJsonLenient.
 
 #include <nlohmann/json.hpp>
 

@@ -3,8 +3,8 @@
 #include "profileservice/fetch.h"
 #include "profileservice/json_read.h"
 
-#include "platform/json_read.h"
-#include "platform/url_text.h"
+#include "base/json_read.h"
+#include "base/url_text.h"
 
 namespace zelvane::profileservice {
 
@@ -21,7 +21,7 @@ bool fitsAuthority(std::string_view text) {
 }
 
 std::string localUrl(const std::string& host, std::uint16_t port, const char* path, const std::string& profileId) {
-    return "http://" + host + ":" + std::to_string(port) + path + platform::percentEncode(profileId);
+    return "http://" + host + ":" + std::to_string(port) + path + base::percentEncode(profileId);
 }
 
 } // namespace
@@ -49,7 +49,7 @@ std::optional<std::string> PortTestUrl(const std::string& hostText, const std::s
 
 StartAnswer ParseStartAnswer(std::string_view cutAnswer) {
     StartAnswer parsed;
-    auto json = platform::readJsonLenient(cutAnswer);
+    auto json = base::readJsonLenient(cutAnswer);
     if (!json || !json->is_object())
         return parsed;
     parsed.json = true;
@@ -66,7 +66,7 @@ StartAnswer ParseStartAnswer(std::string_view cutAnswer) {
     return parsed;
 }
 
-platform::Result<StartReply> RequestProfileStart(const std::string& host, std::uint16_t port,
+base::Result<StartReply> RequestProfileStart(const std::string& host, std::uint16_t port,
                                                  const std::string& profileId, platform::Sleeper& sleeper) {
     auto answer = HttpGetText(ProfileStartUrl(host, port, profileId), kLocalApiAttempts, sleeper);
     if (!answer)
@@ -77,7 +77,7 @@ platform::Result<StartReply> RequestProfileStart(const std::string& host, std::u
     return reply;
 }
 
-platform::Result<std::string> RequestProfileStop(const std::string& host, std::uint16_t port,
+base::Result<std::string> RequestProfileStop(const std::string& host, std::uint16_t port,
                                                  const std::string& profileId, platform::Sleeper& sleeper) {
     return HttpGetText(ProfileStopUrl(host, port, profileId), kLocalApiAttempts, sleeper);
 }

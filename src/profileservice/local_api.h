@@ -2,10 +2,10 @@
 // Requests to the profile client application's local automation interface: start a profile's browser
 // (its answer names the browser's debugger URL), stop a profile, and the reachability test behind the
 // window's port test button. All go through HttpGetText with three attempts. A failed request is a
-// platform::Result's Error (HttpGetText's), a failed port test its PortTestResult; nothing is thrown or
+// base::Result's Error (HttpGetText's), a failed port test its PortTestResult; nothing is thrown or
 // logged here. Any thread; a call blocks until its request ends.
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "platform/sleeper.h"
 
 #include <cstdint>
@@ -49,12 +49,12 @@ struct StartReply {
 
 // Starts the profile's browser. profileId is used as given (the runner trims it). An Error when all
 // three attempts failed.
-platform::Result<StartReply> RequestProfileStart(const std::string& host, std::uint16_t port,
+base::Result<StartReply> RequestProfileStart(const std::string& host, std::uint16_t port,
                                                  const std::string& profileId,
                                                  platform::Sleeper& sleeper = platform::realSleeper());
 
 // Stops the profile: the answer text (not cut, not interpreted), or an Error when the request failed.
-platform::Result<std::string> RequestProfileStop(const std::string& host, std::uint16_t port,
+base::Result<std::string> RequestProfileStop(const std::string& host, std::uint16_t port,
                                                  const std::string& profileId,
                                                  platform::Sleeper& sleeper = platform::realSleeper());
 

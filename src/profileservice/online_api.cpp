@@ -4,8 +4,8 @@
 #include "profileservice/json_read.h"
 #include "profileservice/local_api.h"
 
-#include "platform/json_read.h"
-#include "platform/url_text.h"
+#include "base/json_read.h"
+#include "base/url_text.h"
 
 namespace zelvane::profileservice {
 
@@ -13,7 +13,7 @@ ProfileList ParseProfileList(std::string_view answer) {
     ProfileList result;
     const std::string cut = CutAnswer(answer);
     result.said = cut.empty() ? std::string(answer) : cut;
-    auto json = platform::readJsonLenient(cut);
+    auto json = base::readJsonLenient(cut);
     if (!json || !json->is_object())
         return result;
     for (const char* name : {"msg", "message"})
@@ -39,7 +39,7 @@ namespace {
 
 // The token as sent or percent-encoded, replaced by "***" wherever text holds it.
 void maskToken(std::string& text, const std::string& token) {
-    for (const std::string& shown : {token, platform::percentEncode(token)}) {
+    for (const std::string& shown : {token, base::percentEncode(token)}) {
         if (shown.empty())
             continue;
         for (auto at = text.find(shown); at != std::string::npos; at = text.find(shown, at + 3))
@@ -56,14 +56,14 @@ OnlineApi::OnlineApi(std::string baseUrl, platform::Sleeper& sleeper)
 }
 
 std::string OnlineApi::ProfileListUrl(std::string_view token) const {
-    return baseUrl_ + "/v1/profile/list?token=" + platform::percentEncode(token);
+    return baseUrl_ + "/v1/profile/list?token=" + base::percentEncode(token);
 }
 
 std::string OnlineApi::TokenTestUrl(std::string_view token) const {
-    return baseUrl_ + "/v1/tag/list?token=" + platform::percentEncode(token);
+    return baseUrl_ + "/v1/tag/list?token=" + base::percentEncode(token);
 }
 
-platform::Result<ProfileList> OnlineApi::ReadProfileList(const std::string& token) const {
+base::Result<ProfileList> OnlineApi::ReadProfileList(const std::string& token) const {
     const auto answer = HttpGetText(ProfileListUrl(token), kOnlineApiAttempts, sleeper_, {}, ProxyUse::FromEnvironment);
     if (!answer)
         return answer.error();
@@ -72,7 +72,7 @@ platform::Result<ProfileList> OnlineApi::ReadProfileList(const std::string& toke
     return list;
 }
 
-platform::Result<TokenTestAnswer> OnlineApi::TestToken(const std::string& token) const {
+base::Result<TokenTestAnswer> OnlineApi::TestToken(const std::string& token) const {
     const auto answer = HttpGetText(TokenTestUrl(token), kOnlineApiAttempts, sleeper_, {}, ProxyUse::FromEnvironment);
     if (!answer)
         return answer.error();

@@ -1,12 +1,12 @@
 #pragma once
 // Requests to the online account API, authenticated by the account's API token: the account's profile
 // list (for a run over every profile) and the token test behind the window's token test button. Both go
-// through HttpGetText with three attempts. A failed request is a platform::Result's Error (HttpGetText's);
+// through HttpGetText with three attempts. A failed request is a base::Result's Error (HttpGetText's);
 // an answer that cannot be read wholly says so in what it gives. Nothing here logs. The token is
 // percent-encoded into the address and never appears in debug output or an error text.
 // Any thread; a call blocks until its request ends.
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "platform/sleeper.h"
 
 #include <string>
@@ -50,8 +50,8 @@ public:
     std::string ProfileListUrl(std::string_view token) const; // "<base>/v1/profile/list?token=<encoded>"
     std::string TokenTestUrl(std::string_view token) const;   // "<base>/v1/tag/list?token=<encoded>"
 
-    platform::Result<ProfileList> ReadProfileList(const std::string& token) const;
-    platform::Result<TokenTestAnswer> TestToken(const std::string& token) const;
+    base::Result<ProfileList> ReadProfileList(const std::string& token) const;
+    base::Result<TokenTestAnswer> TestToken(const std::string& token) const;
 
     const std::string& baseUrl() const { return baseUrl_; }
 

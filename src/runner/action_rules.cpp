@@ -1,22 +1,22 @@
 #include "runner/action_rules.h"
 
-#include "platform/ascii_text.h"
-#include "platform/number_text.h"
-#include "platform/utf8.h"
+#include "base/ascii_text.h"
+#include "base/number_text.h"
+#include "base/utf8.h"
 
 #include <stdexcept>
 
 namespace zelvane::runner {
 
 int wholeNumberOrThrow(std::string_view text) {
-    auto number = platform::parseInt32(text);
+    auto number = base::parseInt32(text);
     if (!number)
         throw std::invalid_argument("'" + std::string(text) + "' is not a valid integer value");
     return static_cast<int>(*number);
 }
 
 int wholeNumberOr(std::string_view text, int fallback) {
-    auto number = platform::parseInt32(text);
+    auto number = base::parseInt32(text);
     if (!number)
         return fallback;
     return static_cast<int>(*number);
@@ -32,7 +32,7 @@ std::vector<std::string> splitWindowSize(std::string_view content) {
         separator = 'x';
     else if (content.find('|') != std::string_view::npos)
         separator = '|';
-    return platform::splitKeepEmpty(content, separator);
+    return base::splitKeepEmpty(content, separator);
 }
 
 std::vector<std::string> typingUnits(std::string_view content) {
@@ -52,7 +52,7 @@ std::vector<std::string> typingUnits(std::string_view content) {
     // One code point a request; a byte that is not valid UTF-8 goes alone.
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t start = i;
-        platform::decodeUtf8(text, i);
+        base::decodeUtf8(text, i);
         units.emplace_back(text.substr(start, i - start));
     }
     return units;

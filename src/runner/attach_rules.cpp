@@ -1,7 +1,7 @@
 #include "runner/attach_rules.h"
 
-#include "platform/ascii_text.h"
-#include "platform/json_read.h"
+#include "base/ascii_text.h"
+#include "base/json_read.h"
 #include "runner/action_rules.h"
 
 #include <nlohmann/json.hpp>
@@ -41,10 +41,10 @@ int debuggerPortFromAddress(std::string_view debuggerAddress) {
 std::string majorVersionFromVersionAnswer(std::string_view answer) {
     // Read leniently, as every other answer: text after the JSON value does not matter.
     // Blanks and control characters around the answer were always allowed; keep that.
-    const std::string trimmed = platform::trimBlanks(answer);
-    const auto json = platform::readJsonLenient(trimmed);
+    const std::string trimmed = base::trimBlanks(answer);
+    const auto json = base::readJsonLenient(trimmed);
     if (!json) {
-        if (!platform::jsonNestingWithin(trimmed))
+        if (!base::jsonNestingWithin(trimmed))
             throw std::invalid_argument("version answer nested too deeply");
         // Not JSON: the parser's own account of the fault is the error.
         [[maybe_unused]] const auto parsed = nlohmann::ordered_json::parse(trimmed);
@@ -54,7 +54,7 @@ std::string majorVersionFromVersionAnswer(std::string_view answer) {
         return {};
     const auto& browser = (*json)["Browser"];
     std::string text = browser.is_string() ? browser.get<std::string>() : browser.dump();
-    return platform::TextBetween(text, "/", ".");
+    return base::TextBetween(text, "/", ".");
 }
 
 } // namespace zelvane::runner

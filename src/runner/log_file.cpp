@@ -9,14 +9,14 @@
 
 namespace zelvane::runner {
 
-platform::Status LogFile::open(const std::filesystem::path& path) {
+base::Status LogFile::open(const std::filesystem::path& path) {
     close();
     path_ = path;
     errno = 0;
     out_.open(path, std::ios::binary | std::ios::app);
     if (!out_.is_open()) {
         const std::string why = errno ? std::string(": ") + std::strerror(errno) : std::string();
-        return platform::fail(platform::Failure::Io, "cannot open " + platform::utf8FromPath(path) + why);
+        return base::fail(base::Failure::Io, "cannot open " + platform::utf8FromPath(path) + why);
     }
     return {};
 }

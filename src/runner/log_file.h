@@ -4,7 +4,7 @@
 // existing file is appended to. Bytes go as given (UTF-8 everywhere here). Failures: open() says why; a
 // write that fails is remembered (writeFailed()) and later writes are dropped. One thread at a time.
 
-#include "platform/result.h"
+#include "base/result.h"
 
 #include <chrono>
 #include <filesystem>
@@ -16,7 +16,7 @@ namespace zelvane::runner {
 class LogFile {
 public:
     // Opens path for appending, creating it (not its folder). The error names the path.
-    platform::Status open(const std::filesystem::path& path);
+    base::Status open(const std::filesystem::path& path);
     bool isOpen() const { return out_.is_open(); }
     const std::filesystem::path& path() const { return path_; }
 

@@ -1,6 +1,6 @@
 #include "runner/profile_plan.h"
 
-#include "platform/ascii_text.h"
+#include "base/ascii_text.h"
 
 namespace zelvane::runner {
 
@@ -35,7 +35,7 @@ std::vector<PlannedProfile> planProfiles(const std::vector<std::string>& entries
     std::vector<PlannedProfile> plan;
     std::size_t position = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::string id = platform::trimBlanks(entries[i]);
+        std::string id = base::trimBlanks(entries[i]);
         if (id.empty())
             continue;
         if (shard.count <= 1 || position % shard.count == shard.index - 1)

@@ -1,6 +1,6 @@
 #include "runner/reason.h"
 
-#include "platform/utf8.h"
+#include "base/utf8.h"
 
 #include <array>
 #include <optional>
@@ -127,14 +127,14 @@ std::string reasonDetail(std::string_view text) {
     std::string line;
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::uint32_t c = platform::decodeUtf8(text, i);
+        const std::uint32_t c = base::decodeUtf8(text, i);
         std::string piece;
         if (c == '\r' || c == '\n' || c == '\t')
             piece = " ";
         else if (c < 0x20 || c == 0x7f)
             continue;
         else
-            platform::appendUtf8(piece, c);
+            base::appendUtf8(piece, c);
         if (piece == " " && (line.empty() || line.back() == ' '))
             continue;
         if (line.size() + piece.size() > kReasonDetailLimit - 3) {

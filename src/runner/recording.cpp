@@ -1,6 +1,6 @@
 #include "runner/recording.h"
 
-#include "platform/ascii_text.h"
+#include "base/ascii_text.h"
 #include "profileservice/local_api.h"
 #include "runner/attach_rules.h"
 #include "runner/profile_start.h"
@@ -12,7 +12,7 @@ namespace zelvane::runner {
 
 namespace {
 
-using platform::Failure;
+using base::Failure;
 
 std::string fullText(std::size_t rows, script::Language language) {
     const std::string n = std::to_string(rows);
@@ -39,31 +39,31 @@ void RecordedRows::present(const script::RecordedBatch& batch) {
 
 ProfileRecording::ProfileRecording(RecordingRequest request, RecordingObserver& observer)
     : request_(std::move(request)), observer_(observer) {
-    request_.profileId = platform::trimBlanks(request_.profileId);
+    request_.profileId = base::trimBlanks(request_.profileId);
 }
 
-platform::Status ProfileRecording::startProfile() {
+base::Status ProfileRecording::startProfile() {
     if (request_.profileId.empty())
-        return platform::fail(Failure::InvalidInput, "no profile ID");
+        return base::fail(Failure::InvalidInput, "no profile ID");
     const ProfileStart start = StartProfile(request_.apiHost, request_.apiPort, request_.profileId);
     if (!start.answered)
-        return platform::fail(Failure::Network, start.failure.english());
+        return base::fail(Failure::Network, start.failure.english());
     if (!start.answer.empty())
         observer_.log(start.answer);
     if (!start.failure.empty())
-        return platform::fail(Failure::BadAnswer, start.failure.english());
+        return base::fail(Failure::BadAnswer, start.failure.english());
     try {
         const std::string address = debuggerAddressFromUrl(start.debuggerUrl);
         debuggerHost_ = debuggerHostFromAddress(address);
         debuggerPort_ = debuggerPortFromAddress(address);
     } catch (const std::exception&) {
-        return platform::fail(Failure::BadAnswer,
+        return base::fail(Failure::BadAnswer,
                               "the start answer's \"value\" is no debugger address: " + start.debuggerUrl);
     }
     return {};
 }
 
-platform::Result<devtools::RecordingEnd> ProfileRecording::record(const std::atomic<bool>& stop) {
+base::Result<devtools::RecordingEnd> ProfileRecording::record(const std::atomic<bool>& stop) {
     devtools::RecorderCallbacks callbacks;
     callbacks.ready = [this] { observer_.ready(); };
     RecordedRows rows(request_.language, observer_);
@@ -77,7 +77,7 @@ platform::Result<devtools::RecordingEnd> ProfileRecording::record(const std::ato
     return end;
 }
 
-platform::Result<devtools::RecordingEnd> RecordInProfile(const RecordingRequest& request,
+base::Result<devtools::RecordingEnd> RecordInProfile(const RecordingRequest& request,
                                                          const std::atomic<bool>& stop, RecordingObserver& observer) {
     ProfileRecording recording(request, observer);
     if (auto started = recording.startProfile(); !started)

@@ -2,11 +2,11 @@
 // Recording a script in a profile, the one workflow the window and the command line present: start the
 // profile through the local API and read its debugger address, record in its browser, and stop the
 // profile afterwards when asked, with the profile service's answers as log lines. Recorded steps reach
-// the host as action rows named in the request's language. Failures come back as platform::Error, never
+// the host as action rows named in the request's language. Failures come back as base::Error, never
 // thrown. Everything blocks and calls the observer on the calling thread: call it off the GUI thread.
 
 #include "devtools/recorder_session.h"
-#include "platform/result.h"
+#include "base/result.h"
 #include "script/action_list.h"
 #include "script/language.h"
 
@@ -68,10 +68,10 @@ public:
 
     // Starts the profile; its answer is logged. The error when its browser is not running or its debugger
     // address cannot be read.
-    platform::Status startProfile();
+    base::Status startProfile();
     // Records until stop is set or the page's connection ends, then stops the profile when the request
     // asks for it (its answer is logged). The error when the recording could not start.
-    platform::Result<devtools::RecordingEnd> record(const std::atomic<bool>& stop);
+    base::Result<devtools::RecordingEnd> record(const std::atomic<bool>& stop);
 
 private:
     RecordingRequest request_;
@@ -81,7 +81,7 @@ private:
 };
 
 // The whole workflow: startProfile(), then record().
-platform::Result<devtools::RecordingEnd> RecordInProfile(const RecordingRequest& request,
+base::Result<devtools::RecordingEnd> RecordInProfile(const RecordingRequest& request,
                                                          const std::atomic<bool>& stop, RecordingObserver& observer);
 
 } // namespace zelvane::runner

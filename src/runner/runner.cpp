@@ -1,6 +1,6 @@
 #include "runner/runner.h"
 
-#include "platform/ascii_text.h"
+#include "base/ascii_text.h"
 #include "profileservice/online_api.h"
 #include "runner/action_interpreter.h"
 #include "runner/driver_attach.h"
@@ -123,7 +123,7 @@ void TBxZelrunThread::Execute() {
         if (list)
             entries = std::move(list->ids);
     } else {
-        entries = platform::splitKeepEmpty(settings_.FProfileList, ';');
+        entries = base::splitKeepEmpty(settings_.FProfileList, ';');
     }
     log(profileListText(entries));
 

@@ -1,7 +1,7 @@
 #include "runner/safe_file_name.h"
 
-#include "platform/ascii_text.h"
-#include "platform/number_text.h"
+#include "base/ascii_text.h"
+#include "base/number_text.h"
 
 namespace zelvane::runner {
 
@@ -15,7 +15,7 @@ bool unsafeByte(char c) {
 
 // CON, PRN, AUX, NUL, COM1-9 or LPT1-9 before the first dot (blanks before it do not count), any case.
 bool reservedOnWindows(std::string_view id) {
-    std::string base = platform::upperAscii(id.substr(0, id.find('.')));
+    std::string base = base::upperAscii(id.substr(0, id.find('.')));
     while (!base.empty() && base.back() == ' ')
         base.pop_back();
     if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
@@ -46,7 +46,7 @@ std::string safeFileName(std::string_view profileId) {
             continue;
         }
         name += '%';
-        platform::appendHex(name, static_cast<unsigned char>(profileId[i]), 2, true);
+        base::appendHex(name, static_cast<unsigned char>(profileId[i]), 2, true);
     }
     return name;
 }

@@ -1,6 +1,6 @@
 #include "runner/string_table.h"
 
-#include "platform/text_template.h"
+#include "base/text_template.h"
 
 #include <array>
 
@@ -127,7 +127,7 @@ std::string StringTable::lookup(StringId id) const {
 }
 
 std::string StringTable::format(StringId id, Language language, std::initializer_list<std::string_view> arguments) {
-    return platform::fillPlaceholders(text(id, language), arguments.size(),
+    return base::fillPlaceholders(text(id, language), arguments.size(),
                                       [&](std::string& out, std::size_t n) { out += *(arguments.begin() + n); });
 }
 

@@ -1,6 +1,6 @@
 #include "script/action_catalogue.h"
 
-#include "platform/ascii_text.h"
+#include "base/ascii_text.h"
 
 #include <array>
 
@@ -45,7 +45,7 @@ std::optional<std::string> ActionTypeName(ActionType type, Language language) {
 }
 
 std::optional<ActionType> ActionTypeFromName(std::string_view name) {
-    const std::string stripped = platform::trimBlanks(name);
+    const std::string stripped = base::trimBlanks(name);
     for (int code = 0; code < kActionTypeCount; ++code) {
         const ActionNames& names = kNames[static_cast<size_t>(code)];
         if (stripped == names.english || stripped == names.chinese)

@@ -1,9 +1,9 @@
 #include "script/action_list.h"
 
-#include "platform/ascii_text.h"
-#include "platform/json_escape.h"
-#include "platform/json_read.h"
-#include "platform/number_text.h"
+#include "base/ascii_text.h"
+#include "base/json_escape.h"
+#include "base/json_read.h"
+#include "base/number_text.h"
 #include "script/action_catalogue.h"
 #include "script/script_reader.h"
 
@@ -17,7 +17,7 @@ namespace {
 std::optional<long long> codeOfAction(std::string_view action) {
     if (auto type = ActionTypeFromName(action))
         return codeOf(*type);
-    auto number = platform::parseWholeNumber(platform::trimBlanks(action));
+    auto number = base::parseWholeNumber(base::trimBlanks(action));
     if (number && !isCatalogued(ActionType{*number}))
         return number;
     return std::nullopt;
@@ -40,7 +40,7 @@ template <typename Item, typename Write> std::string scriptArray(const std::vect
 // One element, "content" before "type"; no "type" when there is no code.
 void appendElement(std::string& out, const std::string& content, std::optional<long long> code) {
     out += "{\"content\":";
-    platform::appendJsonString(out, content);
+    base::appendJsonString(out, content);
     if (code) {
         out += ",\"type\":";
         out += std::to_string(*code);
@@ -83,7 +83,7 @@ size_t ImportJsonConfig(std::vector<ActionRow>& rows, std::string_view text, Lan
 }
 
 bool isScriptArray(std::string_view text) {
-    auto parsed = platform::readJsonLenient(text);
+    auto parsed = base::readJsonLenient(text);
     return parsed && parsed->is_array();
 }
 

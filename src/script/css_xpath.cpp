@@ -1,6 +1,6 @@
 #include "script/css_xpath.h"
 
-#include "platform/ascii_text.h"
+#include "base/ascii_text.h"
 
 #include <vector>
 
@@ -107,7 +107,7 @@ private:
             ++pos_;
         } else if (!atEnd() && isIdentStart(s_[pos_])) {
             ident(tag);
-            tag = platform::lowerAscii(tag);
+            tag = base::lowerAscii(tag);
         }
         bool any = tag != "*" || (pos_ > 0 && s_[pos_ - 1] == '*');
         while (!atEnd()) {
@@ -215,7 +215,7 @@ CssConversion cssToXPath(std::string_view css) {
 }
 
 std::optional<std::string> cssIdOnly(std::string_view css) {
-    const std::string trimmed = platform::trimBlanks(css);
+    const std::string trimmed = base::trimBlanks(css);
     if (trimmed.size() < 2 || trimmed[0] != '#' || !isIdentStart(trimmed[1]))
         return std::nullopt;
     for (size_t i = 1; i < trimmed.size(); ++i)

@@ -1,7 +1,7 @@
 #include "script/foreign_import.h"
 
-#include "platform/ascii_text.h"
-#include "platform/json_read.h"
+#include "base/ascii_text.h"
+#include "base/json_read.h"
 #include "script/action_catalogue.h"
 #include "script/action_list.h"
 #include "script/detail/import_rules.h"
@@ -78,7 +78,7 @@ std::string_view importFormatName(ImportFormat format) {
 }
 
 ImportFormat detectImportFormat(std::string_view text) {
-    return formatOf(platform::readJsonLenient(platform::trimBlanks(text)));
+    return formatOf(base::readJsonLenient(base::trimBlanks(text)));
 }
 
 std::string ImportWarning::text() const {
@@ -131,8 +131,8 @@ std::string ImportResult::errorText(Language language) const {
 ImportResult importForeign(std::string_view text, ImportFormat format, std::string_view testName,
                            const KnownVariable& known) {
     ImportResult result;
-    const std::string trimmed = platform::trimBlanks(text);
-    const std::optional<Json> json = platform::readJsonLenient(trimmed);
+    const std::string trimmed = base::trimBlanks(text);
+    const std::optional<Json> json = base::readJsonLenient(trimmed);
     const ImportFormat found = formatOf(json);
     if (found == ImportFormat::Auto) {
         detail::fail(result, {json ? NoticeId::NotAnyFormat : NoticeId::NotJson});

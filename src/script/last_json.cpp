@@ -1,6 +1,6 @@
 #include "script/last_json.h"
 
-#include "platform/ascii_text.h"
+#include "base/ascii_text.h"
 #include "platform/atomic_file.h"
 #include "platform/utf8_path.h"
 #include "script/action_list.h"
@@ -29,7 +29,7 @@ std::filesystem::path backupPath(const std::filesystem::path& lastJson) {
     return bak;
 }
 
-platform::Status save(const std::filesystem::path& path, std::string_view scriptText) {
+base::Status save(const std::filesystem::path& path, std::string_view scriptText) {
     std::string bytes;
     bytes.reserve(kBom.size() + scriptText.size() + 2);
     bytes += kBom;
@@ -47,14 +47,14 @@ LoadResult load(const std::filesystem::path& path) {
     // A folder does not read either; a file larger than any script is refused before it is read whole.
     auto read = platform::readWholeFile(path, platform::kMaxScriptFileBytes);
     if (!read) {
-        result.error = read.error().kind == platform::Failure::InvalidInput ? read.error().message
+        result.error = read.error().kind == base::Failure::InvalidInput ? read.error().message
                                                                             : "cannot read " + platform::utf8FromPath(path);
         return result;
     }
     const std::string bytes = std::move(read).value();
     std::string_view text = skipUtf8Bom(bytes);
     result.text = std::string(text);
-    if (isScriptArray(text) || platform::trimBlanks(text).empty())
+    if (isScriptArray(text) || base::trimBlanks(text).empty())
         return result;
 
     // Keep the unreadable file. An older backup is replaced only by this newer unreadable file, and the
@@ -66,7 +66,7 @@ LoadResult load(const std::filesystem::path& path) {
         result.backedUp = true;
         return result;
     }
-    if (const platform::Status written = platform::writeFileAtomically(bak, bytes); !written) {
+    if (const base::Status written = platform::writeFileAtomically(bak, bytes); !written) {
         result.error = written.message();
         return result;
     }

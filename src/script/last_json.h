@@ -6,7 +6,7 @@
 // Failures come back as a Status (save) or in the load result, which carries more than a value or an
 // error; nothing throws. Called from the window's (or tool's) own thread.
 
-#include "platform/result.h"
+#include "base/result.h"
 
 #include <filesystem>
 #include <optional>
@@ -25,7 +25,7 @@ std::filesystem::path backupPath(const std::filesystem::path& lastJson);
 
 // Writes the byte-order mark, scriptText and "\r\n". The error when the file cannot be written; the
 // previous file is then left as it was.
-platform::Status save(const std::filesystem::path& path, std::string_view scriptText);
+base::Status save(const std::filesystem::path& path, std::string_view scriptText);
 
 struct LoadResult {
     std::optional<std::string> text;  // the file's text without the byte-order mark; nothing when missing

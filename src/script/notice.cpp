@@ -1,6 +1,6 @@
 #include "script/notice.h"
 
-#include "platform/text_template.h"
+#include "base/text_template.h"
 
 #include <array>
 
@@ -169,7 +169,7 @@ std::string_view noticeTemplate(NoticeId id, Language language) {
 }
 
 std::string Notice::text(Language language) const {
-    return platform::fillPlaceholders(noticeTemplate(id, language), args.size(),
+    return base::fillPlaceholders(noticeTemplate(id, language), args.size(),
                                       [&](std::string& out, size_t n) { out += argText(args[n], language); });
 }
 

@@ -1,6 +1,6 @@
 #include "script/recording_rules.h"
 
-#include "platform/json_read.h"
+#include "base/json_read.h"
 #include "script/detail/find_step.h"
 
 #include <nlohmann/json.hpp>
@@ -104,7 +104,7 @@ RecordedBatch RecordingRules::recorderMessage(std::string_view payload) {
 RecordedBatch RecordingRules::messageSteps(std::string_view payload) {
     RecordedBatch batch;
     const json message =
-        platform::jsonNestingWithin(payload) ? json::parse(payload, nullptr, false) : json(json::value_t::discarded);
+        base::jsonNestingWithin(payload) ? json::parse(payload, nullptr, false) : json(json::value_t::discarded);
     const std::string kind = message.is_object() ? text(message, "kind") : std::string{};
     if (kind == "otherSiteFrame") {
         const Step frame = findStep(message);

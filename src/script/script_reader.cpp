@@ -1,8 +1,8 @@
 #include "script/script_reader.h"
 
-#include "platform/json_escape.h"
-#include "platform/json_read.h"
-#include "platform/number_text.h"
+#include "base/json_escape.h"
+#include "base/json_read.h"
+#include "base/number_text.h"
 #include "script/action_catalogue.h"
 
 #include <nlohmann/json.hpp>
@@ -20,7 +20,7 @@ using Json = nlohmann::ordered_json;
 void appendScalar(std::string& out, const Json& value) {
     switch (value.type()) {
     case Json::value_t::string:
-        platform::appendJsonString(out, value.get_ref<const Json::string_t&>());
+        base::appendJsonString(out, value.get_ref<const Json::string_t&>());
         break;
     case Json::value_t::boolean:
         out += value.get<bool>() ? "true" : "false";
@@ -64,7 +64,7 @@ void appendCompact(std::string& out, const Json& root) {
         if (frame.next != frame.value->cbegin())
             out += ',';
         if (!isArray) {
-            platform::appendJsonString(out, frame.next.key());
+            base::appendJsonString(out, frame.next.key());
             out += ':';
         }
         const Json& child = *frame.next;
@@ -94,7 +94,7 @@ long long listTypeCode(const Json& value) {
     case Json::value_t::boolean:
         return value.get<bool>() ? 1 : 0;
     case Json::value_t::string:
-        return platform::parseInt32(value.get_ref<const Json::string_t&>()).value_or(0);
+        return base::parseInt32(value.get_ref<const Json::string_t&>()).value_or(0);
     default:
         return 0;
     }
@@ -110,7 +110,7 @@ std::optional<long long> runTypeCode(const Json& value) {
     if (value.is_number_integer())
         return value.get<long long>();
     if (value.is_string())
-        return platform::parseInt32(value.get_ref<const std::string&>());
+        return base::parseInt32(value.get_ref<const std::string&>());
     return std::nullopt;
 }
 
@@ -164,8 +164,8 @@ ReadStep readElement(Json& element, ScriptReading reading) {
 std::optional<std::vector<ReadStep>> ReadScriptElements(std::string_view text, ScriptReading reading) {
     std::optional<Json> parsed;
     if (reading == ScriptReading::List)
-        parsed = platform::readJsonLenient(text);
-    else if (platform::jsonNestingWithin(text))
+        parsed = base::readJsonLenient(text);
+    else if (base::jsonNestingWithin(text))
         parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!parsed || !parsed->is_array())
         return std::nullopt;

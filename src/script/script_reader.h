@@ -16,13 +16,13 @@ namespace zelvane::script {
 // back to script text; the run takes a step only as written, because it executes it.
 enum class ScriptReading {
     // Text after the first complete value is ignored. "type": numbers rounded to the nearest (clamped to
-    // 64 bits), true as 1, a string holding a whole number within 32 bits (platform::parseInt32) as that
+    // 64 bits), true as 1, a string holding a whole number within 32 bits (base::parseInt32) as that
     // number, anything else 0. "content": a
     // string unchanged, null empty, anything else its compact text in the script writer's form.
     // Every element needs both members.
     List,
     // The whole text must be one JSON value. "type": a JSON integer (clamped to 64 bits) or a string
-    // holding a whole number within 32 bits (platform::parseInt32); anything else is a problem. "content": a string
+    // holding a whole number within 32 bits (base::parseInt32); anything else is a problem. "content": a string
     // unchanged, anything else its JSON
     // text. Refresh and ExitBrowser need no "content" and ignore it.
     Run,

@@ -1,7 +1,7 @@
 #include "script/detail/import_rules.h"
 
-#include "platform/ascii_text.h"
-#include "platform/number_text.h"
+#include "base/ascii_text.h"
+#include "base/number_text.h"
 #include "script/css_xpath.h"
 
 #include <cstdint>
@@ -72,7 +72,7 @@ private:
     void readCommand(const Json& command, size_t index) {
         std::string kind = stringMember(command, "command");
         // A blank row or one commented out ("//open") does nothing in Selenium IDE either.
-        if (command.is_object() && (platform::trimBlanks(kind).empty() || kind.starts_with("//")))
+        if (command.is_object() && (base::trimBlanks(kind).empty() || kind.starts_with("//")))
             return;
         StepSink sink(result_, index, kind.empty() ? std::string("?") : kind);
         if (!command.is_object())
@@ -139,9 +139,9 @@ private:
         case Content::Value:
             return typedText(value, sink);
         case Content::WindowSize: {
-            auto parts = platform::splitKeepEmpty(target, 'x');
-            auto w = parts.size() == 2 ? platform::parseWholeNumber(parts[0]) : std::nullopt;
-            auto h = parts.size() == 2 ? platform::parseWholeNumber(parts[1]) : std::nullopt;
+            auto parts = base::splitKeepEmpty(target, 'x');
+            auto w = parts.size() == 2 ? base::parseWholeNumber(parts[0]) : std::nullopt;
+            auto h = parts.size() == 2 ? base::parseWholeNumber(parts[1]) : std::nullopt;
             if (!w || !h || *w < 1 || *h < 1 || *w > 100000 || *h > 100000) {
                 sink.leaveOut({NoticeId::SizeNotWidthByHeight, {target}});
                 return {};
@@ -154,7 +154,7 @@ private:
             const std::string& primary = what == Content::PauseMs ? target : value;
             const std::string& secondary = what == Content::PauseMs ? value : target;
             for (const std::string* text : {&primary, &secondary})
-                if (auto ms = platform::parseWholeNumber(platform::trimBlanks(*text));
+                if (auto ms = base::parseWholeNumber(base::trimBlanks(*text));
                     ms && *ms >= 0 && *ms <= INT32_MAX)
                     return std::to_string(*ms);
             if (what == Content::WaitTimeout)

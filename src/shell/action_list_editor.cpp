@@ -2,7 +2,7 @@
 
 #include "data/data_table.h"
 #include "data/variables.h"
-#include "platform/ascii_text.h"
+#include "base/ascii_text.h"
 #include "platform/atomic_file.h"
 #include "script/action_catalogue.h"
 #include "script/foreign_import.h"
@@ -42,7 +42,7 @@ void ActionListEditor::add() {
     if (!hooks_.execDialog(dialog) || dialog.selectedType() < 0)
         return;
     model_.appendRow(
-        {std::to_string(model_.count() + 1), dialog.selectedTypeName(), platform::trimBlanks(dialog.content())});
+        {std::to_string(model_.count() + 1), dialog.selectedTypeName(), base::trimBlanks(dialog.content())});
 }
 
 void ActionListEditor::editSelected() {
@@ -59,7 +59,7 @@ void ActionListEditor::editSelected() {
             // Content that comes back unchanged stays as it was, blanks at its ends included.
             std::string content = dialog.content();
             if (content != current.content)
-                content = platform::trimBlanks(content);
+                content = base::trimBlanks(content);
             model_.setRow(row, {std::to_string(model_.count()), dialog.selectedTypeName(), std::move(content)});
         }
     }
@@ -102,7 +102,7 @@ void ActionListEditor::importFromClipboard() {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return;
-    model_.importScript(platform::trimBlanks(clipboard->text().toStdString()), hooks_.language());
+    model_.importScript(base::trimBlanks(clipboard->text().toStdString()), hooks_.language());
 }
 
 void ActionListEditor::exportToClipboard() {
@@ -115,7 +115,7 @@ void ActionListEditor::exportToClipboard() {
 void ActionListEditor::importFromFile(const std::string& path) {
     const QString file = qs(path);
     const auto read = platform::readWholeFile(path, platform::kMaxScriptFileBytes);
-    if (!read && read.error().kind == platform::Failure::InvalidInput) {
+    if (!read && read.error().kind == base::Failure::InvalidInput) {
         hooks_.log(str(tr("Import from file %1: larger than %2, not read")
                            .arg(file, qs(platform::sizeLimitText(platform::kMaxScriptFileBytes)))));
         return;
@@ -126,7 +126,7 @@ void ActionListEditor::importFromFile(const std::string& path) {
     }
     const std::string& bytes = *read;
     std::optional<data::DataTable> table;
-    if (const std::string dataFile = hooks_.dataFile ? platform::trimBlanks(hooks_.dataFile()) : std::string();
+    if (const std::string dataFile = hooks_.dataFile ? base::trimBlanks(hooks_.dataFile()) : std::string();
         !dataFile.empty()) {
         if (auto readTable = data::readDataTableFile(dataFile))
             table = std::move(*readTable);

@@ -97,7 +97,7 @@ bool LastJsonKeeper::saveAtClose(const std::function<std::string()>& scriptText)
         }
     }
     for (;;) {
-        const platform::Status saved = script::last_json::save(path_, scriptText());
+        const base::Status saved = script::last_json::save(path_, scriptText());
         if (saved)
             return true;
         switch (hooks_.askSaveFailure(qs(saved.message()))) {

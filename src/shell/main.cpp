@@ -9,7 +9,7 @@
 //                       --screenshot the results window is grabbed instead of the main window
 #include "platform/app_paths.h"
 #include "platform/http_client.h"
-#include "runner/report_merge.h"
+#include "report/report_merge.h"
 #include "shell/main_window.h"
 
 #include <QApplication>
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     window.show();
 
     if (parser.isSet(results)) {
-        const auto report = zelvane::runner::readReportFile(parser.value(results).toStdString());
+        const auto report = zelvane::report::readReportFile(parser.value(results).toStdString());
         if (!report) {
             // "cannot read FILE as a report", or "cannot read FILE: larger than 64 MiB" before reading it whole.
             std::fprintf(stderr, "zelvanetool: %s\n", report.message().c_str());

@@ -1,7 +1,7 @@
 #include "shell/main_window.h"
 
 #include "data/variables.h"
-#include "platform/ascii_text.h"
+#include "base/ascii_text.h"
 #include "script/action_list.h"
 #include "shell/action_dialog.h"
 #include "shell/action_list_editor.h"
@@ -116,7 +116,7 @@ TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidg
                                                    RecordHost{[this] { return language(); },
                                                               [this] {
                                                                   return std::pair{
-                                                                      platform::trimBlanks(str(BXIPEdit1->text())),
+                                                                      base::trimBlanks(str(BXIPEdit1->text())),
                                                                       runner::portFromText(str(BXPortEdit1->text()))};
                                                               },
                                                               [this] { return str(ProfileidListEdit1->text()); },
@@ -252,7 +252,7 @@ void TZelvaneFrm::loadSettings() {
     settings_.reload();
     showSettings(settings_, settingControls());
     applySavedLanguage(settings_.readInt(Setting::LanguageIndex));
-    std::string base = platform::trimBlanks(settings_.readText(Setting::ApiBaseUrl));
+    std::string base = base::trimBlanks(settings_.readText(Setting::ApiBaseUrl));
     apiBaseUrl_ = base.empty() ? defaultText(Setting::ApiBaseUrl) : base;
 }
 
@@ -326,7 +326,7 @@ void TZelvaneFrm::StartButton1Click() {
 
 runner::RunSettings TZelvaneFrm::runSettings(const std::string& scriptText) const {
     runner::RunSettings settings;
-    settings.FBrennixIP = platform::trimBlanks(str(BXIPEdit1->text()));
+    settings.FBrennixIP = base::trimBlanks(str(BXIPEdit1->text()));
     settings.FBrennixPort = runner::portFromText(str(BXPortEdit1->text()));
     settings.FactionList = scriptText;
     if (ApiProfileButton1->isChecked()) {
@@ -345,7 +345,7 @@ runner::RunSettings TZelvaneFrm::runSettings(const std::string& scriptText) cons
 }
 
 std::string TZelvaneFrm::withDataTable(runner::RunSettings& settings) const {
-    const std::string path = platform::trimBlanks(str(DataFileEdit1->text()));
+    const std::string path = base::trimBlanks(str(DataFileEdit1->text()));
     if (path.empty())
         return {};
     // The core's message in the window's language (the command line prints it in English).
@@ -356,7 +356,7 @@ std::string TZelvaneFrm::withDataTable(runner::RunSettings& settings) const {
     for (const auto& row : model_.rows())
         contents.push_back(row.content);
     const auto source = settings.FUseAPiProifle                     ? data::ProfileSource::Online
-                        : platform::trimBlanks(settings.FProfileList).empty() ? data::ProfileSource::Table
+                        : base::trimBlanks(settings.FProfileList).empty() ? data::ProfileSource::Table
                                                                              : data::ProfileSource::Typed;
     auto list = data::prepareDataRun(*table, contents, source, settings.FProfileList);
     if (!list)
@@ -409,7 +409,7 @@ void TZelvaneFrm::openRunLog() {
     const std::filesystem::path folder = std::filesystem::path(paths_.programFolder()) / "logs";
     std::error_code ignored; // a folder that cannot be made shows as the file that cannot be opened
     std::filesystem::create_directories(folder, ignored);
-    if (const platform::Status opened = runLog_.open(runner::runLogPath(folder, std::chrono::system_clock::now()));
+    if (const base::Status opened = runLog_.open(runner::runLogPath(folder, std::chrono::system_clock::now()));
         !opened)
         AddLogLine(str(tr("The log cannot be saved: %1").arg(qs(opened.message()))));
 }
@@ -463,10 +463,10 @@ void TZelvaneFrm::Button5Click() {
 
 void TZelvaneFrm::Button1Click() {
     Button1->setEnabled(false);
-    using TokenTest = platform::Result<profileservice::TokenTestAnswer>;
+    using TokenTest = base::Result<profileservice::TokenTestAnswer>;
     checks_->run<TokenTest>([test = services_.testToken, base = apiBaseUrl_,
                              token = str(ApitokenEdit1->text())] { return test(base, token); },
-                            TokenTest(platform::fail(platform::Failure::Network, "the token check failed")),
+                            TokenTest(base::fail(base::Failure::Network, "the token check failed")),
                             [this](const TokenTest& result) {
                                 if (!result)
                                     AddLogLine(strings_.lookup(runner::StringId::IDS_4));

@@ -1,6 +1,6 @@
 #include "shell/record_controller.h"
 
-#include "platform/ascii_text.h"
+#include "base/ascii_text.h"
 #include "runner/recording.h"
 #include "shell/qt_text.h"
 #include "shell/recording_worker.h"
@@ -47,8 +47,8 @@ RecordController::~RecordController() {
 }
 
 std::string RecordController::firstProfileId(const std::string& idList) {
-    for (const std::string& part : platform::splitKeepEmpty(idList, ';')) {
-        std::string id = platform::trimBlanks(part);
+    for (const std::string& part : base::splitKeepEmpty(idList, ';')) {
+        std::string id = base::trimBlanks(part);
         if (!id.empty())
             return id;
     }
@@ -86,7 +86,7 @@ void RecordController::askAndStart() {
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const std::string profileId = platform::trimBlanks(id->text().toStdString());
+    const std::string profileId = base::trimBlanks(id->text().toStdString());
     if (profileId.empty()) {
         host_.log(tr("Recording: no profile ID").toStdString());
         return;

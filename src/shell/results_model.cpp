@@ -37,7 +37,7 @@ script::Language ResultsModel::language() const {
 QString ResultsModel::failureText(const runner::ProfileResult& profile) const {
     const script::Language language = this->language();
     for (const auto& step : profile.steps) {
-        if (!runner::stepFailed(step))
+        if (!report::stepFailed(step))
             continue;
         QString name = qs(script::ActionTypeName(script::ActionType{step.type}, language).value_or(step.name));
         if (name.isEmpty())
@@ -53,10 +53,10 @@ QString ResultsModel::failureText(const runner::ProfileResult& profile) const {
 QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    return run_.read([&](const runner::RunReport& report) { return data(report, index, role); });
+    return run_.read([&](const report::RunReport& report) { return data(report, index, role); });
 }
 
-QVariant ResultsModel::data(const runner::RunReport& report, const QModelIndex& index, int role) const {
+QVariant ResultsModel::data(const report::RunReport& report, const QModelIndex& index, int role) const {
     if (static_cast<std::size_t>(index.row()) >= report.profiles.size())
         return {};
     const runner::ProfileResult& profile = report.profiles[static_cast<std::size_t>(index.row())];
@@ -78,7 +78,7 @@ QVariant ResultsModel::data(const runner::RunReport& report, const QModelIndex& 
         break;
     case DurationColumn:
         if (role == Qt::DisplayRole)
-            return tr("%1 s").arg(static_cast<double>(runner::profileMilliseconds(profile)) / 1000.0, 0, 'f', 1);
+            return tr("%1 s").arg(static_cast<double>(report::profileMilliseconds(profile)) / 1000.0, 0, 'f', 1);
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         break;
@@ -138,7 +138,7 @@ void ResultsModel::runEnded(bool stopped) {
     run_.runEnded(stopped);
 }
 
-void ResultsModel::load(const runner::RunReport& report) {
+void ResultsModel::load(const report::RunReport& report) {
     beginResetModel();
     run_.load(report);
     thumbnails_.assign(report.profiles.size(), std::nullopt);
@@ -160,7 +160,7 @@ void ResultsModel::setProfileListFailed(const runner::Reason& why) {
 
 QString ResultsModel::failedIds() const {
     QStringList ids;
-    run_.read([&](const runner::RunReport& report) {
+    run_.read([&](const report::RunReport& report) {
         for (const auto& profile : report.profiles)
             if (status(profile) != Status::Ok)
                 ids << qs(profile.profileId);
@@ -169,7 +169,7 @@ QString ResultsModel::failedIds() const {
 }
 
 int ResultsModel::count(Status wanted) const {
-    const runner::RunTotals totals = run_.totals();
+    const report::RunTotals totals = run_.totals();
     return static_cast<int>(wanted == Status::Ok       ? totals.ok
                             : wanted == Status::Failed ? totals.failed
                                                        : totals.notStarted);
@@ -178,7 +178,7 @@ int ResultsModel::count(Status wanted) const {
 QString ResultsModel::screenshotPath(int row) const {
     if (row < 0 || row >= rowCount())
         return {};
-    return run_.read([&](const runner::RunReport& report) {
+    return run_.read([&](const report::RunReport& report) {
         return screenshotPath(report.profiles[static_cast<std::size_t>(row)]);
     });
 }

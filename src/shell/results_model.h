@@ -7,7 +7,7 @@
 // A screenshot that is missing or cannot be read shows its file name and no picture; nothing is
 // reported. Main thread only.
 
-#include "runner/run_collector.h"
+#include "report/run_collector.h"
 #include "script/language.h"
 
 #include <QAbstractTableModel>
@@ -24,7 +24,7 @@ class ResultsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { ProfileColumn, StatusColumn, FailureColumn, DurationColumn, ScreenshotColumn, ColumnCount };
-    using Status = runner::ProfileStatus;
+    using Status = report::ProfileStatus;
 
     // language gives the language for action names and reasons (captions follow the installed translation).
     explicit ResultsModel(std::function<script::Language()> language, QObject* parent = nullptr);
@@ -40,14 +40,14 @@ public:
     void runStarted();
     void runEnded(bool stopped);
     // A finished run's report in place of the rows.
-    void load(const runner::RunReport& report);
+    void load(const report::RunReport& report);
     // A profile's result, placed by its position in the run's list.
     void add(const runner::ProfileResult& result);
     void setProfileListFailed(const runner::Reason& why = {});
 
-    const runner::RunCollector& run() const { return run_; }
-    runner::RunReport report() const { return run_.report(); }
-    static Status status(const runner::ProfileResult& profile) { return runner::profileStatus(profile); }
+    const report::RunCollector& run() const { return run_; }
+    report::RunReport report() const { return run_.report(); }
+    static Status status(const runner::ProfileResult& profile) { return report::profileStatus(profile); }
     // The failed and not started profiles' IDs in list order, separated by ";" as the ID field takes them.
     QString failedIds() const;
     int count(Status status) const;
@@ -65,14 +65,14 @@ public:
     static constexpr int kThumbnailHeight = 40;
 
 private:
-    QVariant data(const runner::RunReport& report, const QModelIndex& index, int role) const;
+    QVariant data(const report::RunReport& report, const QModelIndex& index, int role) const;
     QString failureText(const runner::ProfileResult& profile) const;
     // The row's thumbnail of the picture at path (its screenshotPath).
     const QPixmap* thumbnail(int row, const QString& path) const;
     script::Language language() const;
 
     std::function<script::Language()> language_;
-    runner::RunCollector run_;
+    report::RunCollector run_;
     // Thumbnails by row, read on first show; nullopt: not tried yet, a null pixmap: not readable.
     mutable std::vector<std::optional<QPixmap>> thumbnails_;
 };

@@ -1,7 +1,7 @@
 #include "shell/results_window.h"
 
 #include "platform/atomic_file.h"
-#include "runner/html_report.h"
+#include "report/html_report.h"
 #include "shell/run_controller.h"
 
 #include <QClipboard>
@@ -38,11 +38,11 @@ ResultsWindow::ResultsWindow(std::function<script::Language()> language, QString
             return QFileDialog::getSaveFileName(this, tr("Save HTML report"), suggested, tr("HTML files (*.html)"));
         };
     if (!services_.writeHtmlReport)
-        services_.writeHtmlReport = [](const runner::RunReport& report, script::Language language,
+        services_.writeHtmlReport = [](const report::RunReport& report, script::Language language,
                                        const QString& file) {
             const std::string path = file.toStdString();
-            const auto options = runner::htmlReportOptions(report, path, language);
-            const platform::Status written = platform::writeFileAtomically(path, runner::htmlReport(report, options));
+            const auto options = report::htmlReportOptions(report, path, language);
+            const base::Status written = platform::writeFileAtomically(path, report::htmlReport(report, options));
             if (written)
                 return std::string();
             return written.message().empty() ? std::string("cannot write the file") : written.message();
@@ -159,7 +159,7 @@ void ResultsWindow::showAndRaise() {
     activateWindow();
 }
 
-void ResultsWindow::showReport(const runner::RunReport& report) {
+void ResultsWindow::showReport(const report::RunReport& report) {
     running_ = false;
     stopped_ = report.interrupted;
     status_ = nullptr;
@@ -175,15 +175,15 @@ void ResultsWindow::showReport(const runner::RunReport& report) {
 }
 
 void ResultsWindow::updateSummary() {
-    const runner::RunTotals totals = model_.run().totals();
+    const report::RunTotals totals = model_.run().totals();
     QString text = tr("%1 profiles: %2 OK, %3 failed, %4 not started")
                        .arg(totals.profiles)
                        .arg(totals.ok)
                        .arg(totals.failed)
                        .arg(totals.notStarted);
-    const bool listFailed = model_.run().read([](const runner::RunReport& report) { return report.profileListFailed; });
+    const bool listFailed = model_.run().read([](const report::RunReport& report) { return report.profileListFailed; });
     const runner::Reason listError =
-        model_.run().read([](const runner::RunReport& report) { return report.profileListError; });
+        model_.run().read([](const report::RunReport& report) { return report.profileListError; });
     if (listFailed)
         text += QStringLiteral(" — ") + tr("the profile list could not be read") +
                 (listError.empty() ? QString()

@@ -29,9 +29,9 @@ public:
         std::function<bool(const QString& file)> openFile;              // default: the desktop's viewer
         std::function<QString(const QString& suggested)> askReportPath; // default: a save dialog; empty: cancelled
         // Writes the run's HTML report to file in the language; the error text when it cannot (default:
-        // runner::htmlReport with runner::htmlReportOptions, pictures embedded or linked relative to the
+        // report::htmlReport with report::htmlReportOptions, pictures embedded or linked relative to the
         // file's folder).
-        std::function<std::string(const runner::RunReport&, script::Language, const QString& file)> writeHtmlReport;
+        std::function<std::string(const report::RunReport&, script::Language, const QString& file)> writeHtmlReport;
     };
 
     // language gives the window's language (action names, reasons, the saved report); reportFolder is
@@ -45,7 +45,7 @@ public:
     void showAndRaise();
     // Shows a finished run's report (a JSON report read back) in place of the latest run's results,
     // with the first failed profile selected.
-    void showReport(const runner::RunReport& report);
+    void showReport(const report::RunReport& report);
 
     ResultsModel& model() { return model_; }
 

@@ -1,6 +1,6 @@
 #include "shell/settings_controls.h"
 
-#include "platform/number_text.h"
+#include "base/number_text.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -61,7 +61,7 @@ void writeSettingsOnChange(SettingsFile& file, const SettingControls& controls, 
                      [f](const QString& text) { f->writeText(Setting::BrennixIp, text.toStdString()); });
     QObject::connect(controls.port, &QLineEdit::textChanged, context, [f](const QString& text) {
         // Not a whole number: the default is written, while the field keeps the typed text.
-        int port = platform::parseInt32(text.toStdString()).value_or(defaultInt(Setting::BrennixPort));
+        int port = base::parseInt32(text.toStdString()).value_or(defaultInt(Setting::BrennixPort));
         f->writeInt(Setting::BrennixPort, port);
     });
     QObject::connect(controls.profileIds, &QLineEdit::textChanged, context,

@@ -27,7 +27,7 @@ struct ShellServices {
     // The port check (default: profileservice::TestLocalPort) and the token check (default:
     // profileservice::OnlineApi(baseUrl).TestToken); both run off the main thread.
     std::function<profileservice::PortTestResult(const std::string& ip, const std::string& port)> testPort;
-    std::function<platform::Result<profileservice::TokenTestAnswer>(const std::string& baseUrl,
+    std::function<base::Result<profileservice::TokenTestAnswer>(const std::string& baseUrl,
                                                                     const std::string& token)>
         testToken;
     std::function<bool(TactionFrm&)> execDialog;                     // default: exec(), true when confirmed

@@ -3,8 +3,8 @@
 #include "webdriver/web_driver.h"
 
 #include "platform/debug_output.h"
-#include "platform/json_escape.h"
-#include "platform/url_text.h"
+#include "base/json_escape.h"
+#include "base/url_text.h"
 #include "webdriver/detail/json_answer.h"
 
 namespace zelvane::webdriver {
@@ -56,7 +56,7 @@ void TWebDriver::Set_Window_Size(int Width, int Height, const std::string& Windo
         SessionCommand(cPost, "/window/rect", detail::compact(body));
     } else {
         Json body = {{"width", Width}, {"height", Height}};
-        SessionCommand(cPost, "/window/" + platform::percentEncode(WindowHandle) + "/size", detail::compact(body));
+        SessionCommand(cPost, "/window/" + base::percentEncode(WindowHandle) + "/size", detail::compact(body));
     }
 }
 
@@ -68,14 +68,14 @@ void TWebDriver::SwitchToFrame(const std::string& FrameID) {
     std::string body = "{\"id\": {\"";
     body += FW3C ? kW3CElementKey : "ELEMENT";
     body += "\": ";
-    platform::appendJsonString(body, frame.ElementID());
+    base::appendJsonString(body, frame.ElementID());
     body += "}}";
     SessionCommand(cPost, "/frame", body);
 }
 
 void TWebDriver::SwitchToParentFrame() {
     std::string body = "{\"sessionId\":";
-    platform::appendJsonString(body, FSessionID);
+    base::appendJsonString(body, FSessionID);
     body += "}";
     SessionCommand(cPost, "/frame/parent", body);
 }
@@ -138,7 +138,7 @@ void TWebDriver::DeleteAllCookie() {
 }
 
 void TWebDriver::DeleteCookie(const std::string& cookieName) {
-    ExecuteCommand(cDelete, SessionUrl("/cookie/" + platform::percentEncode(cookieName)));
+    ExecuteCommand(cDelete, SessionUrl("/cookie/" + base::percentEncode(cookieName)));
 }
 
 std::string TWebDriver::GetAllCookieJsonArray() {

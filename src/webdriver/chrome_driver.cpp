@@ -1,6 +1,6 @@
 #include "webdriver/chrome_driver.h"
 
-#include "platform/json_escape.h"
+#include "base/json_escape.h"
 #include "platform/port_probe.h"
 #include "webdriver/detail/json_answer.h"
 
@@ -24,7 +24,7 @@ void TChromeDriver::StartDriver(const std::string& ExeName, const std::string& A
 }
 
 std::string TChromeDriver::DebuggerAddressCapability(const std::string& hostPort) {
-    return "\"debuggerAddress\":" + platform::jsonString(hostPort) + ",";
+    return "\"debuggerAddress\":" + base::jsonString(hostPort) + ",";
 }
 
 std::string TChromeDriver::NewSession(const std::string& debuggerAddress) {

@@ -1,7 +1,7 @@
 // Locating page elements: one element or all matching ones, in the current browsing context of the
 // open session.
 
-#include "platform/ascii_text.h"
+#include "base/ascii_text.h"
 #include "webdriver/detail/json_answer.h"
 #include "webdriver/web_driver.h"
 
@@ -35,15 +35,15 @@ TWebElement TWebDriver::FindElement(const std::string& UsingName, const std::str
     // A W3C driver knows only CSS, link text, partial link text, tag name and XPath; the old strategies
     // become CSS selectors.
     if (FW3C) {
-        if (platform::equalsIgnoringAsciiCase(usingName, "id")) {
+        if (base::equalsIgnoringAsciiCase(usingName, "id")) {
             usingName = "css selector";
             keyName = "[id=\"" + cssStringContent(KeyName) + "\" ]";
-        } else if (platform::equalsIgnoringAsciiCase(usingName, "tag name")) {
+        } else if (base::equalsIgnoringAsciiCase(usingName, "tag name")) {
             usingName = "css selector";
-        } else if (platform::equalsIgnoringAsciiCase(usingName, "class name")) {
+        } else if (base::equalsIgnoringAsciiCase(usingName, "class name")) {
             usingName = "css selector";
             keyName = "." + KeyName;
-        } else if (platform::equalsIgnoringAsciiCase(usingName, "name")) {
+        } else if (base::equalsIgnoringAsciiCase(usingName, "name")) {
             usingName = "css selector";
             keyName = "[name=\"" + cssStringContent(KeyName) + "\"]";
         }

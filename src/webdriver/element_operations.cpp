@@ -1,9 +1,9 @@
 // The element commands: attribute and property, clear, click, typing, position and size.
 
 #include "platform/debug_output.h"
-#include "platform/number_text.h"
-#include "platform/url_text.h"
-#include "platform/utf8.h"
+#include "base/number_text.h"
+#include "base/url_text.h"
+#include "base/utf8.h"
 #include "webdriver/detail/json_answer.h"
 #include "webdriver/web_driver.h"
 #include "webdriver/web_element.h"
@@ -22,11 +22,11 @@ namespace {
 std::string unitString(std::uint16_t unit) {
     if (unit >= 0xD800 && unit <= 0xDFFF) {
         std::string out = "\"\\u";
-        platform::appendHex(out, unit, 4);
+        base::appendHex(out, unit, 4);
         return out + "\"";
     }
     std::string utf8;
-    platform::appendUtf8(utf8, unit);
+    base::appendUtf8(utf8, unit);
     return detail::compact(Json(utf8));
 }
 
@@ -49,13 +49,13 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 std::string TWebElement::AttributeValue(const std::string& aName) const {
     if (FWebDriver == nullptr)
         return {};
-    return FWebDriver->SessionCommand(cGet, ElementPath("/attribute/" + platform::percentEncode(aName)));
+    return FWebDriver->SessionCommand(cGet, ElementPath("/attribute/" + base::percentEncode(aName)));
 }
 
 std::string TWebElement::PropertyValue(const std::string& aName) const {
     if (FWebDriver == nullptr)
         return {};
-    return FWebDriver->SessionCommand(cGet, ElementPath("/property/" + platform::percentEncode(aName)));
+    return FWebDriver->SessionCommand(cGet, ElementPath("/property/" + base::percentEncode(aName)));
 }
 
 void TWebElement::Clear() const { PostElementCommand("/clear"); }
@@ -92,7 +92,7 @@ void TWebElement::SendKey(const std::string& Key) const {
     if (FWebDriver == nullptr)
         return;
     std::string keys = "[";
-    const std::vector<std::uint16_t> units = platform::utf16Units(Key);
+    const std::vector<std::uint16_t> units = base::utf16Units(Key);
     for (size_t i = 0; i < units.size(); ++i) {
         if (keys.size() > 1)
             keys += ',';
@@ -102,7 +102,7 @@ void TWebElement::SendKey(const std::string& Key) const {
             units[i + 1] <= 0xDFFF) {
             const std::uint32_t cp = 0x10000 + ((units[i] - 0xD800u) << 10) + (units[i + 1] - 0xDC00u);
             std::string utf8;
-            platform::appendUtf8(utf8, cp);
+            base::appendUtf8(utf8, cp);
             keys += detail::compact(Json(utf8));
             ++i;
             continue;

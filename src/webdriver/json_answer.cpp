@@ -1,6 +1,6 @@
 #include "webdriver/detail/json_answer.h"
 
-#include "platform/json_read.h"
+#include "base/json_read.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,8 +10,8 @@ namespace zelvane::webdriver::detail {
 namespace {
 
 Json read(std::string_view text) {
-    if (!platform::jsonNestingWithin(text))
-        throw AnswerFormatError("answer nested more than " + std::to_string(platform::kMaxJsonDepth) + " levels deep");
+    if (!base::jsonNestingWithin(text))
+        throw AnswerFormatError("answer nested more than " + std::to_string(base::kMaxJsonDepth) + " levels deep");
     try {
         return Json::parse(text);
     } catch (const Json::exception& e) {

@@ -1,7 +1,7 @@
 #include "webdriver/detail/png_image.h"
 
 #include "platform/atomic_file.h"
-#include "platform/base64.h"
+#include "base/base64.h"
 #include "platform/png_codec.h"
 #include "platform/utf8_path.h"
 
@@ -43,7 +43,7 @@ Bitmap decodePng(const std::uint8_t* data, size_t size) {
 }
 
 Bitmap decodeBase64Png(std::string_view pic) {
-    const auto bytes = platform::base64Decode(pic);
+    const auto bytes = base::base64Decode(pic);
     if (!bytes)
         throw ImageError("not a PNG image: invalid Base64 text");
     return decodePng(*bytes);
@@ -63,7 +63,7 @@ std::vector<std::uint8_t> encodePng(const Bitmap& bmp) {
 void writeBinaryFile(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
     // Through a temporary file and a rename: a failed write never leaves a torn file under the name.
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (const platform::Status written = platform::writeFileAtomically(platform::pathFromUtf8(fileName), data);
+    if (const base::Status written = platform::writeFileAtomically(platform::pathFromUtf8(fileName), data);
         !written)
         throw FileError("cannot write file " + fileName + ": " + written.message());
 }

@@ -1,6 +1,6 @@
 #include "webdriver/web_driver.h"
 
-#include "platform/url_text.h"
+#include "base/url_text.h"
 #include "platform/utf8_path.h"
 #include "webdriver/detail/json_answer.h"
 
@@ -62,7 +62,7 @@ std::string TWebDriver::Host() const {
 std::string TWebDriver::SessionUrl(std::string_view suffix, const std::string& ParamSessionID) const {
     std::string url = Host();
     url += "/session/";
-    url += platform::percentEncode(ParamSessionID.empty() ? FSessionID : ParamSessionID);
+    url += base::percentEncode(ParamSessionID.empty() ? FSessionID : ParamSessionID);
     url += suffix;
     return url;
 }

@@ -2,7 +2,7 @@
 
 #include "webdriver/web_element.h"
 
-#include "platform/url_text.h"
+#include "base/url_text.h"
 #include "webdriver/detail/json_answer.h"
 
 namespace zelvane::webdriver {
@@ -24,7 +24,7 @@ std::string TWebElement::ElementID() const {
 }
 
 std::string TWebElement::ElementPath(const std::string& suffix) const {
-    return "/element/" + platform::percentEncode(ElementID()) + suffix;
+    return "/element/" + base::percentEncode(ElementID()) + suffix;
 }
 
 } // namespace zelvane::webdriver

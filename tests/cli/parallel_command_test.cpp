@@ -2,7 +2,7 @@
 // local API on 127.0.0.1.
 #include "platform/atomic_file.h"
 #include "platform/process.h"
-#include "runner/report_merge.h"
+#include "report/report_merge.h"
 #include "support/fake_http_server.h"
 #include "support/temp_dir.h"
 #include "tool_process.h"
@@ -156,7 +156,7 @@ TEST_F(ParallelCommandTest, ShardsRunSeparatelyMergeIntoOneReport) {
     // A report past the size bound is refused by its size (sparse: never read) and named.
     const auto huge = dir_ / "huge.json";
     ASSERT_TRUE(zelvane::platform::writeFileAtomically(huge, "{"));
-    std::filesystem::resize_file(huge, zelvane::runner::kMaxReportFileBytes + 1);
+    std::filesystem::resize_file(huge, zelvane::report::kMaxReportFileBytes + 1);
     Outcome partial =
         tool({"report", "merge", reports[0], broken.string(), (dir_ / "missing.json").string(), huge.string()});
     EXPECT_EQ(partial.status, 1);

@@ -1,7 +1,7 @@
 // zelvanetool-run run, as a real process against fake local and online APIs on 127.0.0.1.
 #include "platform/atomic_file.h"
 #include "platform/process.h"
-#include "runner/report_merge.h"
+#include "report/report_merge.h"
 #include "support/environment.h"
 #include "support/fake_http_server.h"
 #include "tool_process.h"
@@ -281,7 +281,7 @@ TEST_F(RunCommandTest, HtmlReportIsWrittenInTheRunsLanguage) {
 TEST_F(RunCommandTest, ReportHtmlRefusesBadUsageAndUnreadableReports) {
     const std::string notAReport = file("x.json", "{}").string();
     const std::string tooLarge = file("huge.json", "{").string();
-    std::filesystem::resize_file(tooLarge, zelvane::runner::kMaxReportFileBytes + 1); // sparse: never read
+    std::filesystem::resize_file(tooLarge, zelvane::report::kMaxReportFileBytes + 1); // sparse: never read
     struct Case {
         std::vector<std::string> args;
         int status;

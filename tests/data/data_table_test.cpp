@@ -197,7 +197,7 @@ TEST(DataTable, FileIsReadUpToItsBound) {
               "无法读取数据文件 " + path + "：文件大于 128 MiB");
     const auto missing = readDataTableFile(path + ".missing");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().kind, platform::Failure::Io);
+    EXPECT_EQ(missing.error().kind, base::Failure::Io);
     EXPECT_EQ(missing.message().rfind("cannot read data file " + path + ".missing: ", 0), 0u) << missing.message();
 }
 

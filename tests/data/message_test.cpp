@@ -53,7 +53,7 @@ TEST(DataMessage, ValuesAreInsertedAsTheyAreAndRowsInTheSameLanguage) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.message(), "step 1 uses ${b}, which is no column of the data table (row 1 (line 2, profile p%2) "
                                  "has no such value)");
-    EXPECT_EQ(refused.error().kind, platform::Failure::InvalidInput);
+    EXPECT_EQ(refused.error().kind, base::Failure::InvalidInput);
     EXPECT_EQ(refused.problem().message.text(Language::SimplifiedChinese),
               "第 1 步使用了 ${b}，但数据表中没有这一列（第 1 行数据（文件第 2 行，配置文件 p%2）没有这个值）");
 }

@@ -94,7 +94,7 @@ TEST(DevToolsSession, KeepsEventsThatArriveBeforeTheAnswerAndReadsLaterOnes) {
         seen.push_back((*event)->method + " " + (*event)->params.dump());
     EXPECT_EQ(seen, (std::vector<std::string>{"E1 {\"n\":1}", "E2 {}", "E3 {}"}));
     ASSERT_FALSE(event); // the connection is gone
-    EXPECT_EQ(event.error().kind, platform::Failure::Network);
+    EXPECT_EQ(event.error().kind, base::Failure::Network);
     ASSERT_TRUE(server.waitForSession());
     const auto frames = server.frames();
     ASSERT_FALSE(frames.empty());
@@ -160,13 +160,13 @@ TEST(DevToolsSession, ReportsTheBrowsersErrorAndABoundedWait) {
     DevToolsSession& page = (*connection)->root();
     const auto refused = page.call("X.y");
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), platform::fail(platform::Failure::BadAnswer, "X.y: 'X.y' wasn't found"));
+    EXPECT_EQ(refused.error(), base::fail(base::Failure::BadAnswer, "X.y: 'X.y' wasn't found"));
 
     const auto before = std::chrono::steady_clock::now();
     const auto late = page.call("Page.enable", nlohmann::json::object(), 300ms);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 3s);
     ASSERT_FALSE(late);
-    EXPECT_EQ(late.error(), platform::fail(platform::Failure::Network, "no answer to Page.enable in time"));
+    EXPECT_EQ(late.error(), base::fail(base::Failure::Network, "no answer to Page.enable in time"));
     const auto nothing = (*connection)->nextEvent(50ms); // nothing came: the wait ends, still connected
     ASSERT_TRUE(nothing) << nothing.message();
     EXPECT_FALSE(nothing->has_value());

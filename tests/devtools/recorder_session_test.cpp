@@ -172,7 +172,7 @@ TEST_F(RecordingSessionTest, APageThatRefusesTheRecorderEndsTheStartWithItsReaso
     browser_.refuse = "Page.addScriptToEvaluateOnNewDocument";
     const auto started = session_->start();
     ASSERT_FALSE(started);
-    EXPECT_EQ(started.error().kind, platform::Failure::BadAnswer);
+    EXPECT_EQ(started.error().kind, base::Failure::BadAnswer);
     EXPECT_EQ(started.message(), "the recorder could not be installed: Page.addScriptToEvaluateOnNewDocument: refused");
     EXPECT_THAT(methodsTo(""), ElementsAre("Runtime.addBinding", "Page.enable", "Page.addScriptToEvaluateOnNewDocument"));
     EXPECT_THAT(takeLines(), IsEmpty());

@@ -6,7 +6,7 @@
 // Cases of one group run at the same time on threads, each with its own profilehost and folders.
 #include "profilehost_fixture.h"
 
-#include "platform/ascii_text.h"
+#include "base/ascii_text.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -250,7 +250,7 @@ void checkOutcome(const Case& c, const Outcome& out) {
         return; // no list, no profiles: the failed list is the reason
     std::vector<std::string> expectedIds = {"f-1"};
     if (c.runArgs.size() == 2 && c.runArgs[0] == "--profiles")
-        expectedIds = platform::splitKeepEmpty(c.runArgs[1], ';');
+        expectedIds = base::splitKeepEmpty(c.runArgs[1], ';');
     ASSERT_EQ(report["profiles"].size(), expectedIds.size());
     for (std::size_t i = 0; i < expectedIds.size(); ++i) {
         const auto& profile = report["profiles"][i];

@@ -4,7 +4,7 @@
 // WebDriver client, to see what a person would see.
 #include "chromium_fixture.h"
 #include "profilehost_fixture.h"
-#include "runner/run_report.h"
+#include "report/run_report.h"
 #include "runner/safe_file_name.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +103,7 @@ TEST(HtmlReportEndToEnd, FailureScreenshotsReachEveryReportAndThePageShowsThemIn
     EXPECT_EQ(bad["profiles"][0]["steps"][3]["failureScreenshotFile"], shot4.string());
     EXPECT_EQ(bad["profiles"][0]["steps"][2]["outcome"], "not-found");
     EXPECT_EQ(bad["profiles"][0]["steps"][3]["outcome"], "failed");
-    EXPECT_NE(readText(work / "bad.xml").find("[[ATTACHMENT|" + runner::xmlEscape(shot4.string()) + "]]"),
+    EXPECT_NE(readText(work / "bad.xml").find("[[ATTACHMENT|" + report::xmlEscape(shot4.string()) + "]]"),
               std::string::npos);
     EXPECT_NE(readText(work / "bad.html").find("alt=\"step 4 failed\""), std::string::npos);
     // The passing run without the option took only the script's own picture.

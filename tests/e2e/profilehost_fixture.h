@@ -3,7 +3,7 @@
 // that need the local profile client stand-in and a real Chromium. Ends it (SIGTERM, which also ends
 // its browsers) in the destructor.
 
-#include "platform/number_text.h"
+#include "base/number_text.h"
 #include "platform/process.h"
 #include "support/temp_dir.h"
 
@@ -87,7 +87,7 @@ public:
                 auto end = log.find('\n', at);
                 if (end != std::string::npos)
                     port_ = static_cast<int>(
-                        platform::parseWholeNumber(log.substr(at + marker.size(), end - at - marker.size()))
+                        base::parseWholeNumber(log.substr(at + marker.size(), end - at - marker.size()))
                             .value_or(0));
             }
             if (port_ == 0)
@@ -142,7 +142,7 @@ inline int debuggerPort(const std::string& value) {
     const std::string prefix = "http://127.0.0.1:";
     if (value.rfind(prefix, 0) != 0)
         return 0;
-    return static_cast<int>(platform::parseWholeNumber(value.substr(prefix.size())).value_or(0));
+    return static_cast<int>(base::parseWholeNumber(value.substr(prefix.size())).value_or(0));
 }
 
 } // namespace zelvane::test

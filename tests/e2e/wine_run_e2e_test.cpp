@@ -10,8 +10,8 @@
 // missing program or Wine fails the test: it is only run when asked for.
 #include "profilehost_fixture.h"
 
-#include "platform/ascii_text.h"
-#include "platform/base64.h"
+#include "base/ascii_text.h"
+#include "base/base64.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -258,7 +258,7 @@ std::string normalHtml(const std::string& text, const std::string& programFolder
     auto from = text.cbegin();
     for (std::sregex_iterator it(text.begin(), text.end(), picture), end; it != end; ++it) {
         out.append(from, (*it)[0].first);
-        const auto bytes = platform::base64Decode((*it)[1].str());
+        const auto bytes = base::base64Decode((*it)[1].str());
         const auto size = bytes ? pngSize(std::string(bytes->begin(), bytes->end())) : std::pair<unsigned, unsigned>{};
         out += "data:image/png;base64,<PNG " + std::to_string(size.first) + "x" + std::to_string(size.second) + ">";
         from = (*it)[0].second;
@@ -473,7 +473,7 @@ void checkFault(const FaultCase& c) {
     const auto report = nlohmann::json::parse(c.reportText, nullptr, false);
     ASSERT_TRUE(report.is_object()) << "no JSON report";
     EXPECT_EQ(report.value("succeeded", true), false);
-    const auto ids = platform::splitKeepEmpty(c.profiles, ';');
+    const auto ids = base::splitKeepEmpty(c.profiles, ';');
     ASSERT_EQ(report["profiles"].size(), ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const auto& profile = report["profiles"][i];

@@ -59,7 +59,7 @@ TEST_F(ProcessTest, ExitStatusAndWorkingFolder) {
 TEST_F(ProcessTest, MissingProgramGivesAnErrorText) {
     const auto missing = Process::spawn((dir_ / "no-such-program").string(), {}, {});
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error().kind, Failure::NotFound);
+    EXPECT_EQ(missing.error().kind, base::Failure::NotFound);
     EXPECT_EQ(missing.message(), "cannot run " + (dir_ / "no-such-program").string() + ": No such file or directory");
 
     SpawnOptions badDir;

@@ -79,7 +79,7 @@ TEST_F(ProcessTest, MissingProgramOrFolderGivesAnErrorText) {
     const std::string missingProgram = (dir_ / "no-such-program.exe").string();
     const auto missing = Process::spawn(missingProgram, {}, {});
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error().kind, Failure::NotFound);
+    EXPECT_EQ(missing.error().kind, base::Failure::NotFound);
     EXPECT_EQ(missing.message(), "cannot run " + missingProgram + ": No such file or directory");
 
     SpawnOptions badDir;

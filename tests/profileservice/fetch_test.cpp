@@ -78,7 +78,7 @@ TEST(HttpGetText, ErrorStatusIsAFailedAttemptFollowedByAPause) {
         ASSERT_FALSE(text);
         EXPECT_EQ(server.requests().size(), 3u);
         EXPECT_EQ(sleeper.pauses(), (std::vector<long long>{50, 50, 50}));
-        EXPECT_EQ(text.error(), platform::fail(platform::Failure::BadAnswer, "HTTP status " + std::to_string(status)));
+        EXPECT_EQ(text.error(), base::fail(base::Failure::BadAnswer, "HTTP status " + std::to_string(status)));
     }
 }
 
@@ -98,7 +98,7 @@ TEST(HttpGetText, NothingListeningGivesFalseAfterEveryAttemptPaused) {
     RecordingSleeper sleeper;
     const auto text = HttpGetText(closedPortUrl(), 3, sleeper);
     ASSERT_FALSE(text);
-    EXPECT_EQ(text.error().kind, platform::Failure::Network);
+    EXPECT_EQ(text.error().kind, base::Failure::Network);
     EXPECT_FALSE(text.message().empty()); // curl's own words for the refusal
     EXPECT_EQ(sleeper.pauses(), (std::vector<long long>{50, 50, 50}));
 }
@@ -111,7 +111,7 @@ TEST(HttpGetText, NoAttemptsMeansNoRequest) {
         const auto timed = HttpGetTimed(server.baseUrl() + "/", attempts, 1000, "");
         for (const auto* result : {&text, &timed}) {
             ASSERT_FALSE(*result);
-            EXPECT_EQ(result->error(), platform::fail(platform::Failure::Network, "the request failed"));
+            EXPECT_EQ(result->error(), base::fail(base::Failure::Network, "the request failed"));
         }
     }
     EXPECT_TRUE(server.requests().empty());
@@ -129,7 +129,7 @@ TEST(FetchHelpers, EmptyOkAnswerIsTextButNotATimedSuccess) {
     server.clearRequests();
     const auto timed = HttpGetTimed(server.baseUrl() + "/", 1, 1000, "");
     ASSERT_FALSE(timed);
-    EXPECT_EQ(timed.error(), platform::fail(platform::Failure::BadAnswer, "the answer was empty"));
+    EXPECT_EQ(timed.error(), base::fail(base::Failure::BadAnswer, "the answer was empty"));
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
@@ -143,7 +143,7 @@ TEST(HttpGetTimed, EmptyAnswersAreRetriedAtOnceWithoutGrowingTheLimit) {
 TEST(HttpGetTimed, FailedAttemptsGrowTheLimitsByTheAttemptNumber) {
     const auto got = HttpGetTimed(closedPortUrl(), 4, 100, "", recordLimits());
     ASSERT_FALSE(got);
-    EXPECT_EQ(got.error().kind, platform::Failure::Network);
+    EXPECT_EQ(got.error().kind, base::Failure::Network);
     EXPECT_THAT(traced,
                 ElementsAre(Limits(1, 100, 100), Limits(2, 100, 100), Limits(3, 200, 200), Limits(4, 300, 300)));
     EXPECT_FALSE(HttpPutTimed(closedPortUrl(), 3, 250, "", recordLimits()));
@@ -154,7 +154,7 @@ TEST(HttpGetTimed, NonOkAnswerWithTextEndsAtOnce) {
     for (int status : {201, 404, 500}) {
         SCOPED_TRACE(status);
         FakeHttpServer server([status](const RecordedRequest&) { return answer(status, "{\"x\":1}"); });
-        const auto refused = platform::fail(platform::Failure::BadAnswer, "HTTP status " + std::to_string(status));
+        const auto refused = base::fail(base::Failure::BadAnswer, "HTTP status " + std::to_string(status));
         const auto got = HttpGetTimed(server.baseUrl() + "/", 3, 1000, "");
         ASSERT_FALSE(got);
         EXPECT_EQ(got.error(), refused);
@@ -245,7 +245,7 @@ TEST(HttpGetTimed, APeerThatNeverAnswersIsGivenUpAfterTheIdleLimit) {
     const auto start = std::chrono::steady_clock::now();
     const auto text = HttpGetTimed(url, 1, 300, "");
     ASSERT_FALSE(text);
-    EXPECT_EQ(text.error(), platform::fail(platform::Failure::Network, "no data for 300 ms"));
+    EXPECT_EQ(text.error(), base::fail(base::Failure::Network, "no data for 300 ms"));
     const auto elapsed = std::chrono::steady_clock::now() - start;
     // The idle check runs about once a second while nothing moves; well below libcurl's own defaults.
     EXPECT_LT(elapsed, std::chrono::seconds(5));

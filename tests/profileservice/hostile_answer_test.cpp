@@ -128,7 +128,7 @@ TEST(FetchHelpers, AnAnswerOverTheSizeLimitIsAFailedAttempt) {
 
     body += 'x';
     server.clearRequests();
-    const auto tooLarge = platform::fail(platform::Failure::BadAnswer, "more than 8388608 bytes");
+    const auto tooLarge = base::fail(base::Failure::BadAnswer, "more than 8388608 bytes");
     const auto longText = HttpGetText(server.baseUrl() + "/", 3, sleeper);
     ASSERT_FALSE(longText);
     EXPECT_EQ(longText.error(), tooLarge);

@@ -108,7 +108,7 @@ TEST(RequestProfileStart, ThreeFailedAttemptsGiveNoAnswer) {
     RecordingSleeper sleeper;
     const auto result = RequestProfileStart("127.0.0.1", server.port(), "p1", sleeper);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), platform::fail(platform::Failure::BadAnswer, "HTTP status 500"));
+    EXPECT_EQ(result.error(), base::fail(base::Failure::BadAnswer, "HTTP status 500"));
     EXPECT_EQ(server.requests().size(), 3u);
     EXPECT_EQ(sleeper.pauses(), (std::vector<long long>{50, 50, 50}));
 }

@@ -82,7 +82,7 @@ TEST(ReadProfileList, FailedRequestGivesAnEmptyIncompleteList) {
     RecordingSleeper sleeper;
     const auto result = OnlineApi(server.baseUrl(), sleeper).ReadProfileList("t");
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), platform::fail(platform::Failure::BadAnswer, "HTTP status 500"));
+    EXPECT_EQ(result.error(), base::fail(base::Failure::BadAnswer, "HTTP status 500"));
     EXPECT_EQ(server.requests().size(), 3u);
     EXPECT_EQ(sleeper.pauses(), (std::vector<long long>{50, 50, 50}));
 }
@@ -117,7 +117,7 @@ TEST(TestToken, OutcomeFollowsTheQuotedDataMember) {
             EXPECT_EQ(result->answer, c.shown);
         } else {
             EXPECT_EQ(result.error(),
-                      platform::fail(platform::Failure::BadAnswer, "HTTP status " + std::to_string(c.status)));
+                      base::fail(base::Failure::BadAnswer, "HTTP status " + std::to_string(c.status)));
         }
         const auto requests = server.requests();
         ASSERT_FALSE(requests.empty());

@@ -1,6 +1,6 @@
 // Several profiles at once: each profile's log lines reach the observer as one uninterrupted block in the
 // order profiles finish, results carry their list positions, drivers and Stop behave as one by one.
-#include "platform/ascii_text.h"
+#include "base/ascii_text.h"
 #include "platform/http_client.h"
 #include "runner/log_block.h"
 #include "runner/driver_table.h"
@@ -377,7 +377,7 @@ TEST(Shards, ShardsPartitionTheListByPositionAmongNonEmptyIds) {
             sizes.push_back(plan.size());
             for (const auto& planned : plan) {
                 ++seen[planned.profileId];
-                EXPECT_EQ(platform::trimBlanks(entries.at(planned.listIndex)), planned.profileId);
+                EXPECT_EQ(base::trimBlanks(entries.at(planned.listIndex)), planned.profileId);
             }
             // List order within a shard.
             EXPECT_TRUE(std::is_sorted(plan.begin(), plan.end(),

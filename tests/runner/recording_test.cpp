@@ -14,7 +14,7 @@
 namespace zelvane::runner {
 namespace {
 
-using platform::Failure;
+using base::Failure;
 using test::FakeHttpServer;
 using test::FakeResponse;
 using test::RecordedRequest;
@@ -63,7 +63,7 @@ TEST_P(RecordingWorkflowTable, EndsWithTheReasonAndStopsOnlyAStartedProfile) {
     const auto end =
         RecordInProfile({"127.0.0.1", static_cast<std::uint16_t>(server.port()), c.profileId, true}, stop, shown);
     ASSERT_FALSE(end);
-    EXPECT_EQ(end.error(), platform::fail(c.kind, c.error));
+    EXPECT_EQ(end.error(), base::fail(c.kind, c.error));
     std::vector<std::string> logged = c.logged;
     for (auto& line : logged)
         if (auto at = line.find("{port}"); at != std::string::npos)

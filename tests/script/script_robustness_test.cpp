@@ -1,5 +1,5 @@
 // Malformed script texts must give a clear outcome: rows or nothing, never a crash or a hang.
-#include "platform/json_read.h"
+#include "base/json_read.h"
 #include "script/action_list.h"
 #include "script/script_reader.h"
 
@@ -28,7 +28,7 @@ TEST(ScriptRobustness, DeepNestingInsideContent) {
     };
     // Content as deep as the bound allows (the script array and its element take two levels) is read whole;
     // deeper, the text is not a script at all.
-    const size_t deepest = platform::kMaxJsonDepth - 2;
+    const size_t deepest = base::kMaxJsonDepth - 2;
     std::vector<ActionRow> rows;
     ASSERT_EQ(ImportJsonConfig(rows, script(deepest), Language::English), 1u);
     EXPECT_EQ(rows[0].content.size(), 2 * deepest);

@@ -574,9 +574,9 @@ private slots:
             seenBase = base;
             seenToken = token;
             if (outcome < 0) // the request failed
-                return platform::Result<profileservice::TokenTestAnswer>(
-                    platform::fail(platform::Failure::Network, "the request failed"));
-            return platform::Result<profileservice::TokenTestAnswer>(profileservice::TokenTestAnswer{
+                return base::Result<profileservice::TokenTestAnswer>(
+                    base::fail(base::Failure::Network, "the request failed"));
+            return base::Result<profileservice::TokenTestAnswer>(profileservice::TokenTestAnswer{
                 static_cast<profileservice::TokenTestOutcome>(outcome), answer.toStdString()});
         };
         auto w = f.makeWindow();

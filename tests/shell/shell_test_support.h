@@ -75,7 +75,7 @@ struct WindowFixture {
     int importFileAsked = 0;
     int systemLanguageIndex = 1;
     std::function<profileservice::PortTestResult(const std::string&, const std::string&)> testPort;
-    std::function<platform::Result<profileservice::TokenTestAnswer>(const std::string&, const std::string&)> testToken;
+    std::function<base::Result<profileservice::TokenTestAnswer>(const std::string&, const std::string&)> testToken;
 
     platform::AppPaths paths() const { return platform::AppPaths{dir.path().toStdString()}; }
     std::string file(const char* name) const { return (dir.path() + "/" + name).toStdString(); }
@@ -114,8 +114,8 @@ struct WindowFixture {
             return profileservice::PortTestResult::CannotConnect;
         };
         services.testToken = testToken ? testToken : [](const std::string&, const std::string&) {
-            return platform::Result<profileservice::TokenTestAnswer>(
-                platform::fail(platform::Failure::Network, "the request failed"));
+            return base::Result<profileservice::TokenTestAnswer>(
+                base::fail(base::Failure::Network, "the request failed"));
         };
         return std::make_unique<TZelvaneFrm>(paths(), std::move(services));
     }

@@ -50,9 +50,9 @@ class ScriptedTransport final : public devtools::Transport {
 public:
     explicit ScriptedTransport(std::shared_ptr<DevToolsScript> script) : script_(std::move(script)) {}
 
-    platform::Status send(std::string_view message) override {
+    base::Status send(std::string_view message) override {
         if (script_->closed)
-            return platform::fail(platform::Failure::Network, "not connected");
+            return base::fail(base::Failure::Network, "not connected");
         nlohmann::json command = nlohmann::json::parse(message, nullptr, false);
         script_->sent.push_back(command);
         nlohmann::json answer = script_->answer ? script_->answer(command) : nlohmann::json{{"result", nlohmann::json::object()}};
@@ -65,9 +65,9 @@ public:
         return {};
     }
 
-    platform::Result<std::optional<std::string>> receive(std::chrono::milliseconds) override {
+    base::Result<std::optional<std::string>> receive(std::chrono::milliseconds) override {
         if (script_->closed || script_->incoming.empty())
-            return platform::fail(platform::Failure::Network, "connection closed by the peer");
+            return base::fail(base::Failure::Network, "connection closed by the peer");
         std::string message = std::move(script_->incoming.front());
         script_->incoming.pop_front();
         if (message.empty())

@@ -130,7 +130,7 @@ TEST(PngImage, AHugePictureIsRefusedFromItsHeaderBeforeAnyAllocation) {
             EXPECT_EQ(std::string(e.what()).rfind("PNG image too large", 0), 0u) << e.what();
         }
         Bitmap cut;
-        EXPECT_THROW(TWebDriver::CutImage(zelvane::platform::base64Encode(png->data(), png->size()), 0, 0, 10, 10, cut),
+        EXPECT_THROW(TWebDriver::CutImage(zelvane::base::base64Encode(png->data(), png->size()), 0, 0, 10, 10, cut),
                      ImageError);
     }
     EXPECT_THROW(Bitmap(8192, 8193), ImageError);

@@ -170,7 +170,7 @@ TEST(ElementScreenShot, LegacyAsksPositionAndSizeAndBlackensWhatLiesOutside) {
     EXPECT_EQ(f.sent(), (std::vector<std::string>{"GET /session/S1/screenshot", "GET /session/S1/element/E1/location",
                                                   "GET /session/S1/element/E1/size"}));
     Bitmap bmp;
-    TWebDriver::Base64ToBmp(platform::base64Encode(readFileBytes(dir.file("element.png"))), bmp);
+    TWebDriver::Base64ToBmp(base::base64Encode(readFileBytes(dir.file("element.png"))), bmp);
     expectGradientCut(bmp, 2, -1, 4, 3, 4, 4);
 }
 
@@ -232,7 +232,7 @@ TEST(PictureConversions, Base64CutAndPngFile) {
     TempDir dir;
     TWebDriver::BmpToPng(whole, dir.file("round.bmp"));
     Bitmap back;
-    TWebDriver::Base64ToBmp(platform::base64Encode(readFileBytes(dir.file("round.bmp"))), back);
+    TWebDriver::Base64ToBmp(base::base64Encode(readFileBytes(dir.file("round.bmp"))), back);
     EXPECT_EQ(back, whole);
     EXPECT_THROW(TWebDriver::BmpToPng(whole, dir.file("missing/round.png")), FileError);
     EXPECT_THROW(TWebDriver::BmpToPng(Bitmap(), dir.file("empty.png")), ImageError);

@@ -1,7 +1,7 @@
 #pragma once
 // PNG helpers for tests, written straight against libpng so that they do not lean on the code under test.
 
-#include "platform/base64.h"
+#include "base/base64.h"
 
 #include <png.h>
 
@@ -74,7 +74,7 @@ inline std::vector<std::uint8_t> makeGradientPng(int width, int height) {
 }
 
 inline std::string makeGradientPngBase64(int width, int height) {
-    return platform::base64Encode(makeGradientPng(width, height));
+    return base::base64Encode(makeGradientPng(width, height));
 }
 
 struct ReadPng {

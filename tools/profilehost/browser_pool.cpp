@@ -1,8 +1,8 @@
 #include "browser_pool.h"
 
-#include "platform/ascii_text.h"
-#include "platform/number_text.h"
-#include "platform/url_text.h"
+#include "base/ascii_text.h"
+#include "base/number_text.h"
+#include "base/url_text.h"
 
 #include <httplib.h>
 
@@ -23,7 +23,7 @@ int readActivePort(const std::filesystem::path& userDataDir) {
     std::string line;
     if (!in || !std::getline(in, line))
         return 0;
-    auto port = platform::parseWholeNumber(platform::trimBlanks(line));
+    auto port = base::parseWholeNumber(base::trimBlanks(line));
     return port && *port > 0 && *port < 65536 ? static_cast<int>(*port) : 0;
 }
 
@@ -48,7 +48,7 @@ void endBrowser(platform::Process& process) {
 } // namespace
 
 std::string profileFolderName(const std::string& profileId) {
-    return "profile-" + platform::percentEncode(profileId);
+    return "profile-" + base::percentEncode(profileId);
 }
 
 Launcher::Launcher() : thread_([this] { run(); }) {}
@@ -77,15 +77,15 @@ void Launcher::run() {
     }
 }
 
-platform::Result<platform::Process> Launcher::spawn(const std::string& program, const std::vector<std::string>& args,
+base::Result<platform::Process> Launcher::spawn(const std::string& program, const std::vector<std::string>& args,
                                                     const platform::SpawnOptions& options) {
-    std::packaged_task<platform::Result<platform::Process>()> task(
+    std::packaged_task<base::Result<platform::Process>()> task(
         [&] { return platform::Process::spawn(program, args, options); });
     auto result = task.get_future();
     {
         std::lock_guard lock(mutex_);
         if (quit_)
-            return platform::fail(platform::Failure::Stopped, "the host is shutting down");
+            return base::fail(base::Failure::Stopped, "the host is shutting down");
         tasks_.emplace_back([&task] { task(); });
     }
     wake_.notify_all();

@@ -49,7 +49,7 @@ public:
     Launcher& operator=(const Launcher&) = delete;
 
     // Process::spawn on the launcher's thread; a Stopped error once the launcher is going away.
-    platform::Result<platform::Process> spawn(const std::string& program, const std::vector<std::string>& args,
+    base::Result<platform::Process> spawn(const std::string& program, const std::vector<std::string>& args,
                                               const platform::SpawnOptions& options);
 
 private:

@@ -19,8 +19,8 @@
 #include "demo_pages.h"
 #include "faults.h"
 
-#include "platform/ascii_text.h"
-#include "platform/number_text.h"
+#include "base/ascii_text.h"
+#include "base/number_text.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -106,7 +106,7 @@ std::optional<std::string> findExecutable(const std::string& name) {
         return !ec && usable(p) ? std::optional<std::string>(p.string()) : std::nullopt;
     }
     const char* path = std::getenv("PATH");
-    for (const auto& dir : zelvane::platform::splitKeepEmpty(path ? path : "/usr/local/bin:/usr/bin:/bin", ':')) {
+    for (const auto& dir : zelvane::base::splitKeepEmpty(path ? path : "/usr/local/bin:/usr/bin:/bin", ':')) {
         fs::path p = fs::path(dir.empty() ? "." : dir) / name;
         if (usable(p))
             return fs::absolute(p, ec).string();
@@ -139,7 +139,7 @@ bool parseArgs(int argc, char** argv, Config& config, std::string& error) {
                 return false;
             auto colon = text.rfind(':');
             auto port =
-                colon == std::string::npos ? std::nullopt : zelvane::platform::parseWholeNumber(text.substr(colon + 1));
+                colon == std::string::npos ? std::nullopt : zelvane::base::parseWholeNumber(text.substr(colon + 1));
             if (!port || *port < 0 || *port > 65535 || colon == 0) {
                 error = "--listen wants HOST:PORT, got " + text;
                 return false;
@@ -164,9 +164,9 @@ bool parseArgs(int argc, char** argv, Config& config, std::string& error) {
             if (!value(text))
                 return false;
             config.profiles.clear();
-            for (const auto& id : zelvane::platform::splitKeepEmpty(text, ','))
-                if (!zelvane::platform::trimBlanks(id).empty())
-                    config.profiles.push_back(zelvane::platform::trimBlanks(id));
+            for (const auto& id : zelvane::base::splitKeepEmpty(text, ','))
+                if (!zelvane::base::trimBlanks(id).empty())
+                    config.profiles.push_back(zelvane::base::trimBlanks(id));
         } else if (arg == "--fault") {
             if (!value(text))
                 return false;
@@ -178,7 +178,7 @@ bool parseArgs(int argc, char** argv, Config& config, std::string& error) {
         } else if (arg == "--fault-after") {
             if (!value(text))
                 return false;
-            auto seconds = zelvane::platform::parseWholeNumber(text);
+            auto seconds = zelvane::base::parseWholeNumber(text);
             if (!seconds || *seconds < 0 || *seconds > 3600) {
                 error = "--fault-after wants whole seconds, got " + text;
                 return false;
@@ -187,7 +187,7 @@ bool parseArgs(int argc, char** argv, Config& config, std::string& error) {
         } else if (arg == "--fault-starts") {
             if (!value(text))
                 return false;
-            auto starts = zelvane::platform::parseWholeNumber(text);
+            auto starts = zelvane::base::parseWholeNumber(text);
             if (!starts || *starts < 0 || *starts > 1000) {
                 error = "--fault-starts wants a whole number from 0 to 1000, got " + text;
                 return false;
@@ -196,9 +196,9 @@ bool parseArgs(int argc, char** argv, Config& config, std::string& error) {
         } else if (arg == "--fault-profiles") {
             if (!value(text))
                 return false;
-            for (const auto& id : zelvane::platform::splitKeepEmpty(text, ','))
-                if (!zelvane::platform::trimBlanks(id).empty())
-                    config.faultProfiles.insert(zelvane::platform::trimBlanks(id));
+            for (const auto& id : zelvane::base::splitKeepEmpty(text, ','))
+                if (!zelvane::base::trimBlanks(id).empty())
+                    config.faultProfiles.insert(zelvane::base::trimBlanks(id));
         } else if (arg == "--headful") {
             config.headful = true;
         } else {
@@ -281,7 +281,7 @@ void installRoutes(httplib::Server& server, BrowserPool& pool, const Config& con
                                            faultProfiles = config.faultProfiles,
                                            winePaths = config.winePaths](const httplib::Request& req,
                                                                          httplib::Response& res) {
-        const std::string id = zelvane::platform::trimBlanks(req.get_param_value("profileId"));
+        const std::string id = zelvane::base::trimBlanks(req.get_param_value("profileId"));
         if (id.empty()) {
             answerJson(res, {{"status", "ERROR"}, {"value", "profileId is missing"}});
             return;
@@ -316,7 +316,7 @@ void installRoutes(httplib::Server& server, BrowserPool& pool, const Config& con
     });
 
     server.Get("/api/v1/profile/stop", [&pool](const httplib::Request& req, httplib::Response& res) {
-        const std::string id = zelvane::platform::trimBlanks(req.get_param_value("profileId"));
+        const std::string id = zelvane::base::trimBlanks(req.get_param_value("profileId"));
         if (id.empty()) {
             answerJson(res, {{"status", "ERROR"}, {"value", "profileId is missing"}});
             return;
