@@ -19,6 +19,7 @@
 #include "base/ascii_text.h"
 #include "platform/atomic_file.h"
 #include "platform/utf8_path.h"
+#include "report/failure_summary.h"
 #include "report/html_report.h"
 #include "runner/log_file.h"
 #include "report/run_collector.h"
@@ -222,17 +223,14 @@ std::string firstFailure(const report::RunReport& report, script::Language langu
         return "the profile list could not be read" +
                (report.profileListError.empty() ? std::string() : ": " + report.profileListError.text(language));
     for (const runner::ProfileResult& profile : report.profiles) {
-        if (!report::profileFailed(profile))
+        const auto failure = report::firstFailure(profile);
+        if (!failure)
             continue;
-        std::string why = profile.error.text(language);
-        for (const runner::StepResult& step : profile.steps) {
-            if (!why.empty())
-                break;
-            if (report::stepFailed(step))
-                why = "step " + std::to_string(step.index + 1) + " " + runner::stepOutcomeName(step.outcome) +
-                      (step.error.empty() ? std::string() : ": " + step.error.text(language));
-        }
-        if (!profile.started)
+        std::string why = failure->reason.text(language);
+        if (const auto& step = failure->firstStep; why.empty() && step)
+            why = "step " + std::to_string(step->index + 1) + " " + runner::stepOutcomeName(step->outcome) +
+                  (step->reason.empty() ? std::string() : ": " + step->reason.text(language));
+        if (!failure->started)
             why = why.empty() ? "not started" : "not started: " + why;
         return profile.profileId + ": " + why;
     }
