@@ -1,6 +1,5 @@
 #include "runner/runner.h"
 
-#include "base/ascii_text.h"
 #include "profileservice/online_api.h"
 #include "runner/action_interpreter.h"
 #include "runner/driver_attach.h"
@@ -79,10 +78,11 @@ void TBxZelrunThread::Execute() {
                                                {list->said.empty() ? "(empty)" : reasonDetail(list->said)}));
         if (list)
             entries = std::move(list->ids);
+        log(profileListText(entries));
     } else {
-        entries = base::splitKeepEmpty(settings_.FProfileList, ';');
+        entries = settings_.FProfileIds;
+        log(profileListText(settings_.typedProfileList.empty() ? entries : settings_.typedProfileList));
     }
-    log(profileListText(entries));
 
     const auto script = ReadScript(settings_.FactionList);
     const auto plan = planProfiles(entries, settings_.shard);
