@@ -15,11 +15,11 @@ namespace zelvane::report {
 
 // A step that failed or found nothing.
 struct StepFailure {
-    std::size_t index = 0; // its position in the script, from 0
-    int type = -1;         // its action code as reports carry it
-    std::string name;      // its action's English name, empty for an unknown type
+    std::size_t index = 0;                                     // its position in the script, from 0
+    int type = -1;                                             // its action code as reports carry it
+    std::string name;                                          // its action's English name, empty for an unknown type
     runner::StepOutcome outcome = runner::StepOutcome::Failed; // Failed or NotFound
-    runner::Reason reason; // why, when the step said; may be empty
+    runner::Reason reason;                                     // why, when the step said; may be empty
 };
 
 // A profile's first failure: its own reason (why it did not start, or why its work ended early) and its

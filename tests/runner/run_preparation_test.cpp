@@ -100,7 +100,9 @@ TEST_F(RunPreparation, TheCheckNamesTheVariableStepAndRow) {
     };
     const std::vector<Case> cases{
         {{"https://x/", "${term} ${profile_id} ${run_date} ${env:TOKEN} $${nope}"}, "p1;p2", ""},
-        {{"a", "${nope}"}, "p1;p2", "step 2 uses ${nope}, which is no column of the data table (row 1 (line 2, profile p1)"},
+        {{"a", "${nope}"},
+         "p1;p2",
+         "step 2 uses ${nope}, which is no column of the data table (row 1 (line 2, profile p1)"},
         {{"${note}"}, "p1;p2", "step 1 uses ${note}, which row 2 (line 3, profile p2) does not have"},
         {{"${note}"}, "p1", ""},
         {{"${note}"}, "p1;nobody", ""}, // no row and no defaults row: that profile is not started
