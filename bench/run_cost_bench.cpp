@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
         std::printf("with a 10,000-row data table\n");
     }
     for (int i = 0; i < profiles; ++i)
-        settings.FProfileList += (i ? ";p" : "p") + std::to_string(i);
+        settings.FProfileIds.push_back("p" + std::to_string(i));
 
     MeasuringObserver observer;
     runner::StringTable strings(script::Language::English);

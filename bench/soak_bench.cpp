@@ -108,13 +108,13 @@ int main(int argc, char** argv) {
     settings.FactionList = kScript;
     settings.parallel = parallel;
     for (int i = 0; i < profiles; ++i)
-        settings.FProfileList += (i ? ";p" : "p") + std::to_string(i);
+        settings.FProfileIds.push_back("p" + std::to_string(i));
 
     // One profile first, so that what the fakes, libcurl and the allocator set up once (server threads,
     // caches) is there before "before" is read.
     {
         runner::RunSettings warm = settings;
-        warm.FProfileList = "warm";
+        warm.FProfileIds = {"warm"};
         warm.parallel = 1;
         report::RunCollector ignored;
         runner::LogFile noFile;

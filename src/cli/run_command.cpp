@@ -13,16 +13,16 @@
 #include "cli/command_io.h"
 #include "cli/option_table.h"
 
-#include "data/variables.h"
-
 #include "platform/app_paths.h"
 #include "base/ascii_text.h"
 #include "platform/atomic_file.h"
 #include "platform/utf8_path.h"
+#include "report/failure_summary.h"
 #include "report/html_report.h"
 #include "runner/log_file.h"
 #include "report/run_collector.h"
 #include "report/run_report.h"
+#include "runner/run_preparation.h"
 #include "runner/run_settings.h"
 #include "runner/runner.h"
 #include "runner/string_table.h"
@@ -60,29 +60,6 @@ struct Options {
     bool allProfiles = false;
     bool screenshotOnFailure = false;
 };
-
-// --data: reads the table and checks every variable the steps use against the rows the run will use;
-// settings take the table and, without a profile list, the table's profiles. Empty on success, otherwise
-// the usage error.
-std::string applyDataTable(const Options& options, const std::vector<script::ActionRow>& rows,
-                           runner::RunSettings& settings) {
-    auto table = data::readDataTableFile(*options.data);
-    if (!table)
-        return table.message();
-    std::vector<std::string> contents;
-    for (const auto& row : rows)
-        contents.push_back(row.content);
-    const auto source = options.allProfiles ? data::ProfileSource::Online
-                        : options.profiles  ? data::ProfileSource::Typed
-                                            : data::ProfileSource::Table;
-    auto list = data::prepareDataRun(*table, contents, source, options.profiles.value_or(""));
-    if (!list)
-        return list.message();
-    if (source == data::ProfileSource::Table)
-        settings.FProfileList = *list;
-    settings.data = std::make_shared<const data::DataTable>(std::move(*table));
-    return {};
-}
 
 // Empty on success, otherwise why the arguments are not usable. Names and numbers are checked by the
 // option table's parser; what is left is how the options go together.
@@ -222,17 +199,14 @@ std::string firstFailure(const report::RunReport& report, script::Language langu
         return "the profile list could not be read" +
                (report.profileListError.empty() ? std::string() : ": " + report.profileListError.text(language));
     for (const runner::ProfileResult& profile : report.profiles) {
-        if (!report::profileFailed(profile))
+        const auto failure = report::firstFailure(profile);
+        if (!failure)
             continue;
-        std::string why = profile.error.text(language);
-        for (const runner::StepResult& step : profile.steps) {
-            if (!why.empty())
-                break;
-            if (report::stepFailed(step))
-                why = "step " + std::to_string(step.index + 1) + " " + runner::stepOutcomeName(step.outcome) +
-                      (step.error.empty() ? std::string() : ": " + step.error.text(language));
-        }
-        if (!profile.started)
+        std::string why = failure->reason.text(language);
+        if (const auto& step = failure->firstStep; why.empty() && step)
+            why = "step " + std::to_string(step->index + 1) + " " + runner::stepOutcomeName(step->outcome) +
+                  (step->reason.empty() ? std::string() : ": " + step->reason.text(language));
+        if (!failure->started)
             why = why.empty() ? "not started" : "not started: " + why;
         return profile.profileId + ": " + why;
     }
@@ -292,17 +266,16 @@ int runCommand(int argc, char** argv) {
         return 2;
     }
 
-    runner::RunSettings settings;
+    runner::RunParams params;
+    runner::RunSettings& settings = params.settings;
     settings.FactionList = scriptText;
     if (options.allProfiles) {
         settings.FUseAPiProifle = true;
         settings.FAPiToken = *options.token;
     } else if (options.profiles) {
-        settings.FProfileList = *options.profiles;
+        params.profiles = runner::splitProfileList(*options.profiles);
     }
-    if (options.data)
-        if (std::string why = applyDataTable(options, rows, settings); !why.empty())
-            return usageError(why);
+    params.dataFile = options.data;
     if (options.retries)
         settings.retries = static_cast<int>(*options.retries);
     if (options.host)
@@ -327,6 +300,10 @@ int runCommand(int argc, char** argv) {
                              "give --program-dir\n");
         return 2;
     }
+    // The list is split, a data table read and every variable checked before any profile starts.
+    auto prepared = runner::prepareRun(std::move(params));
+    if (!prepared)
+        return usageError(prepared.message());
 
     runner::LogFile logFile;
     if (options.logFile)
@@ -336,13 +313,13 @@ int runCommand(int argc, char** argv) {
         }
     runner::StringTable strings(language);
     report::RunCollector results;
-    PrintingObserver observer(results, settings.parallel > 1 && ::isatty(STDERR_FILENO) == 1, logFile);
+    PrintingObserver observer(results, prepared->parallel > 1 && ::isatty(STDERR_FILENO) == 1, logFile);
 
     results.runStarted();
     {
         InterruptWatch ctrlC;
         {
-            runner::TBxZelrunThread runner(settings, observer, strings);
+            runner::TBxZelrunThread runner(*prepared, observer, strings);
             runner.Start();
             while (!runner.Finished()) {
                 if (ctrlC.interrupted() && !runner.Terminated())

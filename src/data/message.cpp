@@ -70,7 +70,6 @@ constexpr std::array<MessageTexts, kMessageIdCount> kTexts{{
     {NoSuchColumnInRow, "step %1 uses ${%2}, which is no column of the data table (%3 has no such value)",
      "第 %1 步使用了 ${%2}，但数据表中没有这一列（%3没有这个值）"},
     {RowLacksValue, "step %1 uses ${%2}, which %3 does not have", "第 %1 步使用了 ${%2}，但%3没有这个值"},
-    {IdHoldsSemicolon, "profile ID \"%1\" in the data table holds a \";\"", "数据表中的配置文件 ID“%1”含有“;”"},
     {NoProfileBound, "the data table binds no profile (no row has a profile_id)",
      "数据表没有绑定任何配置文件（没有一行有 profile_id）"},
 }};

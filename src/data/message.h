@@ -59,7 +59,6 @@ enum class MessageId {
     NoSuchColumn,
     NoSuchColumnInRow,
     RowLacksValue,
-    IdHoldsSemicolon,
     NoProfileBound,
 };
 

@@ -170,9 +170,6 @@ std::vector<std::pair<std::string, std::string>> maskedRow(const DataTable& tabl
     return cells;
 }
 
-namespace {
-
-// What checkVariables says, as a message; nothing when every variable has its values.
 std::optional<Message> variablesProblem(const std::vector<std::string>& stepContents, const DataTable& table,
                                         const std::vector<std::size_t>& rows, const Environment& environment) {
     for (std::size_t step = 0; step < stepContents.size(); ++step) {
@@ -201,54 +198,6 @@ std::optional<Message> variablesProblem(const std::vector<std::string>& stepCont
         }
     }
     return std::nullopt;
-}
-
-} // namespace
-
-std::string checkVariables(const std::vector<std::string>& stepContents, const DataTable& table,
-                           const std::vector<std::size_t>& rows, const Environment& environment) {
-    const auto why = variablesProblem(stepContents, table, rows, environment);
-    return why ? why->text() : std::string();
-}
-
-Result<std::string> prepareDataRun(const DataTable& table, const std::vector<std::string>& stepContents,
-                                   ProfileSource source, const std::string& typedList, const Environment& environment) {
-    std::vector<std::size_t> rows;
-    std::string list;
-    if (source == ProfileSource::Typed) {
-        list = typedList;
-        std::vector<bool> used(table.rowCount(), false);
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t end = std::min(typedList.find(';', start), typedList.size());
-            std::string id = typedList.substr(start, end - start);
-            id.erase(0, id.find_first_not_of(" \t"));
-            id.erase(id.find_last_not_of(" \t") + 1);
-            if (!id.empty())
-                if (const auto row = table.rowFor(id); row && !used[*row]) {
-                    used[*row] = true;
-                    rows.push_back(*row);
-                }
-            if (end >= typedList.size())
-                break;
-            start = end + 1;
-        }
-    } else {
-        for (std::size_t row = 0; row < table.rowCount(); ++row)
-            rows.push_back(row);
-    }
-    if (source == ProfileSource::Table) {
-        for (const auto& id : table.profileIds()) {
-            if (id.find(';') != std::string::npos)
-                return problem(MessageId::IdHoldsSemicolon, {verbatim(id)});
-            list += (list.empty() ? "" : ";") + id;
-        }
-        if (list.empty())
-            return problem(MessageId::NoProfileBound);
-    }
-    if (auto why = variablesProblem(stepContents, table, rows, environment))
-        return Problem{Failure::InvalidInput, std::move(*why)};
-    return list;
 }
 
 } // namespace zelvane::data

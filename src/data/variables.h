@@ -4,8 +4,8 @@
 // $${ stands for a literal ${. A value is put in as it is: a ${ inside a value is not looked at again.
 // Secrets (the values of secret_ columns and of every ${env:...}) are masked as *** by the Masker
 // wherever a text that may hold them is shown.
-// Failures come back as base::Error (InvalidInput) naming the variable. Pure functions and value
-// types; a ProfileValues belongs to the thread that runs its profile.
+// Failures come back as base::Error (InvalidInput) naming the variable, the check before a run as a
+// Message. Pure functions and value types; a ProfileValues belongs to the thread that runs its profile.
 
 #include "data/data_table.h"
 #include "data/message.h"
@@ -80,25 +80,12 @@ private:
 // The row as reports carry it: each present cell in column order, secret columns as ***.
 std::vector<std::pair<std::string, std::string>> maskedRow(const DataTable& table, std::size_t row);
 
-// Checks, before a run starts, that every variable the steps use has a value in each of rows (the rows
-// the run will use) and in the environment. Empty when all do; otherwise why not, naming the variable,
-// the step (from 1) and the row.
-std::string checkVariables(const std::vector<std::string>& stepContents, const DataTable& table,
-                           const std::vector<std::size_t>& rows, const Environment& environment = processEnvironment());
-
-// Which profiles a run with a data table takes.
-enum class ProfileSource {
-    Typed,  // a typed list of IDs separated by ";"
-    Table,  // no list: the table's rows, in table order
-    Online, // the account's profiles, known only once the run has started
-};
-
-// The check a host makes before a run with a data table: every variable against the rows the run will
-// use (the typed profiles' rows or the defaults row; every row for Table and Online). Gives the profile
-// list to run: the typed list as it is, or the table's profile IDs joined by ";" for Table (an ID that
-// holds ";" is refused); empty for Online. A problem is a usage error naming what is missing.
-Result<std::string> prepareDataRun(const DataTable& table, const std::vector<std::string>& stepContents,
-                                   ProfileSource source, const std::string& typedList = {},
-                                   const Environment& environment = processEnvironment());
+// Why the steps cannot run with rows (the rows a run will use), before it starts: the first variable of
+// stepContents (in step order) that is malformed, names no column, lacks a value in one of rows, or names an
+// environment variable that is not set; naming the step (from 1), the variable and the row. Nothing when
+// every variable has its values. runner::prepareRun decides the rows.
+std::optional<Message> variablesProblem(const std::vector<std::string>& stepContents, const DataTable& table,
+                                        const std::vector<std::size_t>& rows,
+                                        const Environment& environment = processEnvironment());
 
 } // namespace zelvane::data

@@ -1,5 +1,7 @@
 #include "report/html_report.h"
 
+#include "report/failure_summary.h"
+
 #include "platform/atomic_file.h"
 #include "base/ascii_text.h"
 #include "base/base64.h"
@@ -53,14 +55,14 @@ public:
         return (*this)(StringId::HtmlOutcomeSkipped);
     }
     // The step's action: its name in the report's language (the stored English name in English), or its
-    // type code.
-    std::string action(const StepResult& step) const {
+    // type code. A StepResult or a StepFailure.
+    template <typename Step> std::string action(const Step& step) const {
         std::string name = step.name;
         if (language_ != script::Language::English)
             name = script::ActionTypeName(script::ActionType{step.type}, language_).value_or(step.name);
         return name.empty() ? (*this)(StringId::HtmlTypeCode, {std::to_string(step.type)}) : name;
     }
-    std::string number(const StepResult& step) const { return std::to_string(step.index + 1); }
+    template <typename Step> std::string number(const Step& step) const { return std::to_string(step.index + 1); }
 
 private:
     script::Language language_;
@@ -250,17 +252,18 @@ std::string profileCard(const ProfileResult& profile, PictureCatalog& pictures, 
     if (profile.started && !profile.failedAttempts.empty())
         card += "<div class=\"meta attempt\">" +
                 t(StringId::HtmlStartedOnAttempt, {std::to_string(profile.failedAttempts.size() + 1)}) + "</div>\n";
-    if (!profile.error.empty())
-        card += "<div class=\"why profile-error\">" + esc(profile.error.text(t.language())) + "</div>\n";
-    for (const auto& step : profile.steps) {
-        if (!stepFailed(step))
-            continue;
-        const std::string label = t(StringId::HtmlStepAction, {t.number(step), t.action(step)});
-        const std::string what = "<b>" + t(StringId::HtmlStepOutcome, {esc(label), t.outcome(step.outcome)}) + "</b>";
-        card += "<div class=\"why failing-step\">" +
-                (step.error.empty() ? what : t(StringId::HtmlWhy, {what, esc(step.error.text(t.language()))})) +
-                "</div>\n";
-        break; // the first failure is the one that matters; the table shows the others
+    // The first failure is the one that matters; the table shows the others.
+    if (const auto failure = firstFailure(profile)) {
+        if (!failure->reason.empty())
+            card += "<div class=\"why profile-error\">" + esc(failure->reason.text(t.language())) + "</div>\n";
+        if (const auto& step = failure->firstStep) {
+            const std::string label = t(StringId::HtmlStepAction, {t.number(*step), t.action(*step)});
+            const std::string what =
+                "<b>" + t(StringId::HtmlStepOutcome, {esc(label), t.outcome(step->outcome)}) + "</b>";
+            card += "<div class=\"why failing-step\">" +
+                    (step->reason.empty() ? what : t(StringId::HtmlWhy, {what, esc(step->reason.text(t.language()))})) +
+                    "</div>\n";
+        }
     }
 
     std::string shots;

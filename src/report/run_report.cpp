@@ -1,5 +1,7 @@
 #include "report/run_report.h"
 
+#include "report/failure_summary.h"
+
 #include "base/utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -27,7 +29,7 @@ std::string seconds(long long milliseconds) {
     return buffer;
 }
 
-// Why a profile failed, in one line.
+// Why a profile failed, in one line: each earlier attempt, the profile's own reason, every failed step.
 std::string failureText(const ProfileResult& profile) {
     std::string text;
     auto add = [&](const std::string& part) {
@@ -37,18 +39,19 @@ std::string failureText(const ProfileResult& profile) {
     };
     for (std::size_t i = 0; i < profile.failedAttempts.size(); ++i)
         add("attempt " + std::to_string(i + 1) + " not started: " + profile.failedAttempts[i].english());
-    if (!profile.started)
-        add("not started" + (profile.error.empty() ? std::string() : ": " + profile.error.english()));
-    else if (!profile.error.empty())
-        add(profile.error.english());
-    for (const auto& step : profile.steps) {
-        if (!stepFailed(step))
-            continue;
+    const auto failure = firstFailure(profile);
+    if (!failure)
+        return text;
+    if (!failure->started)
+        add("not started" + (failure->reason.empty() ? std::string() : ": " + failure->reason.english()));
+    else if (!failure->reason.empty())
+        add(failure->reason.english());
+    for (const StepFailure& step : failedSteps(profile)) {
         std::string part = "step " + std::to_string(step.index + 1) + " (" +
                            (step.name.empty() ? "type " + std::to_string(step.type) : step.name) + ") " +
                            stepOutcomeName(step.outcome);
-        if (!step.error.empty())
-            part += ": " + step.error.english();
+        if (!step.reason.empty())
+            part += ": " + step.reason.english();
         add(part);
     }
     return text;

@@ -18,7 +18,21 @@ std::optional<std::size_t> wholeNumber(const std::string& text) {
     return value;
 }
 
+// An entry's profile ID: the one trimming rule.
+std::string profileIdOf(std::string_view entry) {
+    return base::trimBlanks(entry);
+}
+
 } // namespace
+
+ProfileList splitProfileList(std::string_view text) {
+    ProfileList list;
+    list.typed = base::splitKeepEmpty(text, ';');
+    list.ids.reserve(list.typed.size());
+    for (const auto& entry : list.typed)
+        list.ids.push_back(profileIdOf(entry));
+    return list;
+}
 
 std::optional<Shard> shardFromText(const std::string& text) {
     const auto slash = text.find('/');
@@ -35,7 +49,7 @@ std::vector<PlannedProfile> planProfiles(const std::vector<std::string>& entries
     std::vector<PlannedProfile> plan;
     std::size_t position = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::string id = base::trimBlanks(entries[i]);
+        std::string id = profileIdOf(entries[i]);
         if (id.empty())
             continue;
         if (shard.count <= 1 || position % shard.count == shard.index - 1)

@@ -1,5 +1,7 @@
 #pragma once
 // What a run needs from its host (window or command line), copied into the runner when it is created.
+// Hosts do not fill it by hand: they hand what they read to runner::prepareRun (runner/run_preparation.h),
+// which gives these settings with the profile list split and the data table read, bound and checked.
 // Plain value type.
 
 #include "data/data_table.h"
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zelvane::runner {
 
@@ -33,7 +36,11 @@ inline constexpr int kRetryPauseMs = 5000;
 struct RunSettings {
     bool FUseAPiProifle = false;                 // true: list every profile of the account through the online API
     std::string FAPiToken;                       // the account's API token, as typed
-    std::string FProfileList;                    // profile IDs separated by ";", as typed
+    // The profiles to run, in list order (splitProfileList's ids): "" for an entry that names none, which
+    // keeps its place. Not read with FUseAPiProifle.
+    std::vector<std::string> FProfileIds;
+    // The same entries as typed, which the log echoes; empty: the log shows FProfileIds.
+    std::vector<std::string> typedProfileList;
     std::string FBrennixIP = "127.0.0.1";        // host of the local automation API, trimmed
     std::uint16_t FBrennixPort = 35000;          // port of the local automation API
     std::string FactionList;                     // the script text
@@ -49,7 +56,7 @@ struct RunSettings {
     bool screenshotOnFailure = false;
     // A table of values for each profile: the steps' ${...} variables are replaced from the profile's row
     // (data/variables.h) and its secrets masked in everything the run shows. Without one nothing is
-    // replaced. The host reads and checks it (data::checkVariables) before the run.
+    // replaced. prepareRun reads it and checks every variable before the run.
     std::shared_ptr<const data::DataTable> data;
     // A profile whose start request, driver start or attach failed before any step ran is tried again
     // after the others, up to this many times (0 to kMaxRetries), kRetryPauseMs apart. A profile in which a

@@ -1,11 +1,10 @@
 #include "runner/runner.h"
 
-#include "base/ascii_text.h"
 #include "profileservice/online_api.h"
 #include "runner/action_interpreter.h"
 #include "runner/driver_attach.h"
 #include "runner/failure_reason.h"
-#include "runner/log_block.h"
+#include "runner/observer_decorators.h"
 #include "runner/profile_plan.h"
 #include "runner/profile_start.h"
 #include "runner/log_text.h"
@@ -38,49 +37,6 @@ std::string todayText() {
     std::strftime(text, sizeof text, "%Y-%m-%d", &local);
     return text;
 }
-
-Reason maskedReason(const Reason& reason, const data::Masker& masker) {
-    const std::string english = reason.english();
-    std::string masked = masker.mask(english);
-    return masked == english ? reason : Reason::fromText(masked);
-}
-
-// One profile's observer while its data holds secrets: every text it passes on is masked.
-class MaskingObserver final : public RunObserver {
-public:
-    MaskingObserver(RunObserver& host, const data::Masker& masker) : host_(host), masker_(masker) {}
-
-    void log(const std::string& line) override { host_.log(masker_.mask(line)); }
-    void finished() override { host_.finished(); }
-    void profileStarted(std::size_t index, std::size_t count, const std::string& profileId) override {
-        host_.profileStarted(index, count, profileId);
-    }
-    void profileFinished(const ProfileResult& result) override { host_.profileFinished(result); }
-    void stepStarted(std::size_t index, std::size_t count, script::ActionType type) override {
-        host_.stepStarted(index, count, type);
-    }
-    void stepFinished(const StepResult& result) override { host_.stepFinished(masked(result)); }
-    void profileListFailed(const Reason& why) override { host_.profileListFailed(why); }
-    void inFlight(const std::vector<InFlightProfile>& profiles) override { host_.inFlight(profiles); }
-
-    StepResult masked(StepResult step) const {
-        step.content = masker_.mask(step.content);
-        step.error = maskedReason(step.error, masker_);
-        step.screenshotFile = masker_.mask(step.screenshotFile);
-        step.failureScreenshotFile = masker_.mask(step.failureScreenshotFile);
-        step.failureScreenshotError = maskedReason(step.failureScreenshotError, masker_);
-        return step;
-    }
-    void mask(ProfileResult& result) const {
-        result.error = maskedReason(result.error, masker_);
-        for (auto& step : result.steps)
-            step = masked(std::move(step));
-    }
-
-private:
-    RunObserver& host_;
-    const data::Masker& masker_;
-};
 
 } // namespace
 
@@ -122,10 +78,11 @@ void TBxZelrunThread::Execute() {
                                                {list->said.empty() ? "(empty)" : reasonDetail(list->said)}));
         if (list)
             entries = std::move(list->ids);
+        log(profileListText(entries));
     } else {
-        entries = base::splitKeepEmpty(settings_.FProfileList, ';');
+        entries = settings_.FProfileIds;
+        log(profileListText(settings_.typedProfileList.empty() ? entries : settings_.typedProfileList));
     }
-    log(profileListText(entries));
 
     const auto script = ReadScript(settings_.FactionList);
     const auto plan = planProfiles(entries, settings_.shard);
@@ -274,64 +231,6 @@ ProfileResult TBxZelrunThread::runProfileWith(const std::string& profileId, cons
         browserAnswered();
     return result;
 }
-
-namespace {
-
-// What the profiles in flight share: the host's observer, called by one of them at a time, and the live
-// table of who is in flight.
-struct SharedObserver {
-    explicit SharedObserver(RunObserver& host) : host(host) {}
-    RunObserver& host;
-    std::mutex mutex;
-    std::vector<InFlightProfile> inFlight;
-
-    void setStep(const std::string& profileId, std::size_t step, std::size_t steps) {
-        for (auto& profile : inFlight)
-            if (profile.profileId == profileId) {
-                profile.step = step;
-                profile.steps = steps;
-            }
-        host.inFlight(inFlight);
-    }
-    void remove(const std::string& profileId) {
-        std::erase_if(inFlight, [&](const InFlightProfile& p) { return p.profileId == profileId; });
-        host.inFlight(inFlight);
-    }
-};
-
-// One profile's observer while several run at once: its log lines wait here (past a bound in a temporary
-// file) and go to the host as one block when the profile ends; progress goes on at once.
-class ProfileBlock final : public RunObserver {
-public:
-    ProfileBlock(SharedObserver& shared, std::string profileId) : shared_(shared), profileId_(std::move(profileId)) {}
-
-    void log(const std::string& line) override { lines_.add(line); }
-    void finished() override {}
-    void stepStarted(std::size_t index, std::size_t count, script::ActionType type) override {
-        std::lock_guard lock(shared_.mutex);
-        shared_.host.stepStarted(index, count, type);
-        shared_.setStep(profileId_, index + 1, count);
-    }
-    void stepFinished(const StepResult& result) override {
-        std::lock_guard lock(shared_.mutex);
-        shared_.host.stepFinished(result);
-    }
-
-    // Under the shared lock. A profile held for another attempt hands over its lines only.
-    void handOver(const ProfileResult& result, bool held = false) {
-        lines_.drain([this](const std::string& line) { shared_.host.log(line); });
-        if (!held)
-            shared_.host.profileFinished(result);
-        shared_.remove(profileId_);
-    }
-
-private:
-    SharedObserver& shared_;
-    std::string profileId_;
-    LogBlock lines_;
-};
-
-} // namespace
 
 // How many profiles of the run have had their start request answered (or failed), for the first starts
 // that wait for the one before.

@@ -1,8 +1,8 @@
 #pragma once
 // The runner: one run of a script over a list of profiles, on a thread of its own.
-// Created by a host with RunSettings and a RunObserver; Start() runs Execute() on a new thread, or the
-// host calls Execute() on its own thread. Terminate() only sets the terminated flag, which the run reads
-// before each profile and each step. The observer and string table must outlive the run.
+// Created by a host with the RunSettings runner::prepareRun gave it (run_preparation.h) and a RunObserver;
+// Start() runs Execute() on a new thread, or the host calls Execute() on its own thread. Terminate() only
+// sets the terminated flag, which the run reads before each profile and each step. The observer and string table must outlive the run.
 // Nothing here throws to the host: failures show as log lines (or their absence) and results.
 
 #include "data/variables.h"

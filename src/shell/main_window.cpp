@@ -1,6 +1,5 @@
 #include "shell/main_window.h"
 
-#include "data/variables.h"
 #include "base/ascii_text.h"
 #include "script/action_list.h"
 #include "shell/action_dialog.h"
@@ -311,21 +310,23 @@ void TZelvaneFrm::StartButton1Click() {
         StartButton1->setEnabled(true);
         return;
     }
-    runner::RunSettings settings = runSettings(scriptText);
-    // A data table is read and every variable checked before anything starts; what is wrong goes to the log.
-    if (std::string why = withDataTable(settings); !why.empty()) {
-        AddLogLine(why);
+    // The list is split, a data table read and every variable checked before anything starts; what is wrong
+    // goes to the log, in the window's language.
+    auto prepared = runner::prepareRun(runParams(scriptText));
+    if (!prepared) {
+        AddLogLine(prepared.problem().message.text(language()));
         StartButton1->setEnabled(true);
         return;
     }
     openRunLog();
     // A runner that cannot be created leaves Stop enabled all the same, so the user can return to Idle.
-    runs_.start(std::move(settings));
+    runs_.start(std::move(*prepared));
     StopButton1->setEnabled(true);
 }
 
-runner::RunSettings TZelvaneFrm::runSettings(const std::string& scriptText) const {
-    runner::RunSettings settings;
+runner::RunParams TZelvaneFrm::runParams(const std::string& scriptText) const {
+    runner::RunParams params;
+    runner::RunSettings& settings = params.settings;
     settings.FBrennixIP = base::trimBlanks(str(BXIPEdit1->text()));
     settings.FBrennixPort = runner::portFromText(str(BXPortEdit1->text()));
     settings.FactionList = scriptText;
@@ -334,37 +335,16 @@ runner::RunSettings TZelvaneFrm::runSettings(const std::string& scriptText) cons
         settings.FAPiToken = str(ApitokenEdit1->text());
     } else {
         settings.FUseAPiProifle = false;
-        settings.FProfileList = str(ProfileidListEdit1->text());
+        params.profiles = runner::splitProfileList(str(ProfileidListEdit1->text()));
     }
     settings.apiBaseUrl = apiBaseUrl_;
     settings.paths = paths_;
     settings.parallel = ParallelSpinBox1->value();
     settings.screenshotOnFailure = FailShotCheckBox1->isChecked();
     settings.retries = RetriesSpinBox1->value();
-    return settings;
-}
-
-std::string TZelvaneFrm::withDataTable(runner::RunSettings& settings) const {
-    const std::string path = base::trimBlanks(str(DataFileEdit1->text()));
-    if (path.empty())
-        return {};
-    // The core's message in the window's language (the command line prints it in English).
-    auto table = data::readDataTableFile(path);
-    if (!table)
-        return table.problem().message.text(language());
-    std::vector<std::string> contents;
-    for (const auto& row : model_.rows())
-        contents.push_back(row.content);
-    const auto source = settings.FUseAPiProifle                     ? data::ProfileSource::Online
-                        : base::trimBlanks(settings.FProfileList).empty() ? data::ProfileSource::Table
-                                                                             : data::ProfileSource::Typed;
-    auto list = data::prepareDataRun(*table, contents, source, settings.FProfileList);
-    if (!list)
-        return list.problem().message.text(language());
-    if (source == data::ProfileSource::Table)
-        settings.FProfileList = *list;
-    settings.data = std::make_shared<const data::DataTable>(std::move(*table));
-    return {};
+    if (std::string path = base::trimBlanks(str(DataFileEdit1->text())); !path.empty())
+        params.dataFile = std::move(path);
+    return params;
 }
 
 void TZelvaneFrm::StopButton1Click() {

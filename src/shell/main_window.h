@@ -2,7 +2,7 @@
 // The main window: connection settings, API token, profile choice, the action list and its editing,
 // the log, Start and Stop of a run, the two check buttons and the language box. It owns config.ini,
 // the language switch, the log string table and the action list; Start reads the controls into
-// RunSettings and hands them to the run controller, whose signals bring back log lines, the end of
+// RunParams, has runner::prepareRun make the run's settings of them and hands those to the run controller, whose signals bring back log lines, the end of
 // the current run and its progress. The results window follows the runs on its own; the status bar
 // opens it. Nothing here waits for a runner. Failures of handlers are silent
 // or, for the checks, one log line; there are no message boxes except when last.json cannot be saved
@@ -11,6 +11,7 @@
 
 #include "platform/app_paths.h"
 #include "runner/log_file.h"
+#include "runner/run_preparation.h"
 #include "runner/string_table.h"
 #include "shell/action_list_model.h"
 #include "shell/language_switcher.h"
@@ -91,10 +92,8 @@ private:
     SettingControls settingControls() const;
     void applySavedLanguage(int index);
     void connectHandlers();
-    runner::RunSettings runSettings(const std::string& scriptText) const;
-    // Reads the data file named in the window, if any, into settings and checks it against the script; empty
-    // when the run may start, otherwise why not, in the window's language.
-    std::string withDataTable(runner::RunSettings& settings) const;
+    // What Start hands to runner::prepareRun: the controls as they stand.
+    runner::RunParams runParams(const std::string& scriptText) const;
     void showProgress(const RunProgress& progress);
     // With "Save the log to a file" on, opens this run's file under logs/ (a line says why when it cannot).
     void openRunLog();

@@ -1,6 +1,7 @@
 #include "shell/record_controller.h"
 
 #include "base/ascii_text.h"
+#include "runner/profile_plan.h"
 #include "runner/recording.h"
 #include "shell/qt_text.h"
 #include "shell/recording_worker.h"
@@ -47,11 +48,9 @@ RecordController::~RecordController() {
 }
 
 std::string RecordController::firstProfileId(const std::string& idList) {
-    for (const std::string& part : base::splitKeepEmpty(idList, ';')) {
-        std::string id = base::trimBlanks(part);
+    for (std::string& id : runner::splitProfileList(idList).ids)
         if (!id.empty())
-            return id;
-    }
+            return std::move(id);
     return {};
 }
 

@@ -47,7 +47,7 @@ public:
     void startRecording(const std::string& profileId, bool stopProfileAfter);
     void stopRecording();
 
-    // The first ID of an ID list ("a; b" gives "a"); empty when there is none.
+    // The first ID of an ID list as a run splits it ("a; b" gives "a"); empty when there is none.
     static std::string firstProfileId(const std::string& idList);
 
 signals:

@@ -1,5 +1,6 @@
 #include "shell/results_model.h"
 
+#include "report/failure_summary.h"
 #include "script/action_catalogue.h"
 #include "shell/qt_text.h"
 
@@ -36,18 +37,19 @@ script::Language ResultsModel::language() const {
 
 QString ResultsModel::failureText(const runner::ProfileResult& profile) const {
     const script::Language language = this->language();
-    for (const auto& step : profile.steps) {
-        if (!report::stepFailed(step))
-            continue;
-        QString name = qs(script::ActionTypeName(script::ActionType{step.type}, language).value_or(step.name));
+    const auto failure = report::firstFailure(profile);
+    if (!failure)
+        return qs(profile.error.text(language)); // empty: nothing failed
+    if (const auto& step = failure->firstStep) {
+        QString name = qs(script::ActionTypeName(script::ActionType{step->type}, language).value_or(step->name));
         if (name.isEmpty())
-            name = tr("type %1").arg(step.type);
-        const QString what = step.error.empty()
-                                 ? (step.outcome == runner::StepOutcome::NotFound ? tr("not found") : tr("failed"))
-                                 : qs(step.error.text(language));
-        return tr("Step %1 (%2): %3").arg(step.index + 1).arg(name, what);
+            name = tr("type %1").arg(step->type);
+        const QString what = step->reason.empty()
+                                 ? (step->outcome == runner::StepOutcome::NotFound ? tr("not found") : tr("failed"))
+                                 : qs(step->reason.text(language));
+        return tr("Step %1 (%2): %3").arg(step->index + 1).arg(name, what);
     }
-    return qs(profile.error.text(language));
+    return qs(failure->reason.text(language));
 }
 
 QVariant ResultsModel::data(const QModelIndex& index, int role) const {

@@ -13,7 +13,7 @@ std::array<SettingRow, kSettingCount> makeTable() {
     return {{
         {Setting::ApiToken, "api", "token", SettingType::Text, run.FAPiToken},
         {Setting::UseApiProfiles, "api", "profile", SettingType::Bool, run.FUseAPiProifle},
-        {Setting::ProfileList, "api", "profilelist", SettingType::Text, run.FProfileList},
+        {Setting::ProfileList, "api", "profilelist", SettingType::Text, std::string()},
         {Setting::ApiBaseUrl, "api", "baseurl", SettingType::Text, run.apiBaseUrl},
         {Setting::BrennixIp, "brennix", "ip", SettingType::Text, run.FBrennixIP},
         {Setting::BrennixPort, "brennix", "port", SettingType::Int, static_cast<int>(run.FBrennixPort)},

@@ -320,6 +320,40 @@ TEST_F(RunCommandTest, NoProfileLeftAfterTrimmingFails) {
     }
 }
 
+// An ID typed with a CR, a blank or a tab after it (a list pasted from a Windows file) takes its own row of
+// --data, not the defaults row: a variable that row lacks stops the run before any profile starts, and a
+// run that starts waits its own row's time.
+TEST_F(RunCommandTest, ATypedIdWithBlanksAroundItTakesItsOwnRow) {
+    FakeHttpServer browser([](const RecordedRequest&) { return FakeResponse{200, R"({"Browser":"Chrome/1.0"})"}; });
+    FakeHttpServer localApi([&](const RecordedRequest&) {
+        return FakeResponse{200, R"({"status":"OK","value":")" + browser.baseUrl() + "\"}"};
+    });
+    const std::string lacking = file("lacking.csv", "profile_id,wait\n,5\nP2\n").string();
+    const std::string own = file("own.csv", "profile_id,wait\n,5\nP2,7\n").string();
+    const std::string script = scriptFile(R"([{"content":"${wait}","type":3}])");
+    for (const char* typed : {"P2\r", "P2 ", "P2\t"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(typed)));
+        localApi.clearRequests();
+        const Outcome refused =
+            run({"--script", script, "--profiles", typed, "--data", lacking, "--port", portOf(localApi)});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_NE(refused.err.find("step 1 uses ${wait}, which row 2 (line 3, profile P2) does not have"),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_TRUE(localApi.requests().empty());
+
+        const Outcome ran = run({"--script", script, "--profiles", typed, "--data", own, "--port", portOf(localApi),
+                                 "--program-dir", dir_.string()});
+        EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+        EXPECT_NE(ran.out.find("\nprofileid=P2\n"), std::string::npos) << ran.out;
+        EXPECT_NE(ran.out.find("\nSleep (ms) :7\n"), std::string::npos) << ran.out;
+        ASSERT_EQ(localApi.requests().size(), 1u);
+        EXPECT_NE(localApi.requests()[0].target.find("profileId=P2&"), std::string::npos)
+            << localApi.requests()[0].target;
+    }
+}
+
 TEST_F(RunCommandTest, ScriptFromStandardInput) {
     FakeHttpServer localApi([](const RecordedRequest&) { return FakeResponse{200, R"({"status":"busy"})"}; });
     Outcome o = run({"--script", "-", "--profiles", "x", "--port", portOf(localApi)},

@@ -47,15 +47,6 @@ TEST(DataMessage, ValuesAreInsertedAsTheyAreAndRowsInTheSameLanguage) {
     EXPECT_EQ(why.text(), "step 3 uses ${b}, which row 1 (line 2, profile p%2) does not have");
     EXPECT_EQ(why.text(Language::SimplifiedChinese),
               "第 3 步使用了 ${b}，但第 1 行数据（文件第 2 行，配置文件 p%2）没有这个值");
-
-    const auto refused = prepareDataRun(*table, {"${b}"}, ProfileSource::Table, {},
-                                        [](const std::string&) { return std::optional<std::string>(); });
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.message(), "step 1 uses ${b}, which is no column of the data table (row 1 (line 2, profile p%2) "
-                                 "has no such value)");
-    EXPECT_EQ(refused.error().kind, base::Failure::InvalidInput);
-    EXPECT_EQ(refused.problem().message.text(Language::SimplifiedChinese),
-              "第 1 步使用了 ${b}，但数据表中没有这一列（第 1 行数据（文件第 2 行，配置文件 p%2）没有这个值）");
 }
 
 } // namespace

@@ -2,10 +2,7 @@
 
 #include "support/case_name.h"
 
-#include "platform/atomic_file.h"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <map>
 #include <string>
@@ -123,57 +120,18 @@ TEST(ProfileValues, TakesTheRowBuiltInsAndEnvironmentAndMasksSecrets) {
                   {"profile_id", "p1"}, {"term", "cats"}, {"secret_password", "***"}}));
 }
 
-TEST(CheckVariables, NamesTheVariableStepAndRow) {
-    const auto table = readDataTable("profile_id,term,note\np1,cats,n\np2,dogs\n");
-    ASSERT_TRUE(table);
-    const std::vector<std::size_t> both{0, 1};
-    struct Case {
-        std::vector<std::string> steps;
-        std::vector<std::size_t> rows;
-        std::string says; // empty: passes
-    };
-    const std::vector<Case> cases{
-        {{"https://x/", "${term} ${profile_id} ${run_date} ${env:TOKEN} $${nope}"}, both, ""},
-        {{"a", "${nope}"}, both, "step 2 uses ${nope}, which is no column of the data table (row 1 (line 2, profile p1)"},
-        {{"${note}"}, both, "step 1 uses ${note}, which row 2 (line 3, profile p2) does not have"},
-        {{"${note}"}, {0}, ""},
-        {{"${env:MISSING}"}, both, "step 1 uses ${env:MISSING}, which is not set in the environment"},
-        {{"ok", "ok", "${bad"}, both, "step 3: "},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.steps.back());
-        const std::string why = checkVariables(c.steps, *table, c.rows, fakeEnvironment);
-        if (c.says.empty())
-            EXPECT_EQ(why, "");
-        else
-            EXPECT_EQ(why.substr(0, c.says.size()), c.says) << why;
-    }
-}
-
 } // namespace
 } // namespace zelvane::data
 
 namespace zelvane::data {
 namespace {
 
-// The README's example table and the example script that uses it pass the check before a run.
-TEST(Examples, TheExampleTableServesTheExampleScript) {
+// The README's example table reads as the README says (prepareRun's tests check it serves the example script).
+TEST(Examples, TheExampleTableReads) {
     const auto table = readDataTableFile(std::string(ZELVANE_SOURCE_DIR) + "/resources/examples/profile-data.csv");
     ASSERT_TRUE(table) << table.message();
     EXPECT_EQ(table->profileIds(), (std::vector<std::string>{"demo-1", "demo-2"}));
     EXPECT_EQ(table->cell(1, "term"), "the \"best\" dogs");
-    const auto script =
-        platform::readWholeFile(std::string(ZELVANE_SOURCE_DIR) + "/resources/examples/profile-data-search.json");
-    ASSERT_TRUE(script);
-    const auto steps = nlohmann::json::parse(*script);
-    std::vector<std::string> contents;
-    for (const auto& step : steps)
-        contents.push_back(step["content"].get<std::string>());
-    const auto list = prepareDataRun(*table, contents, ProfileSource::Table, {}, fakeEnvironment);
-    ASSERT_TRUE(list) << list.message();
-    EXPECT_EQ(*list, "demo-1;demo-2");
-    // A typed list with a profile the table does not name falls back to the defaults row.
-    EXPECT_TRUE(prepareDataRun(*table, contents, ProfileSource::Typed, "demo-9", fakeEnvironment));
 }
 
 } // namespace

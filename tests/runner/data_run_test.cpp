@@ -11,6 +11,7 @@
 #include "support/temp_dir.h"
 
 #include "recording_observer.h"
+#include "typed_list.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ struct DataRun {
         test::setEnv("ZELVANE_FAKE_DRIVER_UPSTREAM", "127.0.0.1:" + std::to_string(webDriver.port()));
         settings.paths.programDir = programFolder.path();
         settings.FBrennixPort = static_cast<std::uint16_t>(localApi.port());
-        settings.FProfileList = profiles;
+        test::useTypedList(settings, profiles);
         localApi.setHandler([this](const RecordedRequest& r) {
             std::lock_guard lock(mutex);
             const std::string id = profileOf(r);

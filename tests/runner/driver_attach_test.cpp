@@ -3,6 +3,7 @@
 
 #include "runner/driver_table.h"
 #include "script_harness.h"
+#include "typed_list.h"
 #include "support/environment.h"
 #include "support/process_probe.h"
 #include "support/recording_proxy.h"
@@ -34,7 +35,7 @@ struct AttachRun {
         test::setEnv("ZELVANE_FAKE_DRIVER_UPSTREAM", "127.0.0.1:" + std::to_string(webDriver.port()));
         test::setEnv("ZELVANE_FAKE_DRIVER_ARGS", (programDir / "driver-args.txt").string());
         settings.FBrennixPort = static_cast<std::uint16_t>(localApi.port());
-        settings.FProfileList = "p1";
+        test::useTypedList(settings, "p1");
         settings.FactionList = R"([{"content":"kw","type":4}])";
         settings.paths.programDir = programDir;
     }
@@ -286,7 +287,7 @@ TEST(DriverAttach, AnUnansweredSessionRequestEndsAtOurBound) {
 TEST(DriverAttach, EachProfileGetsItsOwnDriverAndNoneOutlivesItsProfile) {
     AttachRun run;
     auto driver = run.installDriver("chromedriver104");
-    run.settings.FProfileList = "p1;p2;p3";
+    test::useTypedList(run.settings, "p1;p2;p3");
     // The element found in one profile is not typed into in the next.
     run.settings.FactionList = R"([{"content":"abc","type":6},{"content":"kw","type":4}])";
     run.run(okAnswer(run.debuggerUrl()));

@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 
 #include "recording_observer.h"
+#include "typed_list.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ struct Concurrency {
 struct ParallelRun {
     ParallelRun(const std::string& profiles, int parallel) {
         settings.FBrennixPort = static_cast<std::uint16_t>(localApi.port());
-        settings.FProfileList = profiles;
+        test::useTypedList(settings, profiles);
         settings.FactionList = "[]";
         settings.parallel = parallel;
         settings.startSpacingMs = 0; // the profiles start together unless a test spaces them
@@ -327,7 +328,7 @@ TEST(ParallelRun, TheFirstProfilesStartSpacedAndStopCutsTheWait) {
         });
         RunSettings settings;
         settings.FBrennixPort = static_cast<std::uint16_t>(localApi.port());
-        settings.FProfileList = "a;b;c;d";
+        test::useTypedList(settings, "a;b;c;d");
         settings.FactionList = "[]";
         settings.parallel = 3;
         settings.startSpacingMs = 1000;

@@ -4,6 +4,7 @@
 #include "support/recording_sleeper.h"
 
 #include "recording_observer.h"
+#include "typed_list.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ std::string queryValue(const RecordedRequest& request, const std::string& name) 
 struct LoopRun {
     LoopRun(const FakeHttpServer& localApi, const std::string& profiles) {
         settings.FBrennixPort = static_cast<std::uint16_t>(localApi.port());
-        settings.FProfileList = profiles;
+        test::useTypedList(settings, profiles);
         settings.FactionList = "[]";
     }
 

@@ -153,7 +153,12 @@ private slots:
         QCOMPARE(run.settings.FactionList, std::string(R"([{"content":"x","type":7}])"));
         QCOMPARE(run.settings.FUseAPiProifle, allProfiles);
         QCOMPARE(run.settings.FAPiToken, allProfiles ? std::string(" tok ") : std::string());
-        QCOMPARE(run.settings.FProfileList, allProfiles ? std::string() : std::string(" a; ;b "));
+        // The typed list, split once: the IDs to run, and the entries as typed, which the log echoes.
+        using List = std::vector<std::string>;
+        const List ids = allProfiles ? List{} : List{"a", "", "b"};
+        const List typed = allProfiles ? List{} : List{" a", " ", "b "};
+        QCOMPARE(run.settings.FProfileIds, ids);
+        QCOMPARE(run.settings.typedProfileList, typed);
         QCOMPARE(run.settings.apiBaseUrl, std::string("http://127.0.0.1:1234"));
         QCOMPARE(run.settings.paths.programDir.string(), f.dir.path().toStdString());
         COMPARE_BUTTONS(w, false, true);
@@ -213,7 +218,7 @@ private slots:
         QCOMPARE(f.runners.runs.size(), std::size_t{2});
         const auto& settings = f.runners.runs.at(1)->settings;
         QVERIFY(settings.data);
-        QCOMPARE(settings.FProfileList, std::string("d1;d2"));
+        QCOMPARE(settings.FProfileIds, (std::vector<std::string>{"d1", "d2"}));
         QCOMPARE(settings.retries, 2);
         SettingsFile file(f.file("config.ini"));
         QVERIFY(file.reload());
@@ -284,6 +289,46 @@ private slots:
         QCOMPARE(logLines(*w),
                  QStringList{said.contains(QStringLiteral("%1")) ? said.arg(QString::fromStdString(path)) : said});
         QVERIFY(w->StartButton1->isEnabled());
+    }
+
+    // An ID typed with a blank, a tab or a CR after it (a list pasted from a Windows file) is checked against its
+    // own row, not the defaults row: a variable that row lacks keeps the run from starting, and a run that
+    // starts binds that row.
+    void aTypedIdWithBlanksAroundItTakesItsOwnRow_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("field"); // what the field holds: a pasted line break becomes ";"
+        QTest::newRow("CR") << QStringLiteral("P2\r") << QStringLiteral("P2;");
+        QTest::newRow("blank") << QStringLiteral("P2 ") << QStringLiteral("P2 ");
+        QTest::newRow("tab") << QStringLiteral("P2\t") << QStringLiteral("P2\t");
+    }
+    void aTypedIdWithBlanksAroundItTakesItsOwnRow() {
+        QFETCH(QString, typed);
+        QFETCH(QString, field);
+        WindowFixture f;
+        f.systemLanguageIndex = 0;
+        const std::string path = f.file("data.csv");
+        writeFile(path, "profile_id,term,note\n,d,dn\nP2,dogs\n");
+        auto w = f.makeWindow();
+        w->ProfilelistButton1->setChecked(true);
+        w->ProfileidListEdit1->setText(typed);
+        QCOMPARE(w->ProfileidListEdit1->text(), field);
+        w->DataFileEdit1->setText(QString::fromStdString(path));
+
+        fillRows(*w, {"${note}"});
+        w->StartButton1Click();
+        QVERIFY(f.runners.runs.empty());
+        QCOMPARE(logLines(*w),
+                 QStringList{QStringLiteral("step 1 uses ${note}, which row 2 (line 3, profile P2) does not have")});
+        QVERIFY(w->StartButton1->isEnabled());
+
+        fillRows(*w, {"${term}"});
+        w->StartButton1Click();
+        QCOMPARE(f.runners.runs.size(), std::size_t{1});
+        const auto& settings = f.runners.runs.at(0)->settings;
+        QVERIFY(!settings.FProfileIds.empty());
+        QCOMPARE(settings.FProfileIds.front(), std::string("P2"));
+        QVERIFY(settings.data);
+        QCOMPARE(settings.data->rowFor("P2"), std::optional<std::size_t>(1));
     }
 
     void parallelRunShowsTheProfilesInFlight() {

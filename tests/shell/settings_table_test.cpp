@@ -112,7 +112,8 @@ private slots:
         const zelvane::runner::RunSettings run{};
         QCOMPARE(defaultText(Setting::ApiToken), run.FAPiToken);
         QCOMPARE(defaultBool(Setting::UseApiProfiles), run.FUseAPiProifle);
-        QCOMPARE(defaultText(Setting::ProfileList), run.FProfileList);
+        QCOMPARE(defaultText(Setting::ProfileList), std::string());
+        QVERIFY(run.FProfileIds.empty());
         QCOMPARE(defaultText(Setting::ApiBaseUrl), run.apiBaseUrl);
         QCOMPARE(defaultText(Setting::BrennixIp), run.FBrennixIP);
         QCOMPARE(defaultInt(Setting::BrennixPort), static_cast<int>(run.FBrennixPort));
