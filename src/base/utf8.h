@@ -1,5 +1,5 @@
 #pragma once
-// UTF-8 decoding and encoding shared by the JSON writer, the key bodies and typing. Malformed input
+// UTF-8 decoding and encoding shared by the JSON writer, the key bodies, typing and the Windows wide text. Malformed input
 // (a stray byte, an overlong form, a surrogate, a value past U+10FFFF, a cut sequence) decodes one byte
 // at a time as U+FFFD. Pure functions, any thread.
 
@@ -29,5 +29,12 @@ bool isWellFormedUtf8(std::string_view text);
 
 // The text as UTF-16 code units (a character outside the Basic Multilingual Plane gives two).
 std::vector<std::uint16_t> utf16Units(std::string_view text);
+
+// UTF-16 code units as UTF-8 text; a lone surrogate gives U+FFFD. With utf16Units, the one converter
+// between the two forms (Windows' wide text at the system boundary goes through these as well).
+std::string utf8FromUtf16(std::u16string_view units);
+
+// Whether every surrogate in units is one half of a pair (what utf8FromUtf16 converts without loss).
+bool isWellFormedUtf16(std::u16string_view units);
 
 } // namespace zelvane::base

@@ -16,6 +16,7 @@
 #include "platform/app_paths.h"
 #include "base/ascii_text.h"
 #include "platform/atomic_file.h"
+#include "platform/terminal.h"
 #include "platform/utf8_path.h"
 #include "report/failure_summary.h"
 #include "report/html_report.h"
@@ -37,7 +38,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace zelvane::cli {
 
@@ -313,7 +313,7 @@ int runCommand(int argc, char** argv) {
         }
     runner::StringTable strings(language);
     report::RunCollector results;
-    PrintingObserver observer(results, prepared->parallel > 1 && ::isatty(STDERR_FILENO) == 1, logFile);
+    PrintingObserver observer(results, prepared->parallel > 1 && platform::standardErrorIsTerminal(), logFile);
 
     results.runStarted();
     {

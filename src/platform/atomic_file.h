@@ -4,7 +4,7 @@
 // A symbolic link is written through: the temporary file goes beside the link's final target, which is
 // replaced, and the link stays. When no temporary file can be made there but the file itself can be
 // opened for writing, it is rewritten in place (not torn-proof, but better than losing the write).
-// Failures: Status/Result (platform/result.h), kind Io, with the system's reason in the text; never
+// Failures: Status/Result (base/result.h), kind Io, with the system's reason in the text; never
 // throws. Any thread.
 
 #include "base/result.h"

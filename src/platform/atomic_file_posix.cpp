@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <limits>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,10 +155,6 @@ base::Status writeFileAtomically(const std::filesystem::path& requested, std::st
         return ioError("cannot replace " + path.string());
     }
     return base::Status();
-}
-
-base::Result<std::string> readWholeFile(const std::filesystem::path& path) {
-    return readWholeFile(path, std::numeric_limits<std::uintmax_t>::max());
 }
 
 base::Result<std::string> readWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {

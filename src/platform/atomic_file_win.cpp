@@ -7,7 +7,6 @@
 #include <sddl.h>
 
 #include <atomic>
-#include <limits>
 #include <memory>
 #include <optional>
 
@@ -179,10 +178,6 @@ base::Status writeFileAtomically(const std::filesystem::path& path, std::string_
         return ioError("cannot replace " + win::pathText(path), error);
     }
     return base::Status();
-}
-
-base::Result<std::string> readWholeFile(const std::filesystem::path& path) {
-    return readWholeFile(path, std::numeric_limits<std::uintmax_t>::max());
 }
 
 base::Result<std::string> readWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {

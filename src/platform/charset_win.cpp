@@ -1,5 +1,7 @@
 #include "platform/charset.h"
 
+#include "base/utf8.h"
+
 #include <windows.h>
 
 #include <climits>
@@ -46,14 +48,14 @@ std::optional<std::string> charsetToUtf8(std::string_view bytes, const std::stri
         return std::nullopt;
     if (bytes.empty())
         return std::string();
-    std::wstring wide;
+    std::u16string wide;
     if (page == 1200 || page == 1201) {
         // UTF-16 is not a code page MultiByteToWideChar takes: the units are read here.
         if (bytes.size() % 2 != 0)
             return std::nullopt;
         for (std::size_t i = 0; i < bytes.size(); i += 2) {
             const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-            wide.push_back(static_cast<wchar_t>(page == 1200 ? (a | b << 8) : (b | a << 8)));
+            wide.push_back(static_cast<char16_t>(page == 1200 ? (a | b << 8) : (b | a << 8)));
         }
     } else {
         int n = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
@@ -64,17 +66,14 @@ std::optional<std::string> charsetToUtf8(std::string_view bytes, const std::stri
         }
         if (n <= 0)
             return std::nullopt;
-        wide.resize(static_cast<std::size_t>(n));
-        MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
+        std::wstring units(static_cast<std::size_t>(n), L'\0');
+        MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), units.data(), n);
+        wide.assign(units.begin(), units.end());
     }
-    const int m = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), static_cast<int>(wide.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    if (m <= 0)
+    // The code page's characters as UTF-8 through base's converter; a lone surrogate is not text.
+    if (!base::isWellFormedUtf16(wide))
         return std::nullopt;
-    std::string out(static_cast<std::size_t>(m), '\0');
-    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), static_cast<int>(wide.size()), out.data(), m,
-                        nullptr, nullptr);
-    return out;
+    return base::utf8FromUtf16(wide);
 }
 
 } // namespace zelvane::platform

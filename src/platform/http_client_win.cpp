@@ -5,6 +5,7 @@
 
 #include "base/ascii_text.h"
 #include "platform/http_client.h"
+#include "platform/win_support.h"
 
 #include <winsock2.h>
 
@@ -24,25 +25,6 @@ namespace zelvane::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::wstring widen(std::string_view text) {
-    if (text.empty() || text.size() > INT_MAX)
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
-
-std::string narrow(std::wstring_view text) {
-    if (text.empty() || text.size() > INT_MAX)
-        return {};
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
 
 class Handle {
 public:
@@ -80,7 +62,7 @@ std::string errorText(DWORD code) {
                                    nullptr);
     std::string message;
     if (n && text)
-        message = narrow(std::wstring_view(text, n));
+        message = win::narrow(std::wstring_view(text, n));
     if (text)
         LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
@@ -180,7 +162,7 @@ std::wstring systemProxyFor(bool secure, std::string_view host, std::wstring& by
             named.erase(0, scheme + 3);
         while (!named.empty() && named.back() == '/')
             named.pop_back();
-        return widen(named);
+        return win::widen(named);
     }
     WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
     std::wstring proxy;
@@ -266,7 +248,7 @@ HttpAnswer HttpClient::send(const HttpRequest& request, std::string* body) {
     if (!impl_->session)
         return fail(GetLastError());
 
-    const std::wstring url = widen(request.url);
+    const std::wstring url = win::widen(request.url);
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
     parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength =
@@ -292,7 +274,7 @@ HttpAnswer HttpClient::send(const HttpRequest& request, std::string* body) {
     const bool acceptGiven = std::any_of(request.headers.begin(), request.headers.end(),
                                          [](const std::string& line) { return startsWithName(line, "Accept"); });
     LPCWSTR anyType[] = {L"*/*", nullptr};
-    const std::wstring verb = widen(request.method ? request.method : "GET");
+    const std::wstring verb = win::widen(request.method ? request.method : "GET");
     Handle req(WinHttpOpenRequest(connection, verb.c_str(), path.c_str(), nullptr,
                                   WINHTTP_NO_REFERER,
                                   acceptGiven ? WINHTTP_DEFAULT_ACCEPT_TYPES : anyType,
@@ -305,7 +287,7 @@ HttpAnswer HttpClient::send(const HttpRequest& request, std::string* body) {
     std::wstring proxyName, proxyBypass;
     proxy.dwAccessType = WINHTTP_ACCESS_TYPE_NO_PROXY;
     if (request.route == HttpRoute::SystemProxy) {
-        proxyName = systemProxyFor(secure, narrow(host), proxyBypass);
+        proxyName = systemProxyFor(secure, win::narrow(host), proxyBypass);
         if (!proxyName.empty()) {
             proxy.dwAccessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
             proxy.lpszProxy = proxyName.data();
@@ -338,18 +320,18 @@ HttpAnswer HttpClient::send(const HttpRequest& request, std::string* body) {
 
     std::wstring headers;
     for (const std::string& line : request.headers) {
-        headers += widen(line);
+        headers += win::widen(line);
         headers += L"\r\n";
     }
     if (!request.userAgent.empty()) {
         headers += L"User-Agent: ";
-        headers += widen(request.userAgent);
+        headers += win::widen(request.userAgent);
         headers += L"\r\n";
     }
     // Sent as a line of its own: not every WinHTTP sends the referrer given when the request is opened.
     if (!request.referer.empty()) {
         headers += L"Referer: ";
-        headers += widen(request.referer);
+        headers += win::widen(request.referer);
         headers += L"\r\n";
     }
     if (!headers.empty() &&
@@ -435,17 +417,17 @@ HttpAnswer HttpClient::send(const HttpRequest& request, std::string* body) {
         std::wstring type(typeSize / sizeof(wchar_t) + 1, L'\0');
         if (WinHttpQueryHeaders(req.get(), WINHTTP_QUERY_CONTENT_TYPE, WINHTTP_HEADER_NAME_BY_INDEX, type.data(),
                                 &typeSize, WINHTTP_NO_HEADER_INDEX))
-            answer.contentType = narrow(std::wstring_view(type.data(), typeSize / sizeof(wchar_t)));
+            answer.contentType = win::narrow(std::wstring_view(type.data(), typeSize / sizeof(wchar_t)));
     }
     return answer;
 }
 
-// WinHTTP needs no set-up of its own; Winsock, for the plain sockets beside it, is started here once.
+// WinHTTP needs no set-up of its own; Winsock, for the plain sockets beside it, is started here, before
+// any thread, and runs until the process ends (win_support.h).
 HttpGlobal::HttpGlobal() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
+    win::winsockReady();
 }
 
-HttpGlobal::~HttpGlobal() { WSACleanup(); }
+HttpGlobal::~HttpGlobal() = default;
 
 } // namespace zelvane::platform

@@ -1,6 +1,7 @@
 #pragma once
 // Local TCP port probe: can a stream socket be bound to 127.0.0.1 and this port right now?
 // Nothing listens or connects; the socket is closed before returning. Never throws. Any thread.
+// The policy is shared (port_probe.cpp); the sockets are each system's (port_probe_posix.cpp, _win.cpp).
 
 #include <cstdint>
 

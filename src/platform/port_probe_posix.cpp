@@ -1,20 +1,26 @@
-#include "platform/port_probe.h"
+#include "platform/port_probe_system.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 
-namespace zelvane::platform {
+namespace zelvane::platform::probe_system {
 
 namespace {
+
+sockaddr_in loopback(std::uint16_t port) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return addr;
+}
 
 struct Socket {
     int fd;
@@ -27,66 +33,63 @@ struct Socket {
     Socket& operator=(const Socket&) = delete;
 };
 
-sockaddr_in loopback(std::uint16_t port) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return addr;
-}
-
 } // namespace
 
-bool canBindLoopbackPort(std::uint16_t port) {
-    Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP));
-    if (s.fd < 0)
-        return false;
-    sockaddr_in addr = loopback(port);
-    return ::bind(s.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+LoopbackSocket::LoopbackSocket() : handle_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP)) {}
+
+LoopbackSocket::~LoopbackSocket() {
+    if (valid())
+        ::close(static_cast<int>(handle_));
 }
 
-std::uint16_t pickFreeLoopbackPort() {
-    Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP));
-    if (s.fd < 0)
-        return 0;
-    sockaddr_in addr = loopback(0);
-    if (::bind(s.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-        return 0;
+bool LoopbackSocket::valid() const { return handle_ >= 0; }
+
+bool LoopbackSocket::bind(std::uint16_t port) {
+    sockaddr_in addr = loopback(port);
+    return ::bind(static_cast<int>(handle_), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+}
+
+std::uint16_t LoopbackSocket::boundPort() const {
+    sockaddr_in addr{};
     socklen_t len = sizeof addr;
-    if (::getsockname(s.fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+    if (::getsockname(static_cast<int>(handle_), reinterpret_cast<sockaddr*>(&addr), &len) != 0)
         return 0;
     return ntohs(addr.sin_port);
 }
 
-bool canConnect(const char* host, std::uint16_t port, int timeoutMs) {
+std::vector<ResolvedAddress> resolve(const char* host, std::uint16_t port) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    std::string service = std::to_string(port);
+    const std::string service = std::to_string(port);
     if (::getaddrinfo(host, service.c_str(), &hints, &found) != 0 || !found)
-        return false;
-    bool ok = false;
-    for (addrinfo* ai = found; ai && !ok; ai = ai->ai_next) {
-        Socket s(::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol));
-        if (s.fd < 0)
-            continue;
-        int rc = ::connect(s.fd, ai->ai_addr, ai->ai_addrlen);
-        if (rc == 0) {
-            ok = true;
-            break;
-        }
-        if (errno != EINPROGRESS)
-            continue;
-        pollfd p{s.fd, POLLOUT, 0};
-        if (::poll(&p, 1, timeoutMs) == 1) {
-            int err = 0;
-            socklen_t len = sizeof err;
-            ok = ::getsockopt(s.fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
-        }
+        return {};
+    std::vector<ResolvedAddress> addresses;
+    for (addrinfo* ai = found; ai; ai = ai->ai_next) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(ai->ai_addr);
+        addresses.push_back({ai->ai_family, ai->ai_socktype, ai->ai_protocol,
+                             std::vector<unsigned char>(bytes, bytes + ai->ai_addrlen)});
     }
     ::freeaddrinfo(found);
-    return ok;
+    return addresses;
 }
 
-} // namespace zelvane::platform
+bool connectsWithin(const ResolvedAddress& address, int timeoutMs) {
+    Socket s(::socket(address.family, address.type | SOCK_CLOEXEC | SOCK_NONBLOCK, address.protocol));
+    if (s.fd < 0)
+        return false;
+    const auto* peer = reinterpret_cast<const sockaddr*>(address.address.data());
+    if (::connect(s.fd, peer, static_cast<socklen_t>(address.address.size())) == 0)
+        return true;
+    if (errno != EINPROGRESS)
+        return false;
+    pollfd p{s.fd, POLLOUT, 0};
+    if (::poll(&p, 1, timeoutMs) != 1)
+        return false;
+    int err = 0;
+    socklen_t len = sizeof err;
+    return ::getsockopt(s.fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+}
+
+} // namespace zelvane::platform::probe_system

@@ -1,4 +1,4 @@
-#include "platform/port_probe.h"
+#include "platform/port_probe_system.h"
 
 #include "platform/win_support.h"
 
@@ -7,20 +7,9 @@
 
 #include <string>
 
-namespace zelvane::platform {
+namespace zelvane::platform::probe_system {
 
 namespace {
-
-struct Socket {
-    SOCKET s;
-    explicit Socket(SOCKET value) : s(value) {}
-    ~Socket() {
-        if (s != INVALID_SOCKET)
-            ::closesocket(s);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-};
 
 // A TCP socket that no child process inherits.
 SOCKET tcpSocket(int family) {
@@ -37,72 +26,90 @@ sockaddr_in loopback(std::uint16_t port) {
     return addr;
 }
 
+struct Socket {
+    SOCKET s;
+    explicit Socket(SOCKET value) : s(value) {}
+    ~Socket() {
+        if (s != INVALID_SOCKET)
+            ::closesocket(s);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+};
+
+SOCKET socketOf(std::intptr_t handle) { return static_cast<SOCKET>(handle); }
+
 } // namespace
 
-bool canBindLoopbackPort(std::uint16_t port) {
-    Socket s(tcpSocket(AF_INET));
-    if (s.s == INVALID_SOCKET)
-        return false;
-    // Without exclusive use Windows lets this bind succeed beside a listener on the wildcard address,
-    // where Linux refuses it.
-    BOOL exclusive = TRUE;
-    ::setsockopt(s.s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
-    sockaddr_in addr = loopback(port);
-    return ::bind(s.s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+LoopbackSocket::LoopbackSocket() : handle_(static_cast<std::intptr_t>(tcpSocket(AF_INET))) {}
+
+LoopbackSocket::~LoopbackSocket() {
+    if (valid())
+        ::closesocket(socketOf(handle_));
 }
 
-std::uint16_t pickFreeLoopbackPort() {
-    Socket s(tcpSocket(AF_INET));
-    if (s.s == INVALID_SOCKET)
-        return 0;
-    sockaddr_in addr = loopback(0);
-    if (::bind(s.s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-        return 0;
+bool LoopbackSocket::valid() const { return socketOf(handle_) != INVALID_SOCKET; }
+
+bool LoopbackSocket::bind(std::uint16_t port) {
+    BOOL exclusive = TRUE;
+    ::setsockopt(socketOf(handle_), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+                 sizeof exclusive);
+    sockaddr_in addr = loopback(port);
+    return ::bind(socketOf(handle_), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+}
+
+std::uint16_t LoopbackSocket::boundPort() const {
+    sockaddr_in addr{};
     int len = sizeof addr;
-    if (::getsockname(s.s, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+    if (::getsockname(socketOf(handle_), reinterpret_cast<sockaddr*>(&addr), &len) != 0)
         return 0;
     return ntohs(addr.sin_port);
 }
 
-bool canConnect(const char* host, std::uint16_t port, int timeoutMs) {
+std::vector<ResolvedAddress> resolve(const char* host, std::uint16_t port) {
     if (!win::winsockReady())
-        return false;
+        return {};
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     const std::string service = std::to_string(port);
     if (::getaddrinfo(host, service.c_str(), &hints, &found) != 0 || !found)
-        return false;
-    bool ok = false;
-    for (addrinfo* ai = found; ai && !ok; ai = ai->ai_next) {
-        Socket s(tcpSocket(ai->ai_family));
-        if (s.s == INVALID_SOCKET)
-            continue;
-        u_long nonBlocking = 1;
-        ::ioctlsocket(s.s, FIONBIO, &nonBlocking);
-        if (::connect(s.s, ai->ai_addr, static_cast<int>(ai->ai_addrlen)) == 0) {
-            ok = true;
-            break;
-        }
-        if (::WSAGetLastError() != WSAEWOULDBLOCK)
-            continue;
-        // A refused connection shows in the exception set on Windows, not as a writable socket.
-        fd_set writable;
-        fd_set failed;
-        FD_ZERO(&writable);
-        FD_ZERO(&failed);
-        FD_SET(s.s, &writable);
-        FD_SET(s.s, &failed);
-        timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-        if (::select(0, nullptr, &writable, &failed, &limit) > 0 && FD_ISSET(s.s, &writable)) {
-            int err = 0;
-            int len = sizeof err;
-            ok = ::getsockopt(s.s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len) == 0 && err == 0;
-        }
+        return {};
+    std::vector<ResolvedAddress> addresses;
+    for (addrinfo* ai = found; ai; ai = ai->ai_next) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(ai->ai_addr);
+        addresses.push_back({ai->ai_family, ai->ai_socktype, ai->ai_protocol,
+                             std::vector<unsigned char>(bytes, bytes + ai->ai_addrlen)});
     }
     ::freeaddrinfo(found);
-    return ok;
+    return addresses;
 }
 
-} // namespace zelvane::platform
+bool connectsWithin(const ResolvedAddress& address, int timeoutMs) {
+    Socket s(tcpSocket(address.family));
+    if (s.s == INVALID_SOCKET)
+        return false;
+    u_long nonBlocking = 1;
+    ::ioctlsocket(s.s, FIONBIO, &nonBlocking);
+    const auto* peer = reinterpret_cast<const sockaddr*>(address.address.data());
+    if (::connect(s.s, peer, static_cast<int>(address.address.size())) == 0)
+        return true;
+    if (::WSAGetLastError() != WSAEWOULDBLOCK)
+        return false;
+    // A refused connection shows in the exception set on Windows, not as a writable socket.
+    fd_set writable;
+    fd_set failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(s.s, &writable);
+    FD_SET(s.s, &failed);
+    timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    if (::select(0, nullptr, &writable, &failed, &limit) <= 0 || !FD_ISSET(s.s, &writable))
+        return false;
+    int err = 0;
+    int len = sizeof err;
+    return ::getsockopt(s.s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len) == 0 && err == 0;
+}
+
+} // namespace zelvane::platform::probe_system

@@ -4,9 +4,10 @@
 // reaped. A Process owns its child: destroying it ends the child (SIGTERM, then SIGKILL after a grace
 // period) and reaps it. With dieWithParent the kernel also ends the child when the thread that spawned
 // it ends, so no child outlives the program however it ends (spawn from a thread that lives as long
-// as the child should). Failures: spawn gives a Result (platform/result.h) with the reason a child
+// as the child should). Failures: spawn gives a Result (base/result.h) with the reason a child
 // could not be started; nothing throws.
-// A Process is used by one thread at a time.
+// A Process is used by one thread at a time. Ownership (destruction, moves) is shared policy in process.cpp;
+// starting, watching and ending a child are each system's (process_posix.cpp, process_win.cpp).
 // On Windows (process_win.cpp) the child starts through CreateProcessW without a console window, its
 // standard streams on NUL or the log file and no other handle inherited; with dieWithParent it runs in a
 // Job object of its own that kills it, and everything it started, when the job's handle closes (at
@@ -46,13 +47,8 @@ public:
     static base::Result<Process> spawn(const std::string& program, const std::vector<std::string>& args,
                                  const SpawnOptions& options = {});
 
-#ifdef _WIN32
     bool valid() const { return pid_ > 0 || untracked_; }
     bool systemCanEnd() const { return !untracked_; }
-#else
-    bool valid() const { return pid_ > 0; }
-    bool systemCanEnd() const { return true; }
-#endif
     int pid() const { return pid_; }
 
     // True while the child has not exited (reaps it when it has).
@@ -68,12 +64,10 @@ private:
     explicit Process(int pid) : pid_(pid) {}
     int pid_ = -1;
     std::optional<int> status_;
-#ifdef _WIN32
+    // Windows only (Linux needs nothing but the pid, and leaves these empty):
     void* process_ = nullptr; // the child's process handle
     void* job_ = nullptr;     // its Job object (kill on close), when dieWithParent
     bool untracked_ = false;  // started, but the system gave no handle (a host program under Wine)
-    void closeHandles();
-#endif
 };
 
 } // namespace zelvane::platform

@@ -12,24 +12,6 @@
 
 namespace zelvane::platform {
 
-Process::~Process() { terminate(); }
-
-Process::Process(Process&& other) noexcept : pid_(other.pid_), status_(other.status_) {
-    other.pid_ = -1;
-    other.status_.reset();
-}
-
-Process& Process::operator=(Process&& other) noexcept {
-    if (this != &other) {
-        terminate();
-        pid_ = other.pid_;
-        status_ = other.status_;
-        other.pid_ = -1;
-        other.status_.reset();
-    }
-    return *this;
-}
-
 base::Result<Process> Process::spawn(const std::string& program, const std::vector<std::string>& args,
                                const SpawnOptions& options) {
     std::vector<std::string> argvStore;

@@ -75,46 +75,17 @@ Handle openStream(const std::string& path, bool write) {
                                 &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+// Closing the job ends whatever the child started and left behind (a driver's browsers).
+void closeHandles(void*& process, void*& job) {
+    if (job)
+        ::CloseHandle(static_cast<HANDLE>(job));
+    if (process)
+        ::CloseHandle(static_cast<HANDLE>(process));
+    job = nullptr;
+    process = nullptr;
+}
+
 } // namespace
-
-Process::~Process() { terminate(); }
-
-Process::Process(Process&& other) noexcept
-    : pid_(other.pid_), status_(other.status_), process_(other.process_), job_(other.job_),
-      untracked_(other.untracked_) {
-    other.untracked_ = false;
-    other.pid_ = -1;
-    other.status_.reset();
-    other.process_ = nullptr;
-    other.job_ = nullptr;
-}
-
-Process& Process::operator=(Process&& other) noexcept {
-    if (this != &other) {
-        terminate();
-        pid_ = other.pid_;
-        status_ = other.status_;
-        process_ = other.process_;
-        job_ = other.job_;
-        untracked_ = other.untracked_;
-        other.untracked_ = false;
-        other.pid_ = -1;
-        other.status_.reset();
-        other.process_ = nullptr;
-        other.job_ = nullptr;
-    }
-    return *this;
-}
-
-void Process::closeHandles() {
-    // Closing the job ends whatever the child started and left behind (a driver's browsers).
-    if (job_)
-        ::CloseHandle(static_cast<HANDLE>(job_));
-    if (process_)
-        ::CloseHandle(static_cast<HANDLE>(process_));
-    job_ = nullptr;
-    process_ = nullptr;
-}
 
 base::Result<Process> Process::spawn(const std::string& program, const std::vector<std::string>& args,
                                const SpawnOptions& options) {
@@ -243,7 +214,7 @@ void Process::terminate(std::chrono::milliseconds) {
         if (!status_)
             status_ = static_cast<int>(kTerminatedStatus);
     }
-    closeHandles();
+    closeHandles(process_, job_);
     pid_ = -1;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/stream_connection.h"
 
+#include "platform/win_support.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -13,15 +15,6 @@ namespace {
 
 std::string socketError(const char* what, int code) {
     return std::string(what) + " (Winsock error " + std::to_string(code) + ")";
-}
-
-// Winsock is started once for the process, on first use, and left running until it ends.
-bool winsockStarted() {
-    static const bool started = [] {
-        WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    return started;
 }
 
 } // namespace
@@ -43,7 +36,7 @@ std::string StreamConnection::open(const std::string& host, const std::string& p
                                    long long timeoutMs) {
     if (secure)
         return "cannot connect: secure WebSocket addresses (wss://) are not supported on this system";
-    if (!winsockStarted())
+    if (!win::winsockReady())
         return "cannot connect: Winsock cannot be started";
     std::string name = host;
     if (name.size() >= 2 && name.front() == '[' && name.back() == ']')

@@ -8,7 +8,7 @@
 
 namespace zelvane::platform::win {
 
-// UTF-8 to UTF-16 and back; ill-formed input gives U+FFFD where it is ill-formed.
+// UTF-8 to UTF-16 and back (base/utf8.h's converter); ill-formed input gives U+FFFD where it is ill-formed.
 std::wstring widen(std::string_view utf8);
 std::string narrow(std::wstring_view wide);
 
@@ -19,7 +19,8 @@ inline std::string pathText(const std::filesystem::path& path) { return narrow(p
 // ("No such file or directory", "Permission denied", "Is a directory"), else the system's own message.
 std::string errorText(unsigned long code);
 
-// Starts Winsock once for the whole process (any thread); false when it cannot be started.
+// Starts Winsock once for the whole process (any thread), and leaves it running until the process ends;
+// false when it cannot be started. Every socket of this module asks here first.
 bool winsockReady();
 
 } // namespace zelvane::platform::win

@@ -3,6 +3,8 @@
 // version is compared as text, exactly, with no rounding and no fallback. File names carry the
 // platform's executable suffix (none on Linux) and live in the program folder. Pure, any thread.
 
+#include "platform/app_paths.h"
+
 #include <optional>
 #include <span>
 #include <string>
@@ -10,11 +12,7 @@
 
 namespace zelvane::runner {
 
-#ifdef _WIN32
-inline constexpr std::string_view kExecutableSuffix = ".exe";
-#else
-inline constexpr std::string_view kExecutableSuffix = "";
-#endif
+using platform::kExecutableSuffix;
 
 struct DriverTableEntry {
     std::string_view majorVersion;

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "base/ascii_text.h"
+#include "platform/program_end.h"
 #include "script/action_list.h"
 #include "shell/action_dialog.h"
 #include "shell/action_list_editor.h"
@@ -30,7 +31,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 namespace zelvane::shell {
 
@@ -93,10 +93,7 @@ TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidg
     if (!services_.askBackupFailure)
         services_.askBackupFailure = [this](const QString& error) { return askBackupFailureBox(this, error); };
     if (!services_.endProcess)
-        services_.endProcess = [] {
-            std::fflush(nullptr);
-            ::_exit(0);
-        };
+        services_.endProcess = [] { platform::endProgramNow(0); };
     if (services_.systemLanguageIndex < 0)
         services_.systemLanguageIndex = systemLanguageIndex();
     settings_.setDefault(Setting::LanguageIndex, services_.systemLanguageIndex);

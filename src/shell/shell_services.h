@@ -35,7 +35,7 @@ struct ShellServices {
     std::function<QString(QWidget* parent)> chooseDataFile;          // likewise, for the data file
     std::function<CloseChoice(const QString& error)> askSaveFailure; // default: a question box
     std::function<BackupChoice(const QString& error)> askBackupFailure; // default: a question box
-    std::function<void()> endProcess;                                   // default: flush and _exit(0)
+    std::function<void()> endProcess;                                   // default: platform::endProgramNow(0)
     int systemLanguageIndex = -1; // -1: 1 when the system locale is Simplified Chinese (zh_CN), else 0
 };
 

@@ -58,6 +58,31 @@ TEST(Utf8, EncodesAndSplitsIntoUtf16Units) {
     EXPECT_EQ(utf16Units("a\xF0\x9F\x98\x80\xE4\xB8\xAD"), (std::vector<std::uint16_t>{'a', 0xD83D, 0xDE00, 0x4E2D}));
 }
 
+TEST(Utf8, Utf16UnitsComeBackAsTheSameTextAndLoneSurrogatesAsReplacement) {
+    const std::string text = std::string("a\0b", 3) + "caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80";
+    const std::vector<std::uint16_t> units = utf16Units(text);
+    const std::u16string wide(units.begin(), units.end());
+    EXPECT_EQ(utf8FromUtf16(wide), text);
+    EXPECT_TRUE(isWellFormedUtf16(wide));
+    EXPECT_EQ(utf8FromUtf16(u""), "");
+
+    struct Case {
+        std::u16string units;
+        std::string utf8;
+    };
+    const std::vector<Case> lone = {
+        {std::u16string{0xD83D}, "\xEF\xBF\xBD"},               // a high half at the end
+        {std::u16string{0xDE00, u'a'}, "\xEF\xBF\xBD" "a"},      // a low half alone
+        {std::u16string{0xD83D, u'a'}, "\xEF\xBF\xBD" "a"},      // a high half before a plain unit
+        {std::u16string{0xDE00, 0xD83D}, "\xEF\xBF\xBD\xEF\xBF\xBD"}, // the halves in the wrong order
+    };
+    for (const auto& c : lone) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(utf8FromUtf16(c.units), c.utf8);
+        EXPECT_FALSE(isWellFormedUtf16(c.units));
+    }
+}
+
 TEST(Utf8, WellFormedTextKeepsValidTextAndReplacesEachIllFormedByte) {
     const std::string valid = std::string("a\0b", 3) + "caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80 \xEF\xBF\xBD";
     EXPECT_EQ(wellFormedUtf8(valid), valid);

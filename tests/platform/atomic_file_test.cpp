@@ -1,6 +1,12 @@
+// What atomic_file.h promises, on both systems; the cases that only one system can show are marked where
+// they stand (file modes, the umask, symbolic links and pipes on Linux; the owner-only ACL on Windows).
+
 #include "platform/atomic_file.h"
 
+#include "platform/utf8_path.h"
+
 #include "support/temp_dir.h"
+#include "support/wine.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +14,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
+
+#ifdef _WIN32 // Windows seam: the ACL of an owner-only file
+#include <windows.h>
+#include <aclapi.h>
+#else
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 namespace zelvane::platform {
+
+#ifndef _WIN32 // Linux: file modes and the umask
 namespace {
 
 std::atomic<int> umaskCalls{0};
@@ -26,6 +41,7 @@ extern "C" mode_t umask(mode_t mask) {
     ++umaskCalls;
     return static_cast<mode_t>(::syscall(SYS_umask, mask));
 }
+#endif
 
 namespace {
 
@@ -33,6 +49,7 @@ namespace fs = std::filesystem;
 
 class AtomicFileTest : public ::testing::Test {
 protected:
+#ifndef _WIN32
     void SetUp() override { oldMask_ = ::umask(022); }
     void TearDown() override { ::umask(oldMask_); }
 
@@ -41,16 +58,17 @@ protected:
         EXPECT_EQ(::stat(p.c_str(), &st), 0);
         return st.st_mode & 07777;
     }
+    mode_t oldMask_ = 0;
+#endif
     std::vector<std::string> names() const {
         std::vector<std::string> n;
         for (const auto& e : fs::directory_iterator(dir_))
-            n.push_back(e.path().filename().string());
+            n.push_back(utf8FromPath(e.path().filename()));
         return n;
     }
 
     zelvane::test::TempDir tempDir_{"zelvane-atomic"};
     fs::path dir_ = tempDir_.path();
-    mode_t oldMask_ = 0;
 };
 
 TEST_F(AtomicFileTest, CreatesAndReplacesTheWholeContent) {
@@ -63,6 +81,17 @@ TEST_F(AtomicFileTest, CreatesAndReplacesTheWholeContent) {
     EXPECT_EQ(names(), std::vector<std::string>{"config.ini"}) << "no temporary file may be left";
 }
 
+// The file's own name on disk is the UTF-8 text's (UTF-16 on Windows), and carriage returns stay bytes.
+TEST_F(AtomicFileTest, WritesAndReplacesUnderAChineseNameLeavingNoTemporaryFile) {
+    const fs::path p = pathFromUtf8(utf8FromPath(dir_) + "/\xe9\x85\x8d\xe7\xbd\xae.ini"); // 配置.ini
+    ASSERT_TRUE(writeFileAtomically(p, "first").ok());
+    ASSERT_TRUE(writeFileAtomically(p, std::string("second\0line\r\n", 13)).ok());
+    EXPECT_EQ(readWholeFile(p).valueOr(std::string()), std::string("second\0line\r\n", 13));
+    EXPECT_EQ(names(), std::vector<std::string>{"\xe9\x85\x8d\xe7\xbd\xae.ini"});
+}
+
+// Linux only: a file's mode and the umask. A Windows file has an ACL instead (the #else part below).
+#ifndef _WIN32
 TEST_F(AtomicFileTest, NewFileFollowsTheUmask) {
     const fs::path p = dir_ / "last.json";
     ASSERT_TRUE(writeFileAtomically(p, "[]"));
@@ -96,12 +125,51 @@ TEST_F(AtomicFileTest, OwnerOnlyGivesMode0600EvenOverAWiderFile) {
     ASSERT_TRUE(writeFileAtomically(p, "token=y", FileAccess::OwnerOnly));
     EXPECT_EQ(modeOf(p), 0600u);
 }
+#else
+// The one access-allowed entry of a protected ACL, for the current user alone.
+// Wine keeps no ACL on its files (it answers with one made from the Unix mode): there the content is
+// checked and the ACL is left to a real Windows (resources/deploy/windows-build.yml).
+TEST_F(AtomicFileTest, OwnerOnlyFileGrantsTheCurrentUserAlone) {
+    const fs::path p = dir_ / "config.ini";
+    ASSERT_TRUE(writeFileAtomically(p, "old").ok());
+    ASSERT_TRUE(writeFileAtomically(p, "secret", FileAccess::OwnerOnly).ok());
+    EXPECT_EQ(readWholeFile(p).valueOr(std::string()), "secret");
+    if (test::runningUnderWine())
+        GTEST_SKIP() << "Wine keeps no file ACLs";
+
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(::GetNamedSecurityInfoW(p.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                      nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    std::unique_ptr<void, decltype(&::LocalFree)> release(descriptor, &::LocalFree);
+    ASSERT_NE(dacl, nullptr);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+    EXPECT_TRUE(control & SE_DACL_PROTECTED) << "entries of the folder must not be inherited";
+    ASSERT_EQ(dacl->AceCount, 1);
+    void* ace = nullptr;
+    ASSERT_TRUE(::GetAce(dacl, 0, &ace));
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+
+    HANDLE token = nullptr;
+    ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token));
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    auto user = std::make_unique<unsigned char[]>(size);
+    ASSERT_TRUE(::GetTokenInformation(token, TokenUser, user.get(), size, &size));
+    ::CloseHandle(token);
+    EXPECT_TRUE(::EqualSid(reinterpret_cast<PSID>(&allowed->SidStart), reinterpret_cast<TOKEN_USER*>(user.get())->User.Sid));
+}
+#endif
 
 TEST_F(AtomicFileTest, MissingFolderReportsAnErrorAndCreatesNothing) {
     const base::Status written = writeFileAtomically(dir_ / "missing" / "last.json", "[]");
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().kind, base::Failure::Io);
-    EXPECT_EQ(written.message(), "cannot create a temporary file beside " + (dir_ / "missing" / "last.json").string() +
+    EXPECT_EQ(written.message(), "cannot create a temporary file beside " + utf8FromPath(dir_ / "missing" / "last.json") +
                                      ": No such file or directory");
     EXPECT_TRUE(names().empty());
 }
@@ -116,6 +184,10 @@ TEST_F(AtomicFileTest, FolderInThePlaceOfTheFileIsNotReplaced) {
     EXPECT_EQ(names(), std::vector<std::string>{"last.json"});
 }
 
+// Linux only: symbolic links (Windows lets only a privileged user make one), a name too long for a
+// temporary name beside it (Windows' limit is on the whole path), and a folder only its mode keeps
+// from being written.
+#ifndef _WIN32
 static std::string contentOf(const fs::path& p) {
     const auto bytes = readWholeFile(p);
     EXPECT_TRUE(bytes.ok()) << bytes.message();
@@ -193,19 +265,20 @@ TEST_F(AtomicFileTest, ReadOnlyFolderWithAWritableFileIsWrittenInPlace) {
     ASSERT_TRUE(written.ok()) << written.message();
     EXPECT_EQ(contentOf(p), "new");
 }
+#endif
 
 TEST_F(AtomicFileTest, ReadWholeFileFailsForMissingFilesAndFolders) {
     const auto missing = readWholeFile(dir_ / "missing");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().kind, base::Failure::Io);
-    EXPECT_EQ(missing.message(), "cannot read " + (dir_ / "missing").string() + ": No such file or directory");
+    EXPECT_EQ(missing.message(), "cannot read " + utf8FromPath(dir_ / "missing") + ": No such file or directory");
     const auto folder = readWholeFile(dir_);
     ASSERT_FALSE(folder.ok());
-    EXPECT_EQ(folder.message(), "cannot read " + dir_.string() + ": Is a directory");
+    EXPECT_EQ(folder.message(), "cannot read " + utf8FromPath(dir_) + ": Is a directory");
 }
 
 // Up to the limit a file reads whole; one byte past it is refused before it is read, whether its size is
-// known beforehand (a file) or only as it comes (a pipe).
+// known beforehand (a file) or only as it comes (a pipe; Linux only, a Windows pipe is no file to name).
 TEST_F(AtomicFileTest, ReadWholeFileRefusesAFileLargerThanItsLimit) {
     const fs::path p = dir_ / "script.json";
     ASSERT_TRUE(writeFileAtomically(p, "0123456789"));
@@ -215,7 +288,7 @@ TEST_F(AtomicFileTest, ReadWholeFileRefusesAFileLargerThanItsLimit) {
     const auto over = readWholeFile(p, 9);
     ASSERT_FALSE(over.ok());
     EXPECT_EQ(over.error().kind, base::Failure::InvalidInput);
-    EXPECT_EQ(over.message(), "cannot read " + p.string() + ": larger than 9 bytes");
+    EXPECT_EQ(over.message(), "cannot read " + utf8FromPath(p) + ": larger than 9 bytes");
 
     // A sparse file just past the script limit: refused by its size, without reading 64 MiB.
     const fs::path big = dir_ / "big.json";
@@ -223,8 +296,9 @@ TEST_F(AtomicFileTest, ReadWholeFileRefusesAFileLargerThanItsLimit) {
     fs::resize_file(big, kMaxScriptFileBytes + 1);
     const auto huge = readWholeFile(big, kMaxScriptFileBytes);
     ASSERT_FALSE(huge.ok());
-    EXPECT_EQ(huge.message(), "cannot read " + big.string() + ": larger than 64 MiB");
+    EXPECT_EQ(huge.message(), "cannot read " + utf8FromPath(big) + ": larger than 64 MiB");
 
+#ifndef _WIN32
     const fs::path fifo = dir_ / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::thread writer([&] { std::ofstream(fifo) << "01234567890123456789"; });
@@ -232,6 +306,7 @@ TEST_F(AtomicFileTest, ReadWholeFileRefusesAFileLargerThanItsLimit) {
     writer.join();
     ASSERT_FALSE(piped.ok());
     EXPECT_EQ(piped.message(), "cannot read " + fifo.string() + ": larger than 12 bytes");
+#endif
 }
 
 } // namespace

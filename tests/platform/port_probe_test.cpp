@@ -1,33 +1,32 @@
 #include "platform/port_probe.h"
 
-#include <gtest/gtest.h>
+#include "support/test_sockets.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 namespace zelvane::platform {
 namespace {
 
-// A TCP socket listening on 127.0.0.1 with a port the system picks.
+// A TCP socket listening on the given address with a port the system picks.
 class Listener {
 public:
-    Listener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    explicit Listener(std::uint32_t address = INADDR_LOOPBACK) {
+        fd_ = test::openSocket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 4) != 0)
-            return;
+        addr.sin_addr.s_addr = htonl(address);
         socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 4) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return;
         port_ = ntohs(addr.sin_port);
     }
     ~Listener() {
         if (fd_ >= 0)
-            ::close(fd_);
+            test::closeSocket(fd_);
     }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
     std::uint16_t port() const { return port_; }
 
 private:
@@ -40,6 +39,13 @@ TEST(PortProbe, ListeningPortCannotBeBound) {
     ASSERT_NE(listener.port(), 0);
     EXPECT_FALSE(canBindLoopbackPort(listener.port()));
     EXPECT_TRUE(canConnect("127.0.0.1", listener.port(), 1000));
+}
+
+// Linux refuses this bind by itself; Windows only with exclusive use of the address, which the probe asks for.
+TEST(PortProbe, APortTakenOnEveryAddressCannotBeBoundOnLoopbackEither) {
+    Listener listener(INADDR_ANY);
+    ASSERT_NE(listener.port(), 0);
+    EXPECT_FALSE(canBindLoopbackPort(listener.port()));
 }
 
 TEST(PortProbe, PickedPortIsFreeAndProbingLeavesItFree) {

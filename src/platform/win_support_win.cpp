@@ -1,32 +1,24 @@
 #include "platform/win_support.h"
 
+#include "base/utf8.h"
+
 #include <winsock2.h>
 #include <windows.h>
 
-#include <mutex>
+#include <cstdint>
+#include <vector>
 
 namespace zelvane::platform::win {
 
+// Through base's converter, so the Windows boundary reads ill-formed text exactly as the rest of the
+// program does (and as the Linux build's tests check it).
 std::wstring widen(std::string_view utf8) {
-    if (utf8.empty())
-        return {};
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
-    if (size > 0)
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-    return wide;
+    const std::vector<std::uint16_t> units = base::utf16Units(utf8);
+    return std::wstring(units.begin(), units.end());
 }
 
 std::string narrow(std::wstring_view wide) {
-    if (wide.empty())
-        return {};
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string text(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr,
-                              nullptr);
-    return text;
+    return base::utf8FromUtf16(std::u16string(wide.begin(), wide.end()));
 }
 
 std::string errorText(unsigned long code) {

@@ -1,6 +1,14 @@
 #include "platform/atomic_file.h"
 
+#include <limits>
+
+// What both systems share; the writes and reads themselves are in atomic_file_posix.cpp and _win.cpp.
+
 namespace zelvane::platform {
+
+base::Result<std::string> readWholeFile(const std::filesystem::path& path) {
+    return readWholeFile(path, std::numeric_limits<std::uintmax_t>::max());
+}
 
 std::string sizeLimitText(std::uintmax_t bytes) {
     constexpr std::uintmax_t kMiB = 1024 * 1024;
