@@ -12,6 +12,7 @@
 // WebDriver protocol on 127.0.0.1:N until it is terminated.
 
 #include "bench_process.h"
+#include "support/fake_profile_service.h"
 #include "data/data_table.h"
 #include "platform/http_client.h"
 #include "platform/sleeper.h"
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
     test::FakeHttpServer browser([](const test::RecordedRequest&) { return test::FakeResponse{200, "[]"}; });
     const std::string startAnswer =
         R"({"status":"OK","value":")" + browser.baseUrl() + R"(","chromedriver":")" + self + "\"}";
-    test::FakeHttpServer localApi([&](const test::RecordedRequest&) { return test::FakeResponse{200, startAnswer}; });
+    test::FakeProfileService localApi([&](const std::string&) { return test::FakeResponse{200, startAnswer}; });
 
     runner::RunSettings settings;
     settings.FBrennixPort = static_cast<std::uint16_t>(localApi.port());

@@ -11,6 +11,7 @@
 // WebDriver protocol on 127.0.0.1:N until it is terminated.
 
 #include "bench_process.h"
+#include "support/fake_profile_service.h"
 #include "runner/runner.h"
 #include "shell/main_window.h"
 #include "shell/run_bridge.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
     test::FakeHttpServer browser([](const test::RecordedRequest&) { return test::FakeResponse{200, "[]"}; });
     const std::string startAnswer =
         R"({"status":"OK","value":")" + browser.baseUrl() + R"(","chromedriver":")" + self + "\"}";
-    test::FakeHttpServer localApi([&](const test::RecordedRequest&) { return test::FakeResponse{200, startAnswer}; });
+    test::FakeProfileService localApi([&](const std::string&) { return test::FakeResponse{200, startAnswer}; });
 
     QTemporaryDir dir;
     bench::ZeroSleeper sleeper;

@@ -335,7 +335,7 @@ int runCommand(int argc, char** argv) {
                                 ? "standard input"
                                 : platform::utf8FromPath(platform::pathFromUtf8(*options.script).filename());
     } else {
-        // Without an HTML report the JSON report is as it always was: no run times.
+        // Without an HTML report the JSON report holds no run times (no "run" member).
         report.startedAt.clear();
         report.wallMilliseconds = -1;
     }

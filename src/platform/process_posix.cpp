@@ -126,7 +126,7 @@ std::optional<int> exitStatus(std::optional<int> status) {
 
 std::optional<int> Process::waitFor(std::chrono::milliseconds timeout) {
     if (pid_ <= 0)
-        return exitStatus(status_); // ended by terminate(): same form as before
+        return exitStatus(status_); // ended by terminate(): the status it was reaped with
     auto deadline = std::chrono::steady_clock::now() + timeout;
     auto step = std::chrono::milliseconds(1);
     while (running()) {

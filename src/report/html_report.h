@@ -4,7 +4,7 @@
 // size; a check box shows failures only. No network, no external files but the pictures linked past the
 // embed limit. Every text from outside (IDs, errors, step content, file names) is escaped.
 // Written in the run's language (the string table's texts, reasons in that language, actions by their
-// names in it); in English it is the page it always was.
+// names in it); English unless the options say otherwise.
 // Pure function, any thread: pictures are read only through the reader the host passes. A picture that
 // cannot be read is shown as missing, never a failure of the report.
 

@@ -150,7 +150,8 @@ std::string reportJson(const RunReport& report) {
                   {"sessionOpened", profile.sessionOpened},
                   {"error", profile.error.english()},
                   {"steps", std::move(stepList)}};
-        // Only with a data table, and only after a failed start with retries: otherwise as it always was.
+        // "data" only with a data table, "failedAttempts" only after a failed start with retries: a profile
+        // without either has neither member.
         if (!profile.data.empty()) {
             Json row = Json::object();
             for (const auto& [column, value] : profile.data)
@@ -178,7 +179,7 @@ std::string reportJson(const RunReport& report) {
                                   {"notFound", totals.stepsNotFound},
                                   {"failed", totals.stepsFailed},
                                   {"skipped", totals.stepsSkipped}}}};
-    // Why the list failed: only in a report whose list failed, so every other report is as it always was.
+    // Why the list failed: only in a report whose list failed; no other report has the member.
     if (report.profileListFailed && !report.profileListError.empty())
         document["profileListError"] = report.profileListError.english();
     if (!report.startedAt.empty())

@@ -23,8 +23,8 @@ struct RunReport {
     bool profileListFailed = false;
     Reason profileListError; // why, when profileListFailed (a report read back may have none)
     bool interrupted = false;
-    // What the run was, for the HTML report's summary; written to the JSON report only when startedAt is
-    // set (a host sets it when it writes an HTML report), so a JSON report is otherwise as it always was.
+    // What the run was, for the HTML report's summary; written to the JSON report (as "run") only when
+    // startedAt is set, which a host does when it writes an HTML report: otherwise the JSON report has no "run".
     std::string scriptName;
     std::string startedAt;
     long long wallMilliseconds = -1;

@@ -3,7 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/process.h"
 #include "report/report_merge.h"
-#include "support/fake_http_server.h"
+#include "support/fake_profile_service.h"
 #include "support/temp_dir.h"
 #include "tool_process.h"
 
@@ -22,9 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using zelvane::platform::Process;
-using zelvane::test::FakeHttpServer;
+using zelvane::test::FakeProfileService;
 using zelvane::test::FakeResponse;
-using zelvane::test::RecordedRequest;
 using Lines = std::vector<std::string>;
 using namespace std::chrono_literals;
 
@@ -55,11 +54,6 @@ protected:
     fs::path dir_ = tempDir_.path();
 };
 
-std::string profileOf(const RecordedRequest& r) {
-    auto pos = r.target.find("profileId=");
-    return r.target.substr(pos + 10, r.target.find('&', pos) - pos - 10);
-}
-
 } // namespace
 
 TEST_F(ParallelCommandTest, BadParallelOrShardIsAUsageError) {
@@ -80,8 +74,7 @@ TEST_F(ParallelCommandTest, BadParallelOrShardIsAUsageError) {
 }
 
 TEST_F(ParallelCommandTest, ParallelRunPrintsBlocksAndReportsInListOrder) {
-    FakeHttpServer localApi([](const RecordedRequest& r) {
-        const std::string id = profileOf(r);
+    FakeProfileService localApi([](const std::string& id) {
         // The first profile answers last, so its block comes last.
         return FakeResponse{200, R"({"status":"busy )" + id + "\"}", "application/json", id == "p1" ? 800ms : 100ms};
     });
@@ -112,8 +105,7 @@ TEST_F(ParallelCommandTest, ParallelRunPrintsBlocksAndReportsInListOrder) {
 }
 
 TEST_F(ParallelCommandTest, ShardsRunSeparatelyMergeIntoOneReport) {
-    FakeHttpServer localApi([](const RecordedRequest& r) {
-        const std::string id = profileOf(r);
+    FakeProfileService localApi([](const std::string& id) {
         return FakeResponse{200, id == "c" ? R"({"status":"OK"})" : R"({"status":"busy"})"};
     });
     const std::string script = scriptFile();

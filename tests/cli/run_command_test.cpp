@@ -233,7 +233,7 @@ TEST_F(RunCommandTest, HtmlReportIsWrittenWithTheRunAndAgainFromItsJsonReport) {
     }
     EXPECT_EQ(regenerated, page);
 
-    // Without --html the JSON report is as it always was.
+    // Without --html the JSON report holds no run times (no "run" member).
     Outcome plain =
         run({"--script", scriptFile(), "--profiles", "b", "--port", portOf(localApi), "--report", report.string()});
     EXPECT_EQ(plain.status, 1);

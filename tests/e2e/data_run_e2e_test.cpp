@@ -4,6 +4,7 @@
 // a value stops the run before any profile starts, and --retries starts again a profile whose first
 // start failed but never re-runs one whose script ran.
 #include "profilehost_fixture.h"
+#include "support/script_steps.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -38,14 +39,6 @@ ToolRun runTool(const std::filesystem::path& work, const std::vector<std::string
     return ToolRun{status.value_or(-1), readText(work / "run.log")};
 }
 
-std::string scriptFor(const std::string& site, const std::vector<std::pair<int, std::string>>& steps) {
-    nlohmann::ordered_json script = nlohmann::ordered_json::array();
-    for (const auto& [type, content] : steps)
-        script.push_back({{"content", content}, {"type", type}});
-    (void)site;
-    return script.dump();
-}
-
 TEST(DataRunEndToEnd, ThreeProfilesTypeTheirOwnValuesAndTheSecretAppearsNowhere) {
     ProfileHost host;
     ASSERT_TRUE(host.ready()) << host.log();
@@ -59,7 +52,7 @@ TEST(DataRunEndToEnd, ThreeProfilesTypeTheirOwnValuesAndTheSecretAppearsNowhere)
                                  "data-3,\"\"\"birds\"\"\",Sx9-never-shown-7Q\n");
     const std::string beacon = "new Image().src='/demo/beacon?";
     writeFile(work / "script.json",
-              scriptFor(site, {{0, site + "/demo/search"},
+              scriptText({{0, site + "/demo/search"},
                                {3, "1500"},
                                {4, "sb_form_q"},
                                {6, "${term}"},
@@ -111,7 +104,7 @@ TEST(DataRunEndToEnd, AVariableWithoutAValueStopsTheRunBeforeAnyProfileStarts) {
     const auto work = host.dir() / "run";
     std::filesystem::create_directories(work);
     writeFile(work / "data.csv", "profile_id,term\ndata-1,cats\ndata-2\n");
-    writeFile(work / "script.json", scriptFor("", {{4, "sb_form_q"}, {6, "${term}"}}));
+    writeFile(work / "script.json", scriptText({{4, "sb_form_q"}, {6, "${term}"}}));
     const auto run = runTool(work, {"run", "--script", (work / "script.json").string(), "--data",
                                     (work / "data.csv").string(), "--port", std::to_string(host.port()),
                                     "--program-dir", work.string()});
@@ -131,7 +124,7 @@ TEST(DataRunEndToEnd, RetriesStartAgainOnlyWhatDidNotStart) {
     // The first start of every profile fails. retry-ok then runs its script; retry-bad's script fails
     // (a window size that is no number) and is not run again.
     writeFile(work / "data.csv", "profile_id,size\nretry-ok,800x600\nretry-bad,wide x 600\n");
-    writeFile(work / "script.json", scriptFor(site, {{0, site + "/demo/search"}, {1, "${size}"}, {17, ""}}));
+    writeFile(work / "script.json", scriptText({{0, site + "/demo/search"}, {1, "${size}"}, {17, ""}}));
     const auto run = runTool(work, {"run", "--script", (work / "script.json").string(), "--data",
                                     (work / "data.csv").string(), "--retries", "2", "--port",
                                     std::to_string(host.port()), "--program-dir", work.string(), "--report",

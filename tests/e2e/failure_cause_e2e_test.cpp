@@ -6,6 +6,7 @@
 
 #include "cli/tool_process.h"
 #include "platform/port_probe.h"
+#include "support/script_steps.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ TEST(FailureCauseEndToEnd, EveryReportAndTheSummaryNameTheCause) {
             ASSERT_NE(port, 0);
         }
         const std::string script = work.file("script.json");
-        std::ofstream(script, std::ios::binary) << R"([{"content":"0","type":3}])";
+        std::ofstream(script, std::ios::binary) << scriptText({{3, "0"}});
         std::vector<std::string> args = {"run",      "--script",          script,
                                          "--port",   std::to_string(port), "--lang",
                                          c.lang,     "--report",          work.file("r.json"),

@@ -7,6 +7,8 @@
 #include "profilehost_fixture.h"
 
 #include "base/ascii_text.h"
+#include "support/bounded_child.h"
+#include "support/script_steps.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -31,28 +33,14 @@ extern char** environ;
 namespace zelvane::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 const std::string kConfigIni = "[Main]\r\nBXIP=127.0.0.1\r\nBXPort=35000\r\nLanguage=English\r\n";
-const std::string kLastJson = R"([{"content":"http://example.invalid/","type":0}])";
-
-struct Step {
-    int type;
-    std::string content;
-};
-
-std::string scriptText(const std::vector<Step>& steps) {
-    nlohmann::ordered_json script = nlohmann::ordered_json::array();
-    for (const auto& s : steps)
-        script.push_back({{"content", s.content}, {"type", s.type}});
-    return script.dump();
-}
+const std::string kLastJson = scriptText({{0, "http://example.invalid/"}});
 
 struct Case {
     std::string name;
     std::vector<std::string> hostArgs;               // --fault ... for profilehost; empty: a plain host
     std::vector<std::string> runArgs;                // the profile choice; {} means --profiles f-1
-    std::vector<Step> steps = {{0, "/demo/search"}}; // "/demo/..." gets the host's address put in front
+    std::vector<ScriptStep> steps = {{0, "/demo/search"}}; // "/demo/..." gets the host's address put in front
     std::chrono::seconds bound{60};                  // the run must end within this
     std::vector<int> exitCodes = {1};                // the statuses the case may end with
     std::function<void(const std::filesystem::path&)> prepareProgramFolder; // after config.ini and last.json
@@ -78,68 +66,25 @@ struct Outcome {
 // environment (which every process it starts inherits), so that what it leaves behind can be found.
 void runTool(const Case& c, const std::vector<std::string>& args, const std::filesystem::path& logFile,
              const std::string& marker, Outcome& out) {
-    const std::string program = std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run";
-    std::vector<std::string> argStore = {program};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e)
-        envStore.emplace_back(*e);
-    envStore.push_back("ZELVANE_FAULT_CASE=" + marker);
-    std::vector<char*> envp;
-    for (auto& e : envStore)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const int logFd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    BoundedLaunch launch;
+    launch.argv = {std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run"};
+    launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+    launch.environment = {"ZELVANE_FAULT_CASE=" + marker};
+    launch.logFile = logFile;
+    launch.bound = c.bound;
+    launch.interruptAfter = c.interruptAfter;
     // Only the soft limit: the driver the case names lifts it for itself, so only the tool's writes fail.
-    const rlimit limit{c.fileSizeLimit, RLIM_INFINITY};
-
-    const auto begin = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        ::dup2(logFd, 1);
-        ::dup2(logFd, 2);
-        if (c.fileSizeLimit != 0)
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::execve(program.c_str(), argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(logFd);
-    if (pid < 0) {
+    launch.fileSizeLimit = c.fileSizeLimit;
+    const BoundedEnd end = runBounded(launch);
+    if (!end.started) {
         out.problem = "fork failed";
         return;
     }
-    bool interruptSent = false;
-    int status = 0;
-    for (;;) {
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) {
-            out.ended = true;
-            break;
-        }
-        if (Clock::now() - begin > c.bound) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            break;
-        }
-        if (!c.interruptAfter.empty() && !interruptSent &&
-            readText(logFile).find(c.interruptAfter) != std::string::npos) {
-            ::kill(pid, SIGINT);
-            interruptSent = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    out.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin);
-    if (out.ended && WIFSIGNALED(status)) {
-        out.signalled = true;
-        out.signal = WTERMSIG(status);
-    } else if (out.ended && WIFEXITED(status)) {
-        out.exitCode = WEXITSTATUS(status);
-    }
+    out.ended = end.ended;
+    out.signalled = end.signalled;
+    out.signal = end.signal;
+    out.exitCode = end.exitCode;
+    out.took = end.took;
 }
 
 Outcome runCase(const Case& c) {
@@ -158,7 +103,7 @@ Outcome runCase(const Case& c) {
         return out;
     }
     const std::string site = "127.0.0.1:" + std::to_string(host.port());
-    std::vector<Step> steps = c.steps;
+    std::vector<ScriptStep> steps = c.steps;
     for (auto& s : steps)
         if (s.content.rfind("/demo/", 0) == 0)
             s.content = site + s.content;
@@ -278,7 +223,7 @@ void runMatrix(const std::vector<Case>& cases) {
 }
 
 Case makeCase(std::string name, std::vector<std::string> hostArgs, std::vector<std::string> runArgs = {},
-              std::vector<Step> steps = {{0, "/demo/search"}}) {
+              std::vector<ScriptStep> steps = {{0, "/demo/search"}}) {
     Case c;
     c.name = std::move(name);
     c.hostArgs = std::move(hostArgs);
@@ -294,7 +239,7 @@ std::vector<std::string> fault(const std::string& name, int afterSeconds = 8) {
 const std::vector<std::string> kAllProfiles = {"--all-profiles", "--token", "demo-token", "--api-base", "API_BASE"};
 
 // A script long enough for a fault to strike in its middle: every step needs the driver.
-const std::vector<Step> kLongScript = {
+const std::vector<ScriptStep> kLongScript = {
     {2, "2000"}, {0, "/demo/search"}, {3, "1500"},       {4, "sb_form_q"}, {6, "words"}, {3, "3000"},      {3, "3000"},
     {3, "3000"}, {4, "sb_form_q"},    {7, "sb_form_go"}, {8, ""},          {3, "2000"},  {4, "sb_form_q"},
 };
@@ -347,7 +292,7 @@ TEST(FaultMatrixEndToEnd, DriverAndBrowserFaults) {
 
 // Writing fails in the program folder, or the run is interrupted while it attaches.
 TEST(FaultMatrixEndToEnd, ProgramFolderAndInterruptFaults) {
-    const std::vector<Step> screenshot = {{0, "/demo/search"}, {3, "1000"}, {8, ""}, {3, "500"}};
+    const std::vector<ScriptStep> screenshot = {{0, "/demo/search"}, {3, "1000"}, {8, ""}, {3, "500"}};
     Case readOnly = makeCase("read-only-folder", {}, {}, screenshot);
     readOnly.prepareProgramFolder = [](const std::filesystem::path& folder) {
         std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |

@@ -6,6 +6,7 @@
 #include "profilehost_fixture.h"
 #include "report/run_report.h"
 #include "runner/safe_file_name.h"
+#include "support/script_steps.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -71,11 +72,12 @@ TEST(HtmlReportEndToEnd, FailureScreenshotsReachEveryReportAndThePageShowsThemIn
         std::ofstream(work / name, std::ios::binary) << text;
         return (work / name).string();
     };
-    const std::string open = R"J([{"content":")J" + site + R"J(/demo/search","type":0},{"content":"1500","type":3},)J";
     const std::string passing =
-        write("passing.json", open + R"J({"content":"sb_form_q","type":4},{"content":"","type":8}])J");
-    const std::string failing = write("failing.json", open + R"J({"content":"no_such_field","type":4},)J"
-                                                             R"J({"content":"throw new Error('boom')","type":10}])J");
+        write("passing.json", scriptText({{0, site + "/demo/search"}, {3, "1500"}, {4, "sb_form_q"}, {8, ""}}));
+    const std::string failing = write("failing.json", scriptText({{0, site + "/demo/search"},
+                                                                  {3, "1500"},
+                                                                  {4, "no_such_field"},
+                                                                  {10, "throw new Error('boom')"}}));
     const std::string hostile = "<script>document.title='pwned'</script>";
     const std::string port = std::to_string(host.port());
 

@@ -3,6 +3,7 @@
 // a real Chromium started by profilehost, leave the same page effects (the demo pages profilehost served,
 // the beacons the pages sent) as the actions the user took, written by hand as a script.
 #include "profilehost_fixture.h"
+#include "support/script_steps.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,11 +16,6 @@
 namespace zelvane::test {
 namespace {
 
-struct Step {
-    int type;
-    std::string content;
-};
-
 const std::filesystem::path kData = std::filesystem::path(ZELVANE_SOURCE_DIR) / "tests" / "script" / "data";
 const std::string kBeacon = "new Image().src='/demo/beacon?";
 
@@ -30,13 +26,6 @@ protected:
         origin_ = "http://127.0.0.1:" + std::to_string(host_.port());
         work_ = host_.dir() / "work";
         std::filesystem::create_directories(work_);
-    }
-
-    static std::string scriptText(const std::vector<Step>& steps) {
-        nlohmann::ordered_json script = nlohmann::ordered_json::array();
-        for (const auto& s : steps)
-            script.push_back({{"content", s.content}, {"type", s.type}});
-        return script.dump();
     }
 
     // Imports a fixture with its placeholder host replaced by profilehost's; the tool's exit status too.
@@ -108,8 +97,8 @@ protected:
 
 TEST_F(ImportRoundTrip, DevToolsRecordingReplaysLikeTheActionsTaken) {
     // The probe at the end reports the scrolling; the profile is stopped so its browser goes.
-    const std::vector<Step> probe = {{10, kBeacon + "scrolled='+window.scrollY"}, {17, ""}};
-    std::vector<Step> original = {
+    const std::vector<ScriptStep> probe = {{10, kBeacon + "scrolled='+window.scrollY"}, {17, ""}};
+    std::vector<ScriptStep> original = {
         {1, "900,700"}, {0, origin_ + "/demo/search"}, {4, "sb_form_q"},  {7, ""}, {6, "turtle"}, {6, "\n"},
         {3, "1500"},    {0, origin_ + "/demo/links"},  {15, "Long page"}, {7, ""}, {3, "1500"},   {12, "3"},
     };
@@ -123,8 +112,8 @@ TEST_F(ImportRoundTrip, DevToolsRecordingReplaysLikeTheActionsTaken) {
     EXPECT_NE(warnings.find("step 13 (click)"), std::string::npos) << warnings;
     auto steps = nlohmann::ordered_json::parse(imported, nullptr, false);
     ASSERT_TRUE(steps.is_array()) << imported;
-    for (const Step& s : probe)
-        steps.push_back({{"content", s.content}, {"type", s.type}});
+    for (const ScriptStep& s : probe)
+        steps.push_back(stepJson(s));
 
     const auto expected = run("hand-devtools", scriptText(original));
     const auto replayed = run("imported-devtools", steps.dump());
@@ -134,7 +123,7 @@ TEST_F(ImportRoundTrip, DevToolsRecordingReplaysLikeTheActionsTaken) {
 }
 
 TEST_F(ImportRoundTrip, SeleniumProjectReplaysLikeTheActionsTaken) {
-    const std::vector<Step> original = {
+    const std::vector<ScriptStep> original = {
         {0, origin_ + "/demo/search"},
         {1, "900,700"},
         {4, "sb_form_q"},
@@ -158,7 +147,7 @@ TEST_F(ImportRoundTrip, SeleniumProjectReplaysLikeTheActionsTaken) {
     EXPECT_NE(warnings.find("step 7 (mouseOver)"), std::string::npos) << warnings;
     auto steps = nlohmann::ordered_json::parse(imported, nullptr, false);
     ASSERT_TRUE(steps.is_array()) << imported;
-    steps.push_back({{"content", ""}, {"type", 17}});
+    steps.push_back(stepJson({17, ""}));
 
     const auto expected = run("hand-side", scriptText(original));
     const auto replayed = run("imported-side", steps.dump());
@@ -187,7 +176,7 @@ TEST_F(ImportRoundTrip, SeleniumVariableImportedWithATableTypesEachProfilesValue
     ASSERT_TRUE(steps.is_array()) << imported;
     ASSERT_GE(steps.size(), 3u);
     EXPECT_EQ(steps[2]["content"], "${term}\n");
-    steps.push_back({{"content", ""}, {"type", 17}});
+    steps.push_back(stepJson({17, ""}));
 
     EXPECT_EQ(run("with-table", steps.dump(), table),
               (std::vector<std::string>{"page /demo/search", "page /demo/search?q=cats", "page /demo/search",

@@ -3,6 +3,7 @@
 // demo pages. The page effects are seen through profilehost's page request lines (the script's own
 // ExecuteScript steps report the page state as beacon requests), the log, the report and the screenshot.
 #include "profilehost_fixture.h"
+#include "support/script_steps.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,18 +19,6 @@
 
 namespace zelvane::test {
 namespace {
-
-struct Step {
-    int type;
-    std::string content;
-};
-
-std::string scriptText(const std::vector<Step>& steps) {
-    nlohmann::ordered_json script = nlohmann::ordered_json::array();
-    for (const auto& s : steps)
-        script.push_back({{"content", s.content}, {"type", s.type}});
-    return script.dump();
-}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -65,7 +54,7 @@ TEST(RunEndToEnd, EveryActionTypeOnTheDemoPagesInARealChromium) {
     const std::string site = "127.0.0.1:" + std::to_string(host.port());
     const std::string beacon = "new Image().src='/demo/beacon?";
 
-    const std::vector<Step> steps = {
+    const std::vector<ScriptStep> steps = {
         {2, "3000"},
         {1, "1024x768"},
         {0, site + "/demo/search"},
@@ -212,7 +201,7 @@ TEST(RunEndToEnd, FourProfilesTwoAtOnce) {
     ProfileHost host({"--profiles", "p-1,p-2,p-3,p-4"});
     ASSERT_TRUE(host.ready()) << host.log();
     const std::string site = "127.0.0.1:" + std::to_string(host.port());
-    const std::vector<Step> steps = {
+    const std::vector<ScriptStep> steps = {
         {0, site + "/demo/search"}, {3, "500"}, {4, "sb_form_q"}, {6, "two at once"}, {17, ""}};
     const auto work = host.dir() / "parallel";
     std::filesystem::create_directories(work);

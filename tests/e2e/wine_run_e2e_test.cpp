@@ -12,6 +12,8 @@
 
 #include "base/ascii_text.h"
 #include "base/base64.h"
+#include "support/bounded_child.h"
+#include "support/script_steps.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -36,13 +38,12 @@ namespace zelvane::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 const std::string kWine = "/usr/lib/wine/wine64";
 const std::string kChineseId = "\xe6\xbc\x94\xe7\xa4\xba-2";     // 演示-2
 const std::string kScriptName = "\xe6\xbc\x94\xe7\xa4\xba.json"; // 演示.json
 const std::string kConfigIni = "[Main]\r\nBXIP=127.0.0.1\r\nBXPort=35000\r\nLanguage=English\r\n";
-const std::string kLastJson = R"([{"content":"http://example.invalid/","type":0}])";
+const std::string kLastJson = scriptText({{0, "http://example.invalid/"}});
 
 std::string fromEnvironment(const char* name, const std::string& fallback) {
     const char* value = std::getenv(name);
@@ -73,85 +74,6 @@ std::string demoScript(int port) {
     for (auto at = text.find(usual); at != std::string::npos; at = text.find(usual, at))
         text.replace(at, usual.size(), "127.0.0.1:" + std::to_string(port));
     return text;
-}
-
-struct Launch {
-    std::vector<std::string> argv;        // argv[0] is the program
-    std::vector<std::string> environment; // added to this process's own
-    fs::path logFile;                     // standard output and error
-    std::chrono::seconds bound{180};      // killed past this
-    std::string interruptAfter;           // SIGINT once the log holds this text
-    std::function<void()> whileRunning;   // called every 200 ms
-};
-
-struct Ended {
-    bool ended = false;
-    bool signalled = false;
-    int exitCode = -1;
-    std::chrono::milliseconds took{0};
-    bool interruptSent = false;
-};
-
-Ended runBounded(const Launch& launch) {
-    std::vector<std::string> argStore = launch.argv;
-    std::vector<char*> argv;
-    for (auto& a : argStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e)
-        envStore.emplace_back(*e);
-    envStore.insert(envStore.end(), launch.environment.begin(), launch.environment.end());
-    std::vector<char*> envp;
-    for (auto& e : envStore)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const int logFd = ::open(launch.logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-
-    Ended out;
-    const auto begin = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        const int devNull = ::open("/dev/null", O_RDONLY);
-        ::dup2(devNull, 0);
-        ::dup2(logFd, 1);
-        ::dup2(logFd, 2);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(logFd);
-    if (pid < 0)
-        return out;
-    int status = 0;
-    auto lastCall = Clock::now() - std::chrono::seconds(1);
-    for (;;) {
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            out.ended = true;
-            break;
-        }
-        if (Clock::now() - begin > launch.bound) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            break;
-        }
-        if (!launch.interruptAfter.empty() && !out.interruptSent &&
-            readText(launch.logFile).find(launch.interruptAfter) != std::string::npos) {
-            ::kill(pid, SIGINT); // Wine hands it to the program as CTRL_C_EVENT
-            out.interruptSent = true;
-        }
-        if (launch.whileRunning && Clock::now() - lastCall >= std::chrono::milliseconds(200)) {
-            launch.whileRunning();
-            lastCall = Clock::now();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    out.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin);
-    if (out.ended && WIFSIGNALED(status))
-        out.signalled = true;
-    else if (out.ended && WIFEXITED(status))
-        out.exitCode = WEXITSTATUS(status);
-    return out;
 }
 
 // What a Wine run needs besides the program's own arguments. The marker reaches every process of the
@@ -282,7 +204,7 @@ struct DemoRun {
     fs::path program() const { return dir.path() / "program"; }
     std::string programFolder() const { return wine ? winePath(program()) + "\\" : program().string() + "/"; }
     std::string form(const fs::path& path) const { return wine ? winePath(path) : path.string(); }
-    Ended ended;
+    BoundedEnd ended;
     std::string log;
     std::set<std::string> driversSeen; // chromedriver processes of the run while it ran
     std::vector<std::string> left;
@@ -313,8 +235,9 @@ void runDemo(DemoRun& run) {
                                      "--html",
                                      run.form(run.program() / "report.html"),
                                      "--screenshot-on-failure"};
-    Launch launch;
+    BoundedLaunch launch;
     launch.logFile = run.dir.path() / "run.log";
+    launch.bound = std::chrono::seconds(180);
     const std::string marker = run.dir.path().string();
     if (run.wine) {
         launch.argv = {kWine, windowsProgram().string()};
@@ -403,7 +326,7 @@ struct FaultCase {
     int exitCode = 1;
     std::string interruptAfter;
     std::string reasonHas;
-    Ended ended;
+    BoundedEnd ended;
     std::string log, reportText, hostLog, problem;
     std::vector<std::string> left;
     bool programFolderUnchanged = false;
@@ -412,10 +335,16 @@ struct FaultCase {
 // A script long enough for a fault to strike in its middle: every step needs the driver.
 std::string longScript(int port) {
     const std::string site = "127.0.0.1:" + std::to_string(port);
-    return R"([{"content":"2000","type":2},{"content":")" + site +
-           R"(/demo/search","type":0},{"content":"1500","type":3},{"content":"sb_form_q","type":4},)"
-           R"({"content":"words","type":6},{"content":"3000","type":3},{"content":"3000","type":3},)"
-           R"({"content":"sb_form_q","type":4},{"content":"sb_form_go","type":7},{"content":"","type":8}])";
+    return scriptText({{2, "2000"},
+                       {0, site + "/demo/search"},
+                       {3, "1500"},
+                       {4, "sb_form_q"},
+                       {6, "words"},
+                       {3, "3000"},
+                       {3, "3000"},
+                       {4, "sb_form_q"},
+                       {7, "sb_form_go"},
+                       {8, ""}});
 }
 
 void runFault(FaultCase& c) {
@@ -432,10 +361,10 @@ void runFault(FaultCase& c) {
         return;
     }
     std::ofstream(dir.path() / "script.json", std::ios::binary) << longScript(host.port());
-    Launch launch;
+    BoundedLaunch launch;
     launch.logFile = dir.path() / "run.log";
     launch.bound = c.bound;
-    launch.interruptAfter = c.interruptAfter;
+    launch.interruptAfter = c.interruptAfter; // Wine hands SIGINT to the program as CTRL_C_EVENT
     launch.environment = wineEnvironment(dir.path().string());
     launch.argv = {kWine,
                    windowsProgram().string(),

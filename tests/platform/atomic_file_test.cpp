@@ -21,6 +21,8 @@
 #include <windows.h>
 #include <aclapi.h>
 #else
+#include "support/file_permissions_apply.h"
+
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -252,18 +254,29 @@ TEST_F(AtomicFileTest, NoRoomForATemporaryFileRewritesTheFileInPlace) {
     EXPECT_NE(absent.message().find("temporary"), std::string::npos) << absent.message();
 }
 
+// The folder's mode refuses new files, root included (FilePermissionsApply): the file itself is still
+// writable, so it is rewritten where it stands.
 TEST_F(AtomicFileTest, ReadOnlyFolderWithAWritableFileIsWrittenInPlace) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into every folder";
     const fs::path folder = dir_ / "locked";
     fs::create_directory(folder);
     const fs::path p = folder / "config.ini";
     ASSERT_TRUE(writeFileAtomically(p, "old"));
+    struct stat before {};
+    ASSERT_EQ(::stat(p.c_str(), &before), 0);
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    const base::Status written = writeFileAtomically(p, "new");
+    base::Status written;
+    {
+        const zelvane::test::FilePermissionsApply permissions;
+        ASSERT_FALSE(std::ofstream(folder / "probe")) << "the folder still takes new files";
+        written = writeFileAtomically(p, "new");
+    }
     ::chmod(folder.c_str(), 0755);
     ASSERT_TRUE(written.ok()) << written.message();
     EXPECT_EQ(contentOf(p), "new");
+    struct stat after {};
+    ASSERT_EQ(::stat(p.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 #endif
 

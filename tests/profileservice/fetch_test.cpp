@@ -11,8 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #ifndef _WIN32
-#include <openssl/evp.h>
-#include <openssl/x509.h>
+#include "support/tls_server.h"
 #endif
 
 #include <chrono>
@@ -255,50 +254,9 @@ TEST(HttpGetTimed, APeerThatNeverAnswersIsGivenUpAfterTheIdleLimit) {
 // The TLS fake server runs on cpp-httplib's OpenSSL side; Debian has no OpenSSL for MinGW-w64, so the
 // Windows build leaves this check out (WinHTTP verifies against the system store there).
 #ifndef _WIN32
-// A TLS server with a freshly made self-signed certificate: nothing vouches for it.
-class SelfSignedTlsServer {
-public:
-    SelfSignedTlsServer() {
-        EVP_PKEY* key = EVP_EC_gen("P-256");
-        X509* cert = X509_new();
-        X509_set_version(cert, 2);
-        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-        X509_gmtime_adj(X509_getm_notBefore(cert), 0);
-        X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
-        X509_set_pubkey(cert, key);
-        X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                                   -1, 0);
-        X509_set_issuer_name(cert, name);
-        X509_sign(cert, key, EVP_sha256());
-        server_ = std::make_unique<httplib::SSLServer>(cert, key);
-        X509_free(cert);
-        EVP_PKEY_free(key);
-        server_->Get(".*", [this](const httplib::Request&, httplib::Response& res) {
-            ++served_;
-            res.set_content("{\"data\":[]}", "application/json");
-        });
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_->listen_after_bind(); });
-        for (int i = 0; i < 500 && !server_->is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ~SelfSignedTlsServer() {
-        server_->stop();
-        thread_.join();
-    }
-    int port() const { return port_; }
-    int served() const { return served_.load(); }
-
-private:
-    std::unique_ptr<httplib::SSLServer> server_;
-    std::thread thread_;
-    int port_ = 0;
-    std::atomic<int> served_{0};
-};
-
 TEST(FetchHelpers, AnUnverifiableCertificateIsAFailedRequest) {
-    SelfSignedTlsServer server;
+    test::SelfSignedTlsServer server(
+        [](const httplib::Request&, httplib::Response& res) { res.set_content("{\"data\":[]}", "application/json"); });
     ASSERT_GT(server.port(), 0);
     const std::string url = "https://127.0.0.1:" + std::to_string(server.port()) + "/v1/tag/list";
 

@@ -355,7 +355,7 @@ TEST(ActionInterpreter, ExitBrowserClearsThenStopsTheProfile) {
     EXPECT_EQ(h.outcomes(), "ok,ok");
 
     ScriptHarness down;
-    down.localApi.setHandler([](const test::RecordedRequest&) { return test::FakeResponse{500, "no"}; });
+    down.localApi.onStop(test::FakeResponse{500, "no"});
     down.run(R"J([{"type":17}])J");
     EXPECT_TRUE(down.observer.lines.empty());
     EXPECT_EQ(down.sleeper.pauses(), (Pauses{500, 50, 50, 50, 100, 500}));

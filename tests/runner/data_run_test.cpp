@@ -4,11 +4,9 @@
 #include "data/data_table.h"
 #include "runner/driver_table.h"
 #include "runner/runner.h"
-#include "support/environment.h"
-#include "support/fake_http_server.h"
-#include "support/fake_webdriver.h"
+#include "support/fake_driver_setup.h"
+#include "support/fake_profile_service.h"
 #include "support/recording_sleeper.h"
-#include "support/temp_dir.h"
 
 #include "recording_observer.h"
 #include "typed_list.h"
@@ -30,28 +28,21 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-std::string profileOf(const RecordedRequest& r) {
-    auto pos = r.target.find("profileId=");
-    return r.target.substr(pos + 10, r.target.find('&', pos) - pos - 10);
-}
-
 // Profiles started through the fake driver executable; startsFailing[id] start requests of a profile are
 // refused before it starts.
-struct DataRun {
-    explicit DataRun(const std::string& profiles) {
-        const auto driver = programFolder.path() / ("chromedriver104" + std::string(kExecutableSuffix));
-        std::filesystem::copy_file(ZELVANE_FAKE_CHROMEDRIVER, driver);
-        test::setEnv("ZELVANE_FAKE_DRIVER_UPSTREAM", "127.0.0.1:" + std::to_string(webDriver.port()));
-        settings.paths.programDir = programFolder.path();
+struct DataRun : test::FakeDriverSetup {
+    explicit DataRun(const std::string& profiles)
+        : FakeDriverSetup(ZELVANE_FAKE_CHROMEDRIVER, std::string(kExecutableSuffix), "zelvane-data-run") {
+        installDriver("chromedriver104");
+        settings.paths.programDir = programDir;
         settings.FBrennixPort = static_cast<std::uint16_t>(localApi.port());
         test::useTypedList(settings, profiles);
-        localApi.setHandler([this](const RecordedRequest& r) {
+        localApi.onStart([this](const std::string& id) {
             std::lock_guard lock(mutex);
-            const std::string id = profileOf(r);
             ++starts[id];
             if (startsFailing[id]-- > 0)
                 return FakeResponse{200, R"({"status":"busy"})"};
-            return FakeResponse{200, R"({"status":"OK","value":")" + browser.baseUrl() + "\"}"};
+            return FakeResponse{200, startAnswer()};
         });
     }
     void useTable(const std::string& csv) {
@@ -89,13 +80,7 @@ struct DataRun {
         return *found;
     }
 
-    test::TempDir programFolder{"zelvane-data-run"};
-    test::FakeWebDriver webDriver{test::browserAnswer};
-    FakeHttpServer browser{[](const RecordedRequest& r) {
-        return r.path == "/json/version" ? FakeResponse{200, R"({"Browser":"Chrome/104.0.5112.81"})"}
-                                         : FakeResponse{200, "[]"};
-    }};
-    FakeHttpServer localApi;
+    test::FakeProfileService localApi;
     std::mutex mutex;
     std::map<std::string, int> starts, startsFailing;
     RunSettings settings;

@@ -5,6 +5,8 @@
 #include "script_harness.h"
 #include "typed_list.h"
 #include "support/environment.h"
+#include "support/fake_driver_setup.h"
+#include "support/fake_profile_service.h"
 #include "support/process_probe.h"
 #include "support/recording_proxy.h"
 
@@ -29,23 +31,20 @@ namespace {
 
 // One profile "p1" whose start answer the test writes; the browser's endpoint answers /json/version with
 // `version` and has no page targets; the driver executable passes requests on to a fake WebDriver.
-struct AttachRun {
-    explicit AttachRun(std::string versionAnswer = R"({"Browser":"Chrome/104.0.5112.81"})")
-        : version(std::move(versionAnswer)) {
-        test::setEnv("ZELVANE_FAKE_DRIVER_UPSTREAM", "127.0.0.1:" + std::to_string(webDriver.port()));
-        test::setEnv("ZELVANE_FAKE_DRIVER_ARGS", (programDir / "driver-args.txt").string());
+struct AttachRun : test::FakeDriverSetup {
+    explicit AttachRun(std::string versionAnswer = test::kChrome104Version)
+        : FakeDriverSetup(ZELVANE_FAKE_CHROMEDRIVER, std::string(kExecutableSuffix), "zelvane-attach",
+                          std::move(versionAnswer)) {
         settings.FBrennixPort = static_cast<std::uint16_t>(localApi.port());
         test::useTypedList(settings, "p1");
         settings.FactionList = R"([{"content":"kw","type":4}])";
         settings.paths.programDir = programDir;
     }
 
-    std::string debuggerUrl() const { return browser.baseUrl(); }
-    std::string debuggerAddress() const { return "127.0.0.1:" + std::to_string(browser.port()); }
     std::string fragment() const { return "\"debuggerAddress\":\"" + debuggerAddress() + "\","; }
 
     void run(const std::string& startAnswer) {
-        localApi.setHandler([startAnswer](const RecordedRequest&) { return FakeResponse{200, startAnswer}; });
+        localApi.onStart(FakeResponse{200, startAnswer});
         TBxZelrunThread runner(settings, observer, strings, sleeper);
         // The pauses' random parts are fixed; the driver port's start is not, so test processes that
         // run side by side do not race for the same port.
@@ -60,39 +59,7 @@ struct AttachRun {
     Lines profileLines() const { return Lines(observer.lines.begin() + 5, observer.lines.end() - 1); }
     std::string portLine() const { return observer.lines.size() > 5 ? observer.lines[5] : ""; }
 
-    // The driver command lines the fake executable saw, and its process ids.
-    Lines driverArgs() const {
-        std::ifstream in(programDir / "driver-args.txt");
-        Lines out;
-        for (std::string line; std::getline(in, line);)
-            out.push_back(line.substr(line.find(' ') + 1));
-        return out;
-    }
-    std::vector<long> driverPids() const {
-        std::ifstream in(programDir / "driver-args.txt");
-        std::vector<long> out;
-        for (std::string line; std::getline(in, line);)
-            out.push_back(std::stol(line));
-        return out;
-    }
-
-    // Copies the fake driver in as name and the system's executable suffix (".exe" on Windows).
-    std::string installDriver(const std::string& name) {
-        auto target = programDir / (name + std::string(kExecutableSuffix));
-        std::filesystem::copy_file(ZELVANE_FAKE_CHROMEDRIVER, target);
-        return target.string();
-    }
-
-    test::TempDir programFolder{"zelvane-attach"};
-    const std::filesystem::path& programDir = programFolder.path();
-    std::string version;
-    test::FakeWebDriver webDriver{test::browserAnswer};
-    FakeHttpServer browser{[this](const RecordedRequest& r) {
-        if (r.path == "/json/version")
-            return FakeResponse{200, version};
-        return FakeResponse{200, "[]"};
-    }};
-    FakeHttpServer localApi;
+    test::FakeProfileService localApi;
     RunSettings settings;
     test::RecordingObserver observer;
     test::RecordingSleeper sleeper;

@@ -7,6 +7,8 @@
 #include "runner/runner.h"
 #include "support/environment.h"
 #include "support/fake_http_server.h"
+#include "support/fake_profile_service.h"
+#include "support/fake_driver_setup.h"
 #include "support/fake_webdriver.h"
 #include "support/process_probe.h"
 #include "support/recording_sleeper.h"
@@ -36,11 +38,6 @@ using Lines = std::vector<std::string>;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string profileOf(const RecordedRequest& r) {
-    auto pos = r.target.find("profileId=");
-    return r.target.substr(pos + 10, r.target.find('&', pos) - pos - 10);
-}
 
 // Counts the start requests in progress at once.
 struct Concurrency {
@@ -79,7 +76,7 @@ struct ParallelRun {
         EXPECT_TRUE(runner.Finished());
     }
 
-    FakeHttpServer localApi;
+    test::FakeProfileService localApi;
     RunSettings settings;
     test::RecordingObserver observer;
     test::RecordingSleeper sleeper;
@@ -105,9 +102,8 @@ TEST(ParallelRun, EachProfilesLinesFormOneBlockInTheOrderProfilesFinish) {
     Concurrency concurrency;
     // p1 answers last, so blocks come out of list order; the rest answer quickly.
     ParallelRun run("p1;p2;;p3;p4;p5;p6", 3);
-    run.localApi.setHandler([&](const RecordedRequest& r) {
+    run.localApi.onStart([&](const std::string& id) {
         concurrency.enter();
-        const std::string id = profileOf(r);
         std::this_thread::sleep_for(id == "p1" ? 600ms : 150ms);
         concurrency.leave();
         return FakeResponse{200, R"({"status":"busy )" + id + "\"}"};
@@ -150,8 +146,7 @@ TEST(ParallelRun, EachProfilesLinesFormOneBlockInTheOrderProfilesFinish) {
 TEST(ParallelRun, ABlockPastItsMemoryBoundIsPrintedWhole) {
     ParallelRun run("p1;p2;p3", 2);
     const std::string padding(kLogBlockMemoryBytes + 4096, 'z');
-    run.localApi.setHandler([&](const RecordedRequest& r) {
-        const std::string id = profileOf(r);
+    run.localApi.onStart([&](const std::string& id) {
         return FakeResponse{200, R"({"status":"busy )" + id + "\",\"pad\":\"" + (id == "p2" ? padding : "") + "\"}"};
     });
     run.run();
@@ -166,22 +161,14 @@ TEST(ParallelRun, ABlockPastItsMemoryBoundIsPrintedWhole) {
 }
 
 TEST(ParallelRun, ProfilesWithDriversAndStepsRunCompleteAndLeaveNoDriver) {
-    test::TempDir programFolder{"zelvane-parallel"};
-    test::FakeWebDriver webDriver{test::browserAnswer};
-    FakeHttpServer browser{[](const RecordedRequest& r) {
-        return r.path == "/json/version" ? FakeResponse{200, R"({"Browser":"Chrome/104.0.5112.81"})"}
-                                         : FakeResponse{200, "[]"};
-    }};
-    const auto driver = programFolder.path() / ("chromedriver104" + std::string(kExecutableSuffix));
-    std::filesystem::copy_file(ZELVANE_FAKE_CHROMEDRIVER, driver);
-    test::setEnv("ZELVANE_FAKE_DRIVER_UPSTREAM", "127.0.0.1:" + std::to_string(webDriver.port()));
-    test::setEnv("ZELVANE_FAKE_DRIVER_ARGS", (programFolder.path() / "driver-args.txt").string());
+    const test::FakeDriverSetup fakes(ZELVANE_FAKE_CHROMEDRIVER, std::string(kExecutableSuffix), "zelvane-parallel");
+    const std::string driver = fakes.installDriver("chromedriver104");
 
     ParallelRun run("a;b;c;d", 2);
-    run.settings.paths.programDir = programFolder.path();
+    run.settings.paths.programDir = fakes.programDir;
     run.settings.FactionList = R"([{"content":"kw","type":4},{"content":"kw2","type":4}])";
-    const std::string answer = R"({"status":"OK","value":")" + browser.baseUrl() + "\"}";
-    run.localApi.setHandler([&](const RecordedRequest&) { return FakeResponse{200, answer}; });
+    const std::string answer = fakes.startAnswer();
+    run.localApi.onStart(FakeResponse{200, answer});
     run.run();
 
     const auto blocks = blocksOf(run.observer.lines, {"a", "b", "c", "d"});
@@ -192,7 +179,7 @@ TEST(ParallelRun, ProfilesWithDriversAndStepsRunCompleteAndLeaveNoDriver) {
         EXPECT_EQ(block[1], "profileid=" + block[0]);
         EXPECT_EQ(block[2], answer);
         EXPECT_TRUE(block[3].starts_with("port:"));
-        EXPECT_EQ(block[4], driver.string());
+        EXPECT_EQ(block[4], driver);
         EXPECT_EQ(std::count(block.begin(), block.end(), "FindElementByID :kw"), 1);
     }
     ASSERT_EQ(run.observer.profiles.size(), 4u);
@@ -201,11 +188,10 @@ TEST(ParallelRun, ProfilesWithDriversAndStepsRunCompleteAndLeaveNoDriver) {
         EXPECT_TRUE(profile.sessionOpened);
         EXPECT_EQ(profile.steps.size(), 2u);
     }
-    std::ifstream in(programFolder.path() / "driver-args.txt");
-    int drivers = 0;
-    for (std::string line; std::getline(in, line); ++drivers)
-        EXPECT_TRUE(test::processGone(std::stol(line)));
-    EXPECT_EQ(drivers, 4);
+    const std::vector<long> drivers = fakes.driverPids();
+    for (long pid : drivers)
+        EXPECT_TRUE(test::processGone(pid));
+    EXPECT_EQ(drivers.size(), 4u);
 }
 
 TEST(ParallelRun, StopEndsEveryProfileInFlightAndStartsNoOther) {
@@ -214,10 +200,10 @@ TEST(ParallelRun, StopEndsEveryProfileInFlightAndStartsNoOther) {
     std::mutex mutex;
     std::set<std::string> asked;
     // Stop once both first profiles have asked for their start: neither has logged a line to the host yet.
-    run.localApi.setHandler([&](const RecordedRequest& r) {
+    run.localApi.onStart([&](const std::string& id) {
         {
             std::lock_guard lock(mutex);
-            asked.insert(profileOf(r));
+            asked.insert(id);
             if (asked.size() == 2)
                 self->Terminate();
         }
@@ -262,7 +248,7 @@ public:
     }
     bool stopAfterFirstStart = false;
     TBxZelrunThread* runner = nullptr;
-    FakeHttpServer* localApi = nullptr;
+    test::FakeProfileService* localApi = nullptr;
 
 private:
     mutable std::mutex mutex_;
@@ -280,7 +266,7 @@ TEST(ParallelRun, ByDefaultEachFirstStartWaitsForTheBrowserBefore) {
         std::mutex mutex;
         int askedBeforeFirstAnswer = 0;
         bool answered = false;
-        run.localApi.setHandler([&](const RecordedRequest&) {
+        run.localApi.onStart([&](const std::string&) {
             {
                 std::lock_guard lock(mutex);
                 if (!answered)
@@ -321,7 +307,7 @@ TEST(ParallelRun, TheFirstProfilesStartSpacedAndStopCutsTheWait) {
     for (const bool stop : {false, true}) {
         SCOPED_TRACE(stop ? "stopped while waiting" : "whole run");
         // Stopped: the first profile is still starting when the run stops.
-        FakeHttpServer localApi([stop](const RecordedRequest&) {
+        test::FakeProfileService localApi([stop](const std::string&) {
             if (stop)
                 std::this_thread::sleep_for(300ms);
             return FakeResponse{200, R"({"status":"busy"})"};
@@ -416,7 +402,7 @@ TEST(Shards, ShardTextIsKOverNWithKFromOneToN) {
 TEST(Shards, ARunTakesOnlyItsShardAndLogsTheWholeList) {
     ParallelRun run("a;b;;c;d", 1);
     run.settings.shard = Shard{2, 2};
-    run.localApi.setHandler([](const RecordedRequest&) { return FakeResponse{200, R"({"status":"x"})"}; });
+    run.localApi.onStart(FakeResponse{200, R"({"status":"x"})"});
     run.run();
     EXPECT_EQ(run.observer.lines[1], "a\nb\n\nc\nd\n");
     EXPECT_EQ(Lines(run.observer.lines.begin() + 2, run.observer.lines.end() - 1),

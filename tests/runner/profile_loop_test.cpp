@@ -1,6 +1,7 @@
 #include "platform/http_client.h"
 #include "runner/runner.h"
 #include "support/fake_http_server.h"
+#include "support/fake_profile_service.h"
 #include "support/recording_sleeper.h"
 
 #include "recording_observer.h"
@@ -15,19 +16,11 @@ using namespace zelvane::runner;
 using test::FakeHttpServer;
 using test::FakeResponse;
 using test::RecordedRequest;
+using test::queryValue;
 using Lines = std::vector<std::string>;
 using Pauses = std::vector<long long>;
 
 namespace {
-
-std::string queryValue(const RecordedRequest& request, const std::string& name) {
-    auto pos = request.target.find(name + "=");
-    if (pos == std::string::npos)
-        return "<none>";
-    auto end = request.target.find('&', pos);
-    return request.target.substr(pos + name.size() + 1,
-                                 end == std::string::npos ? std::string::npos : end - pos - name.size() - 1);
-}
 
 struct LoopRun {
     LoopRun(const FakeHttpServer& localApi, const std::string& profiles) {

@@ -3,7 +3,7 @@
 // whose recording cannot begin, after which the profile is stopped when asked and its answer logged.
 #include "runner/recording.h"
 #include "support/case_name.h"
-#include "support/fake_http_server.h"
+#include "support/fake_profile_service.h"
 
 #include <gtest/gtest.h>
 
@@ -46,18 +46,13 @@ class RecordingWorkflowTable : public ::testing::TestWithParam<StartCase> {};
 // debugger it lists no page.
 TEST_P(RecordingWorkflowTable, EndsWithTheReasonAndStopsOnlyAStartedProfile) {
     const auto& c = GetParam();
-    FakeHttpServer server;
+    test::FakeProfileService server;
     const std::string port = std::to_string(server.port());
     std::string startAnswer = c.startAnswer;
     if (auto at = startAnswer.find("{port}"); at != std::string::npos)
         startAnswer.replace(at, 6, port);
-    server.setHandler([&](const RecordedRequest& r) {
-        if (r.path == "/api/v1/profile/start")
-            return FakeResponse{200, startAnswer};
-        if (r.path == "/api/v1/profile/stop")
-            return FakeResponse{200, R"({"status":"OK","stopped":true})"};
-        return FakeResponse{200, "[]"};
-    });
+    server.onStart(FakeResponse{200, startAnswer});
+    server.onStop(FakeResponse{200, R"({"status":"OK","stopped":true})"});
     ShownRecording shown;
     const std::atomic<bool> stop{false};
     const auto end =

@@ -5,6 +5,7 @@
 
 #include "platform/http_client.h"
 #include "runner/action_interpreter.h"
+#include "support/fake_profile_service.h"
 #include "support/fake_webdriver.h"
 #include "support/recording_sleeper.h"
 #include "support/temp_dir.h"
@@ -19,7 +20,7 @@ namespace zelvane::test {
 
 struct ScriptHarness {
     FakeWebDriver webDriver{browserAnswer};
-    FakeHttpServer localApi{[](const RecordedRequest&) { return FakeResponse{200, "stopped", "text/plain"}; }};
+    FakeProfileService localApi;
     FakeHttpServer devTools{[](const RecordedRequest&) { return FakeResponse{200, "[]"}; }};
     webdriver::TChromeDriver driver;
     RecordingObserver observer;
@@ -33,6 +34,7 @@ struct ScriptHarness {
     bool screenshotOnFailure = false;
 
     ScriptHarness() {
+        localApi.onStop(FakeResponse{200, "stopped", "text/plain"});
         driver.SetPort(webDriver.port());
         driver.SetSleeper(sleeper);
         driver.NewSession(webdriver::TChromeDriver::DebuggerAddressCapability("127.0.0.1:1"));

@@ -6,6 +6,7 @@
 #include "platform/atomic_file.h"
 #include "shell/action_dialog.h"
 #include "shell/action_list_view.h"
+#include "support/file_permissions_apply.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -450,7 +452,7 @@ private slots:
         w->N3Click();
         QCOMPARE(w->actionList().rows()[0].content, text);
         QCOMPARE(w->actionList().rows()[0].action, std::string("Forced waiting"));
-        // An edit takes the editor's text, trimmed as before.
+        // An edit takes the editor's text, trimmed of blanks at its ends.
         f.dialog = [](TactionFrm& d) {
             d.contentEdit1->setPlainText(QStringLiteral(" typed "));
             return true;
@@ -615,8 +617,6 @@ private slots:
         QFETCH(int, unreadable);
         QFETCH(int, rows);
         QFETCH(QString, logged);
-        if (unreadable == 1 && ::geteuid() == 0)
-            QSKIP("root reads every file");
         WindowFixture f;
         f.systemLanguageIndex = 0;
         const std::string original = bytes.toStdString();
@@ -637,7 +637,11 @@ private slots:
             QVERIFY(QFile::setPermissions(QString::fromStdString(f.file("last.json")), QFileDevice::WriteOwner));
         if (unreadable == 3) // sparse: refused by its size, never read
             std::filesystem::resize_file(f.file("last.json"), platform::kMaxScriptFileBytes + 1);
+        std::optional<test::FilePermissionsApply> permissions; // root too meets the file's mode
+        if (unreadable == 1)
+            permissions.emplace();
         auto w = f.makeWindow();
+        permissions.reset();
         QCOMPARE(w->actionList().count(), rows);
         QStringList lines = logLines(*w);
         QCOMPARE(lines.size(), 1);

@@ -324,13 +324,15 @@ private slots:
             std::ofstream last(folder + "/last.json", std::ios::binary);
             last << "\xEF\xBB\xBF" << script << "\r\n";
         }
+        // The window closes this long after it is shown; the run must have started its ChromeDriver by then.
+        constexpr int kCloseAfterMs = 20000;
         platform::SpawnOptions options;
         options.stdoutPath = folder + "/zelvanetool.log";
         std::string error;
         const auto started = std::chrono::steady_clock::now();
         auto toolSpawn = platform::Process::spawn(
             std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool",
-            {"--program-dir", folder, "--start-run", "--close-after-ms", "20000"}, options);
+            {"--program-dir", folder, "--start-run", "--close-after-ms", std::to_string(kCloseAfterMs)}, options);
         error = toolSpawn.message();
         platform::Process tool = toolSpawn ? std::move(toolSpawn).value() : platform::Process();
         QVERIFY2(tool.valid(), error.c_str());
@@ -346,8 +348,10 @@ private slots:
         QVERIFY2(!tool.running(), "the program did not end after its window closed");
         // It ended with the window, long before the minute-long wait of the run.
         QVERIFY(ended < std::chrono::seconds(50));
-        if (drivers.empty())
-            QSKIP("the run had not started a ChromeDriver when the window closed");
+        QVERIFY2(!drivers.empty(), qPrintable(QStringLiteral("no ChromeDriver ran under the program in the %1 ms "
+                                                             "before its window closed; its output:\n%2")
+                                                  .arg(kCloseAfterMs)
+                                                  .arg(QString::fromStdString(test::readText(options.stdoutPath)))));
         for (int pid : drivers)
             QTRY_VERIFY2_WITH_TIMEOUT(!alive(pid), "a ChromeDriver outlived the program", 10000);
         QCOMPARE(test::readText(folder + "/last.json"), "\xEF\xBB\xBF" + script + "\r\n");

@@ -1,5 +1,6 @@
 // The settings table: every setting reads its default from a file without it, a written value reads back
-// through the table and under the row's own section and key, and the run settings' defaults are the core's.
+// through the table and under the row's own section and key, and a window without config.ini runs with the
+// core's defaults.
 #include "shell_test_registry.h"
 #include "shell_test_support.h"
 
@@ -7,6 +8,8 @@
 #include "shell/settings_file.h"
 #include "shell/settings_table.h"
 
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -108,18 +111,35 @@ private slots:
         QCOMPARE(SettingsFile(file.path()).readInt(Setting::LanguageIndex), kSystemLanguage);
     }
 
-    void runSettingsDefaultsAreTheCores() {
-        const zelvane::runner::RunSettings run{};
-        QCOMPARE(defaultText(Setting::ApiToken), run.FAPiToken);
-        QCOMPARE(defaultBool(Setting::UseApiProfiles), run.FUseAPiProifle);
-        QCOMPARE(defaultText(Setting::ProfileList), std::string());
-        QVERIFY(run.FProfileIds.empty());
-        QCOMPARE(defaultText(Setting::ApiBaseUrl), run.apiBaseUrl);
-        QCOMPARE(defaultText(Setting::BrennixIp), run.FBrennixIP);
-        QCOMPARE(defaultInt(Setting::BrennixPort), static_cast<int>(run.FBrennixPort));
-        QCOMPARE(defaultInt(Setting::Parallel), run.parallel);
-        QCOMPARE(defaultBool(Setting::FailShot), run.screenshotOnFailure);
-        QCOMPARE(zelvane::runner::portFromText("not a port"), run.FBrennixPort);
+    // A window opened on a folder without config.ini starts a run with the core's own defaults: what the
+    // settings table gives the controls is what the runner would take untold. The port field falls back to
+    // the core's port, and the token (sent only with "all profiles") is the core's too.
+    void aWindowWithoutConfigRunsWithTheCoresDefaults() {
+        const zelvane::runner::RunSettings core{};
+        WindowFixture f;
+        auto w = f.makeWindow();
+        fillRows(*w, {"x"});
+        w->StartButton1Click();
+        QCOMPARE(f.runners.runs.size(), 1u);
+        const zelvane::runner::RunSettings& run = f.runners.runs[0]->settings;
+        QCOMPARE(run.FUseAPiProifle, core.FUseAPiProifle);
+        QCOMPARE(run.FProfileIds, core.FProfileIds);
+        QCOMPARE(run.FBrennixIP, core.FBrennixIP);
+        QCOMPARE(run.FBrennixPort, core.FBrennixPort);
+        QCOMPARE(run.apiBaseUrl, core.apiBaseUrl);
+        QCOMPARE(run.parallel, core.parallel);
+        QCOMPARE(run.screenshotOnFailure, core.screenshotOnFailure);
+        QCOMPARE(run.retries, core.retries);
+        w->StopButton1Click();
+
+        w->ApiProfileButton1->setChecked(true);
+        w->BXPortEdit1->setText(QStringLiteral("not a port"));
+        w->StartButton1Click();
+        QCOMPARE(f.runners.runs.size(), 2u);
+        const zelvane::runner::RunSettings& online = f.runners.runs[1]->settings;
+        QVERIFY(online.FUseAPiProifle);
+        QCOMPARE(online.FAPiToken, core.FAPiToken);
+        QCOMPARE(online.FBrennixPort, core.FBrennixPort);
     }
 };
 
