@@ -446,10 +446,6 @@
     <context>
         <name>zelvane::shell::ActionListEditor</name>
         <message>
-            <source>%1 example: %2</source>
-            <translation>%1 示例：%2</translation>
-        </message>
-        <message>
             <source>Import from file %1: the data file was not read (%2); its variables are imported as without a data table</source>
             <translation>从文件 %1 导入：未读取数据文件（%2）；其中的变量按没有数据表时的方式导入</translation>
         </message>
