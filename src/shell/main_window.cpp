@@ -54,20 +54,16 @@ int systemLanguageIndex() {
     return system.language() == QLocale::Chinese && system.territory() == QLocale::China ? 1 : 0;
 }
 
-script::Language languageOfIndex(int index) {
-    return index == 1 ? script::Language::SimplifiedChinese : script::Language::English;
-}
-
 } // namespace
 
 TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidget* parent)
     : QMainWindow(parent), paths_(std::move(paths)), services_(std::move(services)), settings_(paths_.configIni()),
-      strings_(script::Language::SimplifiedChinese), apiBaseUrl_(defaultText(Setting::ApiBaseUrl)),
+      apiBaseUrl_(defaultText(Setting::ApiBaseUrl)),
       lastJson_(paths_.lastJson(),
                 LastJsonKeeper::Hooks{[this](const std::string& line) { AddLogLine(line); },
                                       [this](const QString& error) { return services_.askSaveFailure(error); },
                                       [this](const QString& error) { return services_.askBackupFailure(error); }}),
-      runs_(services_.runnerFactory, strings_) {
+      runs_(services_.runnerFactory, language_.strings()) {
     if (!services_.testPort)
         services_.testPort = [](const std::string& ip, const std::string& port) {
             return profileservice::TestLocalPort(ip, port);
@@ -239,9 +235,8 @@ void TZelvaneFrm::FormCreate() {
     {
         QSignalBlocker block(LangComboBox1);
         LangComboBox1->addItems(LanguageSwitcher::languageNames());
-        LangComboBox1->setCurrentIndex(static_cast<int>(languages_.language()));
+        LangComboBox1->setCurrentIndex(static_cast<int>(language_.language()));
     }
-    strings_.setLanguage(languages_.language());
     loadSettings();
     lastJson_.load(model_, language());
     StartButton1->setEnabled(true);
@@ -270,17 +265,14 @@ void TZelvaneFrm::applySavedLanguage(int index) {
         return;
     }
     LangComboBox1->setCurrentIndex(index);
-    languages_.setLanguage(languageOfIndex(index));
-    strings_.setLanguage(languageOfIndex(index));
+    language_.setLanguage(CurrentLanguage::ofBoxIndex(index));
 }
 
 void TZelvaneFrm::LangComboBox1Change() {
     const int index = LangComboBox1->currentIndex();
     if (index < 0)
         return;
-    const script::Language language = languageOfIndex(index);
-    languages_.setLanguage(language);
-    strings_.setLanguage(language);
+    language_.setLanguage(CurrentLanguage::ofBoxIndex(index));
     settings_.writeInt(Setting::LanguageIndex, index);
 }
 
@@ -455,8 +447,8 @@ void TZelvaneFrm::Button5Click() {
         },
         profileservice::PortTestResult::CannotConnect,
         [this](const profileservice::PortTestResult& result) {
-            AddLogLine(strings_.lookup(result == profileservice::PortTestResult::Open ? runner::StringId::IDS_1
-                                                                                      : runner::StringId::IDS_2));
+            AddLogLine(language_.strings().lookup(
+                result == profileservice::PortTestResult::Open ? runner::StringId::IDS_1 : runner::StringId::IDS_2));
             Button5->setEnabled(true);
         });
 }
@@ -469,9 +461,9 @@ void TZelvaneFrm::Button1Click() {
                             TokenTest(base::fail(base::Failure::Network, "the token check failed")),
                             [this](const TokenTest& result) {
                                 if (!result)
-                                    AddLogLine(strings_.lookup(runner::StringId::IDS_4));
+                                    AddLogLine(language_.strings().lookup(runner::StringId::IDS_4));
                                 else if (result->outcome == profileservice::TokenTestOutcome::Succeeded)
-                                    AddLogLine(strings_.lookup(runner::StringId::IDS_3));
+                                    AddLogLine(language_.strings().lookup(runner::StringId::IDS_3));
                                 else
                                     AddLogLine(result->answer);
                                 Button1->setEnabled(true);
@@ -520,7 +512,7 @@ void TZelvaneFrm::Button6Click() {
 
 void TZelvaneFrm::Label5Click() {
     DisabledWhile busy(Label5);
-    editor_->loadDemo(languages_.language() == script::Language::SimplifiedChinese);
+    editor_->loadDemo(language() == script::Language::SimplifiedChinese);
 }
 
 void TZelvaneFrm::Button3Click() {

@@ -1,7 +1,7 @@
 #pragma once
 // The main window: connection settings, API token, profile choice, the action list and its editing,
 // the log, Start and Stop of a run, the two check buttons and the language box. It owns config.ini,
-// the language switch, the log string table and the action list; Start reads the controls into
+// the current language (captions and log texts) and the action list; Start reads the controls into
 // RunSettings and hands them to the run controller, whose signals bring back log lines, the end of
 // the current run and its progress. The results window follows the runs on its own; the status bar
 // opens it. Nothing here waits for a runner. Failures of handlers are silent
@@ -13,7 +13,7 @@
 #include "runner/log_file.h"
 #include "runner/string_table.h"
 #include "shell/action_list_model.h"
-#include "shell/language_switcher.h"
+#include "shell/current_language.h"
 #include "shell/last_json_keeper.h"
 #include "shell/main_window_ui.h"
 #include "shell/results_window.h"
@@ -65,8 +65,8 @@ public:
     void AddLogLine(const std::string& line);
 
     ActionListModel& actionList() { return model_; }
-    const runner::StringTable& strings() const { return strings_; }
-    script::Language language() const { return languages_.language(); }
+    const runner::StringTable& strings() const { return language_.strings(); }
+    script::Language language() const { return language_.language(); }
     const std::string& apiBaseUrl() const { return apiBaseUrl_; }
     const platform::AppPaths& paths() const { return paths_; }
 
@@ -102,8 +102,7 @@ private:
     platform::AppPaths paths_;
     ShellServices services_;
     SettingsFile settings_;
-    LanguageSwitcher languages_;
-    runner::StringTable strings_;
+    CurrentLanguage language_;
     ActionListModel model_;
     std::unique_ptr<ActionListEditor> editor_;
     std::string apiBaseUrl_;
@@ -117,7 +116,7 @@ private:
     bool closing_ = false;
     LastJsonKeeper lastJson_;
     std::unique_ptr<RecordController> recorder_; // before the list's model goes: it appends to it
-    RunController runs_;                         // last: its runners use strings_ until they are released
+    RunController runs_;                         // last: its runners use the string table until they are released
 };
 
 } // namespace zelvane::shell
