@@ -172,22 +172,6 @@
             <translation>将日志保存到文件</translation>
         </message>
         <message>
-            <source>The log cannot be saved: %1</source>
-            <translation>无法保存日志：%1</translation>
-        </message>
-        <message>
-            <source>The log file %1 cannot be written any more; the log goes on here only</source>
-            <translation>日志文件 %1 无法继续写入；日志只在此处继续显示</translation>
-        </message>
-        <message>
-            <source>Older lines were dropped from this view, which keeps the last %1 lines; the whole log is in %2</source>
-            <translation>较早的行已从此处移除（此处只保留最近 %1 行）；完整日志在 %2</translation>
-        </message>
-        <message>
-            <source>Older lines were dropped from this view, which keeps the last %1 lines; turn on &quot;Save the log to a file&quot; to keep the whole log</source>
-            <translation>较早的行已从此处移除（此处只保留最近 %1 行）；打开“将日志保存到文件”可保留完整日志</translation>
-        </message>
-        <message>
             <source>Results</source>
             <translation>结果</translation>
         </message>
@@ -483,6 +467,25 @@
         <message>
             <source>The run could not start: %1</source>
             <translation>运行无法开始：%1</translation>
+        </message>
+    </context>
+    <context>
+        <name>zelvane::shell::LogPane</name>
+        <message>
+            <source>The log cannot be saved: %1</source>
+            <translation>无法保存日志：%1</translation>
+        </message>
+        <message>
+            <source>The log file %1 cannot be written any more; the log goes on here only</source>
+            <translation>日志文件 %1 无法继续写入；日志只在此处继续显示</translation>
+        </message>
+        <message>
+            <source>Older lines were dropped from this view, which keeps the last %1 lines; the whole log is in %2</source>
+            <translation>较早的行已从此处移除（此处只保留最近 %1 行）；完整日志在 %2</translation>
+        </message>
+        <message>
+            <source>Older lines were dropped from this view, which keeps the last %1 lines; turn on &quot;Save the log to a file&quot; to keep the whole log</source>
+            <translation>较早的行已从此处移除（此处只保留最近 %1 行）；打开“将日志保存到文件”可保留完整日志</translation>
         </message>
     </context>
 </TS>

@@ -20,15 +20,11 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
-#include <QTextDocument>
-#include <QTimer>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
@@ -100,6 +96,7 @@ TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidg
 
     checks_ = new BackgroundChecks(this);
     setupUi(this, &model_);
+    log_ = std::make_unique<LogPane>(Memo1);
     results_ = new ResultsWindow([this] { return language(); }, QString::fromStdString(paths_.programDir.string()),
                                  ResultsWindow::Services{}, this);
     results_->follow(runs_);
@@ -117,10 +114,6 @@ TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidg
                                                               },
                                                               [this] { return str(ProfileidListEdit1->text()); },
                                                               [this](const std::string& line) { AddLogLine(line); }});
-    logPaintTimer_ = new QTimer(this);
-    logPaintTimer_->setSingleShot(true);
-    logPaintTimer_->setInterval(40);
-    connect(logPaintTimer_, &QTimer::timeout, this, [this] { Memo1->setUpdatesEnabled(true); });
     connectHandlers();
     FormCreate();
 }
@@ -221,7 +214,7 @@ void TZelvaneFrm::connectHandlers() {
 
     connect(&runs_, &RunController::logLine, this, &TZelvaneFrm::AddLogLine);
     connect(&runs_, &RunController::currentRunEnded, this, [this] {
-        runLog_.close();
+        log_->runEnded();
         StopButton1->setEnabled(false);
         StartButton1->setEnabled(true);
     });
@@ -310,7 +303,7 @@ void TZelvaneFrm::StartButton1Click() {
         StartButton1->setEnabled(true);
         return;
     }
-    openRunLog();
+    log_->runStarted(SaveLogCheckBox1->isChecked(), std::filesystem::path(paths_.programFolder()) / "logs");
     // A runner that cannot be created leaves Stop enabled all the same, so the user can return to Idle.
     runs_.start(std::move(settings));
     StopButton1->setEnabled(true);
@@ -393,50 +386,8 @@ void TZelvaneFrm::showProgress(const RunProgress& progress) {
     ProgressLabel1->setText(text);
 }
 
-void TZelvaneFrm::openRunLog() {
-    runLog_.close();
-    runLogFailSaid_ = false;
-    if (!SaveLogCheckBox1->isChecked())
-        return;
-    const std::filesystem::path folder = std::filesystem::path(paths_.programFolder()) / "logs";
-    std::error_code ignored; // a folder that cannot be made shows as the file that cannot be opened
-    std::filesystem::create_directories(folder, ignored);
-    if (const base::Status opened = runLog_.open(runner::runLogPath(folder, std::chrono::system_clock::now()));
-        !opened)
-        AddLogLine(str(tr("The log cannot be saved: %1").arg(qs(opened.message()))));
-}
-
 void TZelvaneFrm::AddLogLine(const std::string& line) {
-    QString text = qs(line);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (runLog_.isOpen() && !runLog_.writeFailed()) {
-        runLog_.write(str(text) + "\n");
-        if (runLog_.writeFailed() && !runLogFailSaid_) {
-            runLogFailSaid_ = true;
-            Memo1->appendPlainText(tr("The log file %1 cannot be written any more; the log goes on here only")
-                                       .arg(qs(runLog_.path().string())));
-        }
-    }
-    // Past kLogViewLines the box drops its oldest lines: say so once, and where the whole log is.
-    if (!logTrimSaid_ && !Memo1->document()->isEmpty() &&
-        Memo1->document()->blockCount() + text.count(QLatin1Char('\n')) + 1 > kLogViewLines) {
-        logTrimSaid_ = true;
-        Memo1->appendPlainText(
-            runLog_.isOpen()
-                ? tr("Older lines were dropped from this view, which keeps the last %1 lines; the whole log is in %2")
-                      .arg(kLogViewLines)
-                      .arg(qs(runLog_.path().string()))
-                : tr("Older lines were dropped from this view, which keeps the last %1 lines; turn on \"Save the "
-                     "log to a file\" to keep the whole log")
-                      .arg(kLogViewLines));
-    }
-    // A run hands over a line at a time; painting the log for each of them would cost more than the
-    // line itself. Lines go into the log at once, the log is repainted at most every 40 ms.
-    if (!logPaintTimer_->isActive()) {
-        Memo1->setUpdatesEnabled(false);
-        logPaintTimer_->start();
-    }
-    Memo1->appendPlainText(text);
+    log_->append(line);
 }
 
 void TZelvaneFrm::Button5Click() {

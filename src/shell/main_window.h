@@ -1,20 +1,19 @@
 #pragma once
 // The main window: connection settings, API token, profile choice, the action list and its editing,
 // the log, Start and Stop of a run, the two check buttons and the language box. It owns config.ini,
-// the current language (captions and log texts) and the action list; Start reads the controls into
-// RunSettings and hands them to the run controller, whose signals bring back log lines, the end of
-// the current run and its progress. The results window follows the runs on its own; the status bar
-// opens it. Nothing here waits for a runner. Failures of handlers are silent
-// or, for the checks, one log line; there are no message boxes except when last.json cannot be saved
-// (or kept as last.json.bak) at close. Main thread only (the runners and the checks call back through
-// queued calls).
+// the current language (captions and log texts), the log pane and the action list; Start reads the
+// controls into RunSettings and hands them to the run controller, whose signals bring back log lines,
+// the end of the current run and its progress. The results window follows the runs on its own; the
+// status bar opens it. Nothing here waits for a runner. Failures of handlers are silent or, for the
+// checks, one log line; there are no message boxes except when last.json cannot be saved (or kept as
+// last.json.bak) at close. Main thread only (the runners and the checks call back through queued calls).
 
 #include "platform/app_paths.h"
-#include "runner/log_file.h"
 #include "runner/string_table.h"
 #include "shell/action_list_model.h"
 #include "shell/current_language.h"
 #include "shell/last_json_keeper.h"
+#include "shell/log_pane.h"
 #include "shell/main_window_ui.h"
 #include "shell/results_window.h"
 #include "shell/run_controller.h"
@@ -26,8 +25,6 @@
 
 #include <memory>
 #include <string>
-
-class QTimer;
 
 namespace zelvane::shell {
 
@@ -96,8 +93,6 @@ private:
     // when the run may start, otherwise why not, in the window's language.
     std::string withDataTable(runner::RunSettings& settings) const;
     void showProgress(const RunProgress& progress);
-    // With "Save the log to a file" on, opens this run's file under logs/ (a line says why when it cannot).
-    void openRunLog();
 
     platform::AppPaths paths_;
     ShellServices services_;
@@ -106,10 +101,7 @@ private:
     ActionListModel model_;
     std::unique_ptr<ActionListEditor> editor_;
     std::string apiBaseUrl_;
-    QTimer* logPaintTimer_ = nullptr; // holds the log's repaints back while lines stream in
-    runner::LogFile runLog_;          // the current run's saved log, open from Start to the run's end
-    bool runLogFailSaid_ = false;
-    bool logTrimSaid_ = false; // the box said once that it dropped older lines
+    std::unique_ptr<LogPane> log_; // goes after everything that may still log
     BackgroundChecks* checks_ = nullptr;
     ResultsWindow* results_ = nullptr;
     bool centred_ = false;

@@ -179,7 +179,7 @@ QGroupBox* ZelvaneFrmUi::buildActionListBox(QWidget* parent, QAbstractItemModel*
     return GroupBox3;
 }
 
-// The log keeps every line; a plain text document appends in constant time.
+// The log box; a plain text document appends in constant time. What it keeps is the log pane's (LogPane).
 QGroupBox* ZelvaneFrmUi::buildLogBox(QWidget* parent) {
     GroupBox4 = named(new QGroupBox(parent), "GroupBox4");
     Memo1 = named(new QPlainTextEdit(GroupBox4), "Memo1");
@@ -188,8 +188,6 @@ QGroupBox* ZelvaneFrmUi::buildLogBox(QWidget* parent) {
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    Memo1->setUndoRedoEnabled(false);
-    Memo1->setMaximumBlockCount(kLogViewLines);
     Memo1->setCenterOnScroll(false);
     // Tab leaves the log for the next control, as everywhere else in the window; typing stays possible.
     Memo1->setTabChangesFocus(true);

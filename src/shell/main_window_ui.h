@@ -23,10 +23,6 @@ namespace zelvane::shell {
 
 class ActionListView;
 
-// The log box keeps this many of the latest lines in view; older ones are dropped from it (not from a
-// saved log file), so a night's run does not fill the memory.
-inline constexpr int kLogViewLines = 100000;
-
 class ZelvaneFrmUi {
 public:
     QGroupBox* GroupBox1;
