@@ -116,14 +116,6 @@
             <translation>从文件导入…</translation>
         </message>
         <message>
-            <source>Import from file</source>
-            <translation>从文件导入</translation>
-        </message>
-        <message>
-            <source>Scripts and recordings (*.json *.side);;All files (*)</source>
-            <translation>脚本和录制文件 (*.json *.side);;所有文件 (*)</translation>
-        </message>
-        <message>
             <source>Running</source>
             <translation>正在运行</translation>
         </message>
@@ -150,10 +142,6 @@
         <message>
             <source>Retries</source>
             <translation>重试次数</translation>
-        </message>
-        <message>
-            <source>Data tables (*.csv *.json);;All files (*)</source>
-            <translation>数据表 (*.csv *.json);;所有文件 (*)</translation>
         </message>
         <message>
             <source>In flight: %1</source>
@@ -486,6 +474,25 @@
         <message>
             <source>Older lines were dropped from this view, which keeps the last %1 lines; turn on &quot;Save the log to a file&quot; to keep the whole log</source>
             <translation>较早的行已从此处移除（此处只保留最近 %1 行）；打开“将日志保存到文件”可保留完整日志</translation>
+        </message>
+    </context>
+    <context>
+        <name>zelvane::shell::ShellServices</name>
+        <message>
+            <source>Import from file</source>
+            <translation>从文件导入</translation>
+        </message>
+        <message>
+            <source>Scripts and recordings (*.json *.side);;All files (*)</source>
+            <translation>脚本和录制文件 (*.json *.side);;所有文件 (*)</translation>
+        </message>
+        <message>
+            <source>Data file</source>
+            <translation>数据文件</translation>
+        </message>
+        <message>
+            <source>Data tables (*.csv *.json);;All files (*)</source>
+            <translation>数据表 (*.csv *.json);;所有文件 (*)</translation>
         </message>
     </context>
 </TS>

@@ -14,16 +14,13 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSpinBox>
 
 #include <cstdio>
 #include <filesystem>
@@ -45,11 +42,6 @@ private:
     QWidget* widget_;
 };
 
-int systemLanguageIndex() {
-    const QLocale system = QLocale::system();
-    return system.language() == QLocale::Chinese && system.territory() == QLocale::China ? 1 : 0;
-}
-
 } // namespace
 
 TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidget* parent)
@@ -60,38 +52,12 @@ TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidg
                                       [this](const QString& error) { return services_.askSaveFailure(error); },
                                       [this](const QString& error) { return services_.askBackupFailure(error); }}),
       runs_(services_.runnerFactory, language_.strings()) {
-    if (!services_.testPort)
-        services_.testPort = [](const std::string& ip, const std::string& port) {
-            return profileservice::TestLocalPort(ip, port);
-        };
-    if (!services_.testToken)
-        services_.testToken = [](const std::string& baseUrl, const std::string& token) {
-            return profileservice::OnlineApi(baseUrl).TestToken(token);
-        };
-    if (!services_.execDialog)
-        services_.execDialog = [](TactionFrm& dialog) { return dialog.exec() == QDialog::Accepted; };
-    if (!services_.chooseImportFile)
-        services_.chooseImportFile = [](QWidget* parent) {
-            return QFileDialog::getOpenFileName(
-                parent, TZelvaneFrm::tr("Import from file"), QString(),
-                TZelvaneFrm::tr("Scripts and recordings (*.json *.side);;All files (*)"));
-        };
-    if (!services_.chooseDataFile)
-        services_.chooseDataFile = [](QWidget* parent) {
-            return QFileDialog::getOpenFileName(parent, TZelvaneFrm::tr("Data file"), QString(),
-                                                TZelvaneFrm::tr("Data tables (*.csv *.json);;All files (*)"));
-        };
-    if (!services_.askSaveFailure)
-        services_.askSaveFailure = [this](const QString& error) { return askSaveFailureBox(this, error); };
-    if (!services_.askBackupFailure)
-        services_.askBackupFailure = [this](const QString& error) { return askBackupFailureBox(this, error); };
+    services_.fillDefaults(this);
     if (!services_.endProcess)
         services_.endProcess = [] {
             std::fflush(nullptr);
             ::_exit(0);
         };
-    if (services_.systemLanguageIndex < 0)
-        services_.systemLanguageIndex = systemLanguageIndex();
     settings_.setDefault(Setting::LanguageIndex, services_.systemLanguageIndex);
 
     checks_ = new BackgroundChecks(this);
@@ -107,11 +73,7 @@ TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidg
                                 [this] { return str(DataFileEdit1->text()); }});
     recorder_ = std::make_unique<RecordController>(this, PopupMenu1, model_,
                                                    RecordHost{[this] { return language(); },
-                                                              [this] {
-                                                                  return std::pair{
-                                                                      base::trimBlanks(str(BXIPEdit1->text())),
-                                                                      runner::portFromText(str(BXPortEdit1->text()))};
-                                                              },
+                                                              [this] { return localApiAddress(settingControls()); },
                                                               [this] { return str(ProfileidListEdit1->text()); },
                                                               [this](const std::string& line) { AddLogLine(line); }});
     connectHandlers();
@@ -240,8 +202,7 @@ void TZelvaneFrm::loadSettings() {
     settings_.reload();
     showSettings(settings_, settingControls());
     applySavedLanguage(settings_.readInt(Setting::LanguageIndex));
-    std::string base = base::trimBlanks(settings_.readText(Setting::ApiBaseUrl));
-    apiBaseUrl_ = base.empty() ? defaultText(Setting::ApiBaseUrl) : base;
+    apiBaseUrl_ = onlineApiBaseUrl(settings_);
 }
 
 SettingControls TZelvaneFrm::settingControls() const {
@@ -296,7 +257,7 @@ void TZelvaneFrm::StartButton1Click() {
         StartButton1->setEnabled(true);
         return;
     }
-    runner::RunSettings settings = runSettings(scriptText);
+    runner::RunSettings settings = readRunSettings(settingControls(), scriptText, apiBaseUrl_, paths_);
     // A data table is read and every variable checked before anything starts; what is wrong goes to the log.
     if (std::string why = withDataTable(settings); !why.empty()) {
         AddLogLine(why);
@@ -307,26 +268,6 @@ void TZelvaneFrm::StartButton1Click() {
     // A runner that cannot be created leaves Stop enabled all the same, so the user can return to Idle.
     runs_.start(std::move(settings));
     StopButton1->setEnabled(true);
-}
-
-runner::RunSettings TZelvaneFrm::runSettings(const std::string& scriptText) const {
-    runner::RunSettings settings;
-    settings.FBrennixIP = base::trimBlanks(str(BXIPEdit1->text()));
-    settings.FBrennixPort = runner::portFromText(str(BXPortEdit1->text()));
-    settings.FactionList = scriptText;
-    if (ApiProfileButton1->isChecked()) {
-        settings.FUseAPiProifle = true;
-        settings.FAPiToken = str(ApitokenEdit1->text());
-    } else {
-        settings.FUseAPiProifle = false;
-        settings.FProfileList = str(ProfileidListEdit1->text());
-    }
-    settings.apiBaseUrl = apiBaseUrl_;
-    settings.paths = paths_;
-    settings.parallel = ParallelSpinBox1->value();
-    settings.screenshotOnFailure = FailShotCheckBox1->isChecked();
-    settings.retries = RetriesSpinBox1->value();
-    return settings;
 }
 
 std::string TZelvaneFrm::withDataTable(runner::RunSettings& settings) const {

@@ -88,7 +88,6 @@ private:
     SettingControls settingControls() const;
     void applySavedLanguage(int index);
     void connectHandlers();
-    runner::RunSettings runSettings(const std::string& scriptText) const;
     // Reads the data file named in the window, if any, into settings and checks it against the script; empty
     // when the run may start, otherwise why not, in the window's language.
     std::string withDataTable(runner::RunSettings& settings) const;
