@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
     <context>
-        <name>zelvane::shell::TZelvaneFrm</name>
+        <name>zelvane::shell::ZelvaneFrmUi</name>
         <message>
             <source>Brennix Browser automation test tool Ver 1.1.1.6</source>
             <translation>Brennix 浏览器自动化测试工具 Ver 1.1.1.6</translation>
@@ -116,18 +116,6 @@
             <translation>从文件导入…</translation>
         </message>
         <message>
-            <source>Running</source>
-            <translation>正在运行</translation>
-        </message>
-        <message>
-            <source>Profile %1 of %2 (%3)</source>
-            <translation>配置文件 %1/%2（%3）</translation>
-        </message>
-        <message>
-            <source>Profile %1 of %2 (%3), step %4 of %5</source>
-            <translation>配置文件 %1/%2（%3），步骤 %4/%5</translation>
-        </message>
-        <message>
             <source>Profiles at once</source>
             <translation>同时运行数</translation>
         </message>
@@ -142,14 +130,6 @@
         <message>
             <source>Retries</source>
             <translation>重试次数</translation>
-        </message>
-        <message>
-            <source>In flight: %1</source>
-            <translation>运行中：%1</translation>
-        </message>
-        <message>
-            <source>%1 (step %2 of %3)</source>
-            <translation>%1（步骤 %2/%3）</translation>
         </message>
         <message>
             <source>Screenshot on failure</source>
@@ -474,6 +454,29 @@
         <message>
             <source>Older lines were dropped from this view, which keeps the last %1 lines; turn on &quot;Save the log to a file&quot; to keep the whole log</source>
             <translation>较早的行已从此处移除（此处只保留最近 %1 行）；打开“将日志保存到文件”可保留完整日志</translation>
+        </message>
+    </context>
+    <context>
+        <name>zelvane::shell::RunProgress</name>
+        <message>
+            <source>Running</source>
+            <translation>正在运行</translation>
+        </message>
+        <message>
+            <source>Profile %1 of %2 (%3)</source>
+            <translation>配置文件 %1/%2（%3）</translation>
+        </message>
+        <message>
+            <source>Profile %1 of %2 (%3), step %4 of %5</source>
+            <translation>配置文件 %1/%2（%3），步骤 %4/%5</translation>
+        </message>
+        <message>
+            <source>In flight: %1</source>
+            <translation>运行中：%1</translation>
+        </message>
+        <message>
+            <source>%1 (step %2 of %3)</source>
+            <translation>%1（步骤 %2/%3）</translation>
         </message>
     </context>
     <context>

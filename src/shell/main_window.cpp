@@ -9,17 +9,16 @@
 #include "shell/background_checks.h"
 #include "shell/qt_text.h"
 #include "shell/record_controller.h"
+#include "shell/run_progress_text.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 
 #include <cstdio>
@@ -86,47 +85,14 @@ int TZelvaneFrm::pendingChecks() const {
     return checks_->pending();
 }
 
-void TZelvaneFrm::retranslateUi() {
-    setWindowTitle(tr("Brennix Browser automation test tool Ver 1.1.1.6"));
-    GroupBox1->setTitle(tr("Brennix API information"));
-    Label1->setText(tr("Api token:"));
-    ShowTokenCheckBox1->setText(tr("Show"));
-    Button1->setText(tr("Test token"));
-    GroupBox5->setTitle(tr("Brennix automation settings"));
-    Label2->setText(tr("IP:"));
-    Label3->setText(tr("Port:"));
-    Button5->setText(tr("Testing"));
-    GroupBox2->setTitle(tr("Browser automation test options"));
-    ApiProfileButton1->setText(tr("Cycle all profile browsers"));
-    ProfilelistButton1->setText(tr("Specify the Profile ID (multiple IDS can be separated by ;)"));
-    ParallelLabel1->setText(tr("Profiles at once"));
-    FailShotCheckBox1->setText(tr("Screenshot on failure"));
-    DataFileLabel1->setText(tr("Data file"));
-    DataFileButton1->setText(tr("Browse..."));
-    RetriesLabel1->setText(tr("Retries"));
-    SaveLogCheckBox1->setText(tr("Save the log to a file"));
-    StartButton1->setText(tr("Start automated testing"));
-    StopButton1->setText(tr("Stop automated testing"));
-    GroupBox3->setTitle(tr("Browser Test Action List"));
-    model_.setHeaders({tr("ID"), tr("Action"), tr("Content")});
-    Button3->setText(tr("Import action"));
-    Button4->setText(tr("Export action"));
-    Button6->setText(tr("Clear list"));
-    Label5->setText(QStringLiteral("<a href=\"demo\" style=\"color:#0000ff; text-decoration:underline\">%1</a>")
-                        .arg(tr("Demo example").toHtmlEscaped()));
-    Button2->setText(tr("Add action"));
-    GroupBox4->setTitle(tr("Logging"));
-    Label4->setText(tr("Language:"));
-    N3->setText(tr("Edit action"));
-    N1->setText(tr("Delete Select"));
-    ImportFileItem->setText(tr("Import from file…"));
-    ResultsButton1->setText(tr("Results"));
+void TZelvaneFrm::retranslate() {
+    retranslateUi(this, model_);
     showProgress(runs_.progress());
 }
 
 void TZelvaneFrm::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
-        retranslateUi();
+        retranslate();
     QMainWindow::changeEvent(event);
 }
 
@@ -184,7 +150,7 @@ void TZelvaneFrm::connectHandlers() {
 }
 
 void TZelvaneFrm::FormCreate() {
-    retranslateUi();
+    retranslate();
     // Dragging starts when a row is pressed and moved (set in ActionListView). The port probe needs no
     // socket library start-up here.
     {
@@ -300,31 +266,7 @@ void TZelvaneFrm::StopButton1Click() {
 }
 
 void TZelvaneFrm::showProgress(const RunProgress& progress) {
-    QString text;
-    if (progress.running) {
-        if (!progress.inFlight.empty()) {
-            QStringList parts;
-            for (const auto& profile : progress.inFlight)
-                parts << (profile.steps > 0
-                              ? tr("%1 (step %2 of %3)").arg(qs(profile.profileId)).arg(profile.step).arg(profile.steps)
-                              : qs(profile.profileId));
-            text = tr("In flight: %1").arg(parts.join(QStringLiteral(", ")));
-        } else if (!progress.inProfile)
-            text = tr("Running");
-        else if (!progress.inStep)
-            text = tr("Profile %1 of %2 (%3)")
-                       .arg(progress.profileIndex + 1)
-                       .arg(progress.profileCount)
-                       .arg(qs(progress.profileId));
-        else
-            text = tr("Profile %1 of %2 (%3), step %4 of %5")
-                       .arg(progress.profileIndex + 1)
-                       .arg(progress.profileCount)
-                       .arg(qs(progress.profileId))
-                       .arg(progress.stepIndex + 1)
-                       .arg(progress.stepCount);
-    }
-    ProgressLabel1->setText(text);
+    ProgressLabel1->setText(progressText(progress));
 }
 
 void TZelvaneFrm::AddLogLine(const std::string& line) {

@@ -1,12 +1,13 @@
 #pragma once
 // The main window: connection settings, API token, profile choice, the action list and its editing,
 // the log, Start and Stop of a run, the two check buttons and the language box. It owns config.ini,
-// the current language (captions and log texts), the log pane and the action list; Start reads the
-// controls into RunSettings and hands them to the run controller, whose signals bring back log lines,
-// the end of the current run and its progress. The results window follows the runs on its own; the
-// status bar opens it. Nothing here waits for a runner. Failures of handlers are silent or, for the
-// checks, one log line; there are no message boxes except when last.json cannot be saved (or kept as
-// last.json.bak) at close. Main thread only (the runners and the checks call back through queued calls).
+// the current language (captions and log texts), the log pane and the action list; the controls and
+// their captions are ZelvaneFrmUi's. Start reads the controls into RunSettings and hands them to the run
+// controller, whose signals bring back log lines, the end of the current run and its progress. The
+// results window follows the runs on its own; the status bar opens it. Nothing here waits for a runner.
+// Failures of handlers are silent or, for the checks, one log line; there are no message boxes except
+// when last.json cannot be saved (or kept as last.json.bak) at close. Main thread only (the runners and
+// the checks call back through queued calls).
 
 #include "platform/app_paths.h"
 #include "runner/string_table.h"
@@ -82,7 +83,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void retranslateUi();
+    void retranslate();
     void FormCreate();
     void loadSettings();
     SettingControls settingControls() const;
