@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
     <context>
-        <name>zelvane::shell::TZelvaneFrm</name>
+        <name>zelvane::shell::ZelvaneFrmUi</name>
         <message>
             <source>Brennix Browser automation test tool Ver 1.1.1.6</source>
             <translation>Brennix 浏览器自动化测试工具 Ver 1.1.1.6</translation>
@@ -116,26 +116,6 @@
             <translation>从文件导入…</translation>
         </message>
         <message>
-            <source>Import from file</source>
-            <translation>从文件导入</translation>
-        </message>
-        <message>
-            <source>Scripts and recordings (*.json *.side);;All files (*)</source>
-            <translation>脚本和录制文件 (*.json *.side);;所有文件 (*)</translation>
-        </message>
-        <message>
-            <source>Running</source>
-            <translation>正在运行</translation>
-        </message>
-        <message>
-            <source>Profile %1 of %2 (%3)</source>
-            <translation>配置文件 %1/%2（%3）</translation>
-        </message>
-        <message>
-            <source>Profile %1 of %2 (%3), step %4 of %5</source>
-            <translation>配置文件 %1/%2（%3），步骤 %4/%5</translation>
-        </message>
-        <message>
             <source>Profiles at once</source>
             <translation>同时运行数</translation>
         </message>
@@ -152,40 +132,12 @@
             <translation>重试次数</translation>
         </message>
         <message>
-            <source>Data tables (*.csv *.json);;All files (*)</source>
-            <translation>数据表 (*.csv *.json);;所有文件 (*)</translation>
-        </message>
-        <message>
-            <source>In flight: %1</source>
-            <translation>运行中：%1</translation>
-        </message>
-        <message>
-            <source>%1 (step %2 of %3)</source>
-            <translation>%1（步骤 %2/%3）</translation>
-        </message>
-        <message>
             <source>Screenshot on failure</source>
             <translation>失败时截图</translation>
         </message>
         <message>
             <source>Save the log to a file</source>
             <translation>将日志保存到文件</translation>
-        </message>
-        <message>
-            <source>The log cannot be saved: %1</source>
-            <translation>无法保存日志：%1</translation>
-        </message>
-        <message>
-            <source>The log file %1 cannot be written any more; the log goes on here only</source>
-            <translation>日志文件 %1 无法继续写入；日志只在此处继续显示</translation>
-        </message>
-        <message>
-            <source>Older lines were dropped from this view, which keeps the last %1 lines; the whole log is in %2</source>
-            <translation>较早的行已从此处移除（此处只保留最近 %1 行）；完整日志在 %2</translation>
-        </message>
-        <message>
-            <source>Older lines were dropped from this view, which keeps the last %1 lines; turn on &quot;Save the log to a file&quot; to keep the whole log</source>
-            <translation>较早的行已从此处移除（此处只保留最近 %1 行）；打开“将日志保存到文件”可保留完整日志</translation>
         </message>
         <message>
             <source>Results</source>
@@ -446,10 +398,6 @@
     <context>
         <name>zelvane::shell::ActionListEditor</name>
         <message>
-            <source>%1 example: %2</source>
-            <translation>%1 示例：%2</translation>
-        </message>
-        <message>
             <source>Import from file %1: the data file was not read (%2); its variables are imported as without a data table</source>
             <translation>从文件 %1 导入：未读取数据文件（%2）；其中的变量按没有数据表时的方式导入</translation>
         </message>
@@ -487,6 +435,67 @@
         <message>
             <source>The run could not start: %1</source>
             <translation>运行无法开始：%1</translation>
+        </message>
+    </context>
+    <context>
+        <name>zelvane::shell::LogPane</name>
+        <message>
+            <source>The log cannot be saved: %1</source>
+            <translation>无法保存日志：%1</translation>
+        </message>
+        <message>
+            <source>The log file %1 cannot be written any more; the log goes on here only</source>
+            <translation>日志文件 %1 无法继续写入；日志只在此处继续显示</translation>
+        </message>
+        <message>
+            <source>Older lines were dropped from this view, which keeps the last %1 lines; the whole log is in %2</source>
+            <translation>较早的行已从此处移除（此处只保留最近 %1 行）；完整日志在 %2</translation>
+        </message>
+        <message>
+            <source>Older lines were dropped from this view, which keeps the last %1 lines; turn on &quot;Save the log to a file&quot; to keep the whole log</source>
+            <translation>较早的行已从此处移除（此处只保留最近 %1 行）；打开“将日志保存到文件”可保留完整日志</translation>
+        </message>
+    </context>
+    <context>
+        <name>zelvane::shell::RunProgress</name>
+        <message>
+            <source>Running</source>
+            <translation>正在运行</translation>
+        </message>
+        <message>
+            <source>Profile %1 of %2 (%3)</source>
+            <translation>配置文件 %1/%2（%3）</translation>
+        </message>
+        <message>
+            <source>Profile %1 of %2 (%3), step %4 of %5</source>
+            <translation>配置文件 %1/%2（%3），步骤 %4/%5</translation>
+        </message>
+        <message>
+            <source>In flight: %1</source>
+            <translation>运行中：%1</translation>
+        </message>
+        <message>
+            <source>%1 (step %2 of %3)</source>
+            <translation>%1（步骤 %2/%3）</translation>
+        </message>
+    </context>
+    <context>
+        <name>zelvane::shell::ShellServices</name>
+        <message>
+            <source>Import from file</source>
+            <translation>从文件导入</translation>
+        </message>
+        <message>
+            <source>Scripts and recordings (*.json *.side);;All files (*)</source>
+            <translation>脚本和录制文件 (*.json *.side);;所有文件 (*)</translation>
+        </message>
+        <message>
+            <source>Data file</source>
+            <translation>数据文件</translation>
+        </message>
+        <message>
+            <source>Data tables (*.csv *.json);;All files (*)</source>
+            <translation>数据表 (*.csv *.json);;所有文件 (*)</translation>
         </message>
     </context>
 </TS>

@@ -93,9 +93,8 @@ void ActionListEditor::dropped(QObject* source, int targetRow) {
 void ActionListEditor::loadDemo(bool chinese) {
     model_.clear();
     model_.importScript(chinese ? kDemoScriptChinese : kDemoScriptEnglish, hooks_.language());
-    const QString action = qs(script::ActionTypeName(script::ActionType::atFindElementByXPath, hooks_.language()).value_or(""));
-    for (std::string_view xpath : kDemoXPaths)
-        hooks_.log(str(tr("%1 example: %2").arg(action, qs(std::string(xpath)))));
+    for (std::string_view hint : kDemoHints)
+        hooks_.log(std::string(hint));
 }
 
 void ActionListEditor::importFromClipboard() {

@@ -1,6 +1,6 @@
 #pragma once
-// The built-in demo script (script text) in its English and Chinese variants, and the XPaths of the hint
-// lines the window logs beside it. Constants only.
+// The built-in demo script (script text) in its English and Chinese variants, and the hint lines the
+// window logs beside it. Constants only.
 
 #include <array>
 #include <string_view>
@@ -20,13 +20,12 @@ inline constexpr std::string_view kDemoScriptChinese =
     R"({"content":"1000","type":3},{"content":"sb_form_go","type":4},{"content":"","type":7},)"
     R"({"content":"5000","type":3}])";
 
-// The XPaths of the hint lines, each logged as "<FindElementByXPath's name> example: <XPath>" in the
-// window's language.
-inline constexpr std::array<std::string_view, 4> kDemoXPaths{
-    R"(//input[@name="email" and @data-loginname="loginEmail"])",
-    R"(//input[@name="password" and @type="password"])",
-    R"(//div[@class="W_unlogin_v5"])",
-    R"(//a[@action-type="btn_submit" and @node-type="submitBtn" ])",
+// The hint lines the window logs beside it, word for word in either language.
+inline constexpr std::array<std::string_view, 4> kDemoHints{
+    R"(FindElementByXPath example: //input[@name="email" and @data-loginname="loginEmail"])",
+    R"(FindElementByXPath example: //input[@name="password" and @type="password"])",
+    R"(FindElementByXPath example: //div[@class="W_unlogin_v5"])",
+    R"(FindElementByXPath example: //a[@action-type="btn_submit" and @node-type="submitBtn" ])",
 };
 
 } // namespace zelvane::shell

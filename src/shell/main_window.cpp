@@ -1,7 +1,6 @@
 #include "shell/main_window.h"
 
 #include "base/ascii_text.h"
-#include "platform/program_end.h"
 #include "script/action_list.h"
 #include "shell/action_dialog.h"
 #include "shell/action_list_editor.h"
@@ -9,26 +8,18 @@
 #include "shell/background_checks.h"
 #include "shell/qt_text.h"
 #include "shell/record_controller.h"
+#include "shell/run_progress_text.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
-#include <QSpinBox>
-#include <QTextDocument>
-#include <QTimer>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -48,58 +39,22 @@ private:
     QWidget* widget_;
 };
 
-int systemLanguageIndex() {
-    const QLocale system = QLocale::system();
-    return system.language() == QLocale::Chinese && system.territory() == QLocale::China ? 1 : 0;
-}
-
-script::Language languageOfIndex(int index) {
-    return index == 1 ? script::Language::SimplifiedChinese : script::Language::English;
-}
-
 } // namespace
 
 TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidget* parent)
     : QMainWindow(parent), paths_(std::move(paths)), services_(std::move(services)), settings_(paths_.configIni()),
-      strings_(script::Language::SimplifiedChinese), apiBaseUrl_(defaultText(Setting::ApiBaseUrl)),
+      apiBaseUrl_(defaultText(Setting::ApiBaseUrl)),
       lastJson_(paths_.lastJson(),
                 LastJsonKeeper::Hooks{[this](const std::string& line) { AddLogLine(line); },
                                       [this](const QString& error) { return services_.askSaveFailure(error); },
                                       [this](const QString& error) { return services_.askBackupFailure(error); }}),
-      runs_(services_.runnerFactory, strings_) {
-    if (!services_.testPort)
-        services_.testPort = [](const std::string& ip, const std::string& port) {
-            return profileservice::TestLocalPort(ip, port);
-        };
-    if (!services_.testToken)
-        services_.testToken = [](const std::string& baseUrl, const std::string& token) {
-            return profileservice::OnlineApi(baseUrl).TestToken(token);
-        };
-    if (!services_.execDialog)
-        services_.execDialog = [](TactionFrm& dialog) { return dialog.exec() == QDialog::Accepted; };
-    if (!services_.chooseImportFile)
-        services_.chooseImportFile = [](QWidget* parent) {
-            return QFileDialog::getOpenFileName(
-                parent, TZelvaneFrm::tr("Import from file"), QString(),
-                TZelvaneFrm::tr("Scripts and recordings (*.json *.side);;All files (*)"));
-        };
-    if (!services_.chooseDataFile)
-        services_.chooseDataFile = [](QWidget* parent) {
-            return QFileDialog::getOpenFileName(parent, TZelvaneFrm::tr("Data file"), QString(),
-                                                TZelvaneFrm::tr("Data tables (*.csv *.json);;All files (*)"));
-        };
-    if (!services_.askSaveFailure)
-        services_.askSaveFailure = [this](const QString& error) { return askSaveFailureBox(this, error); };
-    if (!services_.askBackupFailure)
-        services_.askBackupFailure = [this](const QString& error) { return askBackupFailureBox(this, error); };
-    if (!services_.endProcess)
-        services_.endProcess = [] { platform::endProgramNow(0); };
-    if (services_.systemLanguageIndex < 0)
-        services_.systemLanguageIndex = systemLanguageIndex();
+      runs_(services_.runnerFactory, language_.strings()) {
+    services_.fillDefaults(this);
     settings_.setDefault(Setting::LanguageIndex, services_.systemLanguageIndex);
 
     checks_ = new BackgroundChecks(this);
     setupUi(this, &model_);
+    log_ = std::make_unique<LogPane>(Memo1);
     results_ = new ResultsWindow([this] { return language(); }, QString::fromStdString(paths_.programDir.string()),
                                  ResultsWindow::Services{}, this);
     results_->follow(runs_);
@@ -110,17 +65,9 @@ TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidg
                                 [this] { return str(DataFileEdit1->text()); }});
     recorder_ = std::make_unique<RecordController>(this, PopupMenu1, model_,
                                                    RecordHost{[this] { return language(); },
-                                                              [this] {
-                                                                  return std::pair{
-                                                                      base::trimBlanks(str(BXIPEdit1->text())),
-                                                                      runner::portFromText(str(BXPortEdit1->text()))};
-                                                              },
+                                                              [this] { return localApiAddress(settingControls()); },
                                                               [this] { return str(ProfileidListEdit1->text()); },
                                                               [this](const std::string& line) { AddLogLine(line); }});
-    logPaintTimer_ = new QTimer(this);
-    logPaintTimer_->setSingleShot(true);
-    logPaintTimer_->setInterval(40);
-    connect(logPaintTimer_, &QTimer::timeout, this, [this] { Memo1->setUpdatesEnabled(true); });
     connectHandlers();
     FormCreate();
 }
@@ -131,47 +78,14 @@ int TZelvaneFrm::pendingChecks() const {
     return checks_->pending();
 }
 
-void TZelvaneFrm::retranslateUi() {
-    setWindowTitle(tr("Brennix Browser automation test tool Ver 1.1.1.6"));
-    GroupBox1->setTitle(tr("Brennix API information"));
-    Label1->setText(tr("Api token:"));
-    ShowTokenCheckBox1->setText(tr("Show"));
-    Button1->setText(tr("Test token"));
-    GroupBox5->setTitle(tr("Brennix automation settings"));
-    Label2->setText(tr("IP:"));
-    Label3->setText(tr("Port:"));
-    Button5->setText(tr("Testing"));
-    GroupBox2->setTitle(tr("Browser automation test options"));
-    ApiProfileButton1->setText(tr("Cycle all profile browsers"));
-    ProfilelistButton1->setText(tr("Specify the Profile ID (multiple IDS can be separated by ;)"));
-    ParallelLabel1->setText(tr("Profiles at once"));
-    FailShotCheckBox1->setText(tr("Screenshot on failure"));
-    DataFileLabel1->setText(tr("Data file"));
-    DataFileButton1->setText(tr("Browse..."));
-    RetriesLabel1->setText(tr("Retries"));
-    SaveLogCheckBox1->setText(tr("Save the log to a file"));
-    StartButton1->setText(tr("Start automated testing"));
-    StopButton1->setText(tr("Stop automated testing"));
-    GroupBox3->setTitle(tr("Browser Test Action List"));
-    model_.setHeaders({tr("ID"), tr("Action"), tr("Content")});
-    Button3->setText(tr("Import action"));
-    Button4->setText(tr("Export action"));
-    Button6->setText(tr("Clear list"));
-    Label5->setText(QStringLiteral("<a href=\"demo\" style=\"color:#0000ff; text-decoration:underline\">%1</a>")
-                        .arg(tr("Demo example").toHtmlEscaped()));
-    Button2->setText(tr("Add action"));
-    GroupBox4->setTitle(tr("Logging"));
-    Label4->setText(tr("Language:"));
-    N3->setText(tr("Edit action"));
-    N1->setText(tr("Delete Select"));
-    ImportFileItem->setText(tr("Import from file…"));
-    ResultsButton1->setText(tr("Results"));
+void TZelvaneFrm::retranslate() {
+    retranslateUi(this, model_);
     showProgress(runs_.progress());
 }
 
 void TZelvaneFrm::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
-        retranslateUi();
+        retranslate();
     QMainWindow::changeEvent(event);
 }
 
@@ -221,7 +135,7 @@ void TZelvaneFrm::connectHandlers() {
 
     connect(&runs_, &RunController::logLine, this, &TZelvaneFrm::AddLogLine);
     connect(&runs_, &RunController::currentRunEnded, this, [this] {
-        runLog_.close();
+        log_->runEnded();
         StopButton1->setEnabled(false);
         StartButton1->setEnabled(true);
     });
@@ -229,15 +143,14 @@ void TZelvaneFrm::connectHandlers() {
 }
 
 void TZelvaneFrm::FormCreate() {
-    retranslateUi();
+    retranslate();
     // Dragging starts when a row is pressed and moved (set in ActionListView). The port probe needs no
     // socket library start-up here.
     {
         QSignalBlocker block(LangComboBox1);
         LangComboBox1->addItems(LanguageSwitcher::languageNames());
-        LangComboBox1->setCurrentIndex(static_cast<int>(languages_.language()));
+        LangComboBox1->setCurrentIndex(static_cast<int>(language_.language()));
     }
-    strings_.setLanguage(languages_.language());
     loadSettings();
     lastJson_.load(model_, language());
     StartButton1->setEnabled(true);
@@ -248,8 +161,7 @@ void TZelvaneFrm::loadSettings() {
     settings_.reload();
     showSettings(settings_, settingControls());
     applySavedLanguage(settings_.readInt(Setting::LanguageIndex));
-    std::string base = base::trimBlanks(settings_.readText(Setting::ApiBaseUrl));
-    apiBaseUrl_ = base.empty() ? defaultText(Setting::ApiBaseUrl) : base;
+    apiBaseUrl_ = onlineApiBaseUrl(settings_);
 }
 
 SettingControls TZelvaneFrm::settingControls() const {
@@ -266,17 +178,14 @@ void TZelvaneFrm::applySavedLanguage(int index) {
         return;
     }
     LangComboBox1->setCurrentIndex(index);
-    languages_.setLanguage(languageOfIndex(index));
-    strings_.setLanguage(languageOfIndex(index));
+    language_.setLanguage(CurrentLanguage::ofBoxIndex(index));
 }
 
 void TZelvaneFrm::LangComboBox1Change() {
     const int index = LangComboBox1->currentIndex();
     if (index < 0)
         return;
-    const script::Language language = languageOfIndex(index);
-    languages_.setLanguage(language);
-    strings_.setLanguage(language);
+    language_.setLanguage(CurrentLanguage::ofBoxIndex(index));
     settings_.writeInt(Setting::LanguageIndex, index);
 }
 
@@ -309,39 +218,16 @@ void TZelvaneFrm::StartButton1Click() {
     }
     // The list is split, a data table read and every variable checked before anything starts; what is wrong
     // goes to the log, in the window's language.
-    auto prepared = runner::prepareRun(runParams(scriptText));
+    auto prepared = runner::prepareRun(readRunParams(settingControls(), scriptText, apiBaseUrl_, paths_));
     if (!prepared) {
         AddLogLine(prepared.problem().message.text(language()));
         StartButton1->setEnabled(true);
         return;
     }
-    openRunLog();
+    log_->runStarted(SaveLogCheckBox1->isChecked(), std::filesystem::path(paths_.programFolder()) / "logs");
     // A runner that cannot be created leaves Stop enabled all the same, so the user can return to Idle.
     runs_.start(std::move(*prepared));
     StopButton1->setEnabled(true);
-}
-
-runner::RunParams TZelvaneFrm::runParams(const std::string& scriptText) const {
-    runner::RunParams params;
-    runner::RunSettings& settings = params.settings;
-    settings.FBrennixIP = base::trimBlanks(str(BXIPEdit1->text()));
-    settings.FBrennixPort = runner::portFromText(str(BXPortEdit1->text()));
-    settings.FactionList = scriptText;
-    if (ApiProfileButton1->isChecked()) {
-        settings.FUseAPiProifle = true;
-        settings.FAPiToken = str(ApitokenEdit1->text());
-    } else {
-        settings.FUseAPiProifle = false;
-        params.profiles = runner::splitProfileList(str(ProfileidListEdit1->text()));
-    }
-    settings.apiBaseUrl = apiBaseUrl_;
-    settings.paths = paths_;
-    settings.parallel = ParallelSpinBox1->value();
-    settings.screenshotOnFailure = FailShotCheckBox1->isChecked();
-    settings.retries = RetriesSpinBox1->value();
-    if (std::string path = base::trimBlanks(str(DataFileEdit1->text())); !path.empty())
-        params.dataFile = std::move(path);
-    return params;
 }
 
 void TZelvaneFrm::StopButton1Click() {
@@ -351,77 +237,11 @@ void TZelvaneFrm::StopButton1Click() {
 }
 
 void TZelvaneFrm::showProgress(const RunProgress& progress) {
-    QString text;
-    if (progress.running) {
-        if (!progress.inFlight.empty()) {
-            QStringList parts;
-            for (const auto& profile : progress.inFlight)
-                parts << (profile.steps > 0
-                              ? tr("%1 (step %2 of %3)").arg(qs(profile.profileId)).arg(profile.step).arg(profile.steps)
-                              : qs(profile.profileId));
-            text = tr("In flight: %1").arg(parts.join(QStringLiteral(", ")));
-        } else if (!progress.inProfile)
-            text = tr("Running");
-        else if (!progress.inStep)
-            text = tr("Profile %1 of %2 (%3)")
-                       .arg(progress.profileIndex + 1)
-                       .arg(progress.profileCount)
-                       .arg(qs(progress.profileId));
-        else
-            text = tr("Profile %1 of %2 (%3), step %4 of %5")
-                       .arg(progress.profileIndex + 1)
-                       .arg(progress.profileCount)
-                       .arg(qs(progress.profileId))
-                       .arg(progress.stepIndex + 1)
-                       .arg(progress.stepCount);
-    }
-    ProgressLabel1->setText(text);
-}
-
-void TZelvaneFrm::openRunLog() {
-    runLog_.close();
-    runLogFailSaid_ = false;
-    if (!SaveLogCheckBox1->isChecked())
-        return;
-    const std::filesystem::path folder = std::filesystem::path(paths_.programFolder()) / "logs";
-    std::error_code ignored; // a folder that cannot be made shows as the file that cannot be opened
-    std::filesystem::create_directories(folder, ignored);
-    if (const base::Status opened = runLog_.open(runner::runLogPath(folder, std::chrono::system_clock::now()));
-        !opened)
-        AddLogLine(str(tr("The log cannot be saved: %1").arg(qs(opened.message()))));
+    ProgressLabel1->setText(progressText(progress));
 }
 
 void TZelvaneFrm::AddLogLine(const std::string& line) {
-    QString text = qs(line);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (runLog_.isOpen() && !runLog_.writeFailed()) {
-        runLog_.write(str(text) + "\n");
-        if (runLog_.writeFailed() && !runLogFailSaid_) {
-            runLogFailSaid_ = true;
-            Memo1->appendPlainText(tr("The log file %1 cannot be written any more; the log goes on here only")
-                                       .arg(qs(runLog_.path().string())));
-        }
-    }
-    // Past kLogViewLines the box drops its oldest lines: say so once, and where the whole log is.
-    if (!logTrimSaid_ && !Memo1->document()->isEmpty() &&
-        Memo1->document()->blockCount() + text.count(QLatin1Char('\n')) + 1 > kLogViewLines) {
-        logTrimSaid_ = true;
-        Memo1->appendPlainText(
-            runLog_.isOpen()
-                ? tr("Older lines were dropped from this view, which keeps the last %1 lines; the whole log is in %2")
-                      .arg(kLogViewLines)
-                      .arg(qs(runLog_.path().string()))
-                : tr("Older lines were dropped from this view, which keeps the last %1 lines; turn on \"Save the "
-                     "log to a file\" to keep the whole log")
-                      .arg(kLogViewLines));
-    }
-    // A run hands over a line at a time; painting the log for each of them would cost more than the
-    // line itself. Lines go into the log at once, the log is repainted at most every 40 ms.
-    if (!logPaintTimer_->isActive()) {
-        Memo1->setUpdatesEnabled(false);
-        logPaintTimer_->start();
-    }
-    Memo1->appendPlainText(text);
+    log_->append(line);
 }
 
 void TZelvaneFrm::Button5Click() {
@@ -432,8 +252,8 @@ void TZelvaneFrm::Button5Click() {
         },
         profileservice::PortTestResult::CannotConnect,
         [this](const profileservice::PortTestResult& result) {
-            AddLogLine(strings_.lookup(result == profileservice::PortTestResult::Open ? runner::StringId::IDS_1
-                                                                                      : runner::StringId::IDS_2));
+            AddLogLine(language_.strings().lookup(
+                result == profileservice::PortTestResult::Open ? runner::StringId::IDS_1 : runner::StringId::IDS_2));
             Button5->setEnabled(true);
         });
 }
@@ -446,9 +266,9 @@ void TZelvaneFrm::Button1Click() {
                             TokenTest(base::fail(base::Failure::Network, "the token check failed")),
                             [this](const TokenTest& result) {
                                 if (!result)
-                                    AddLogLine(strings_.lookup(runner::StringId::IDS_4));
+                                    AddLogLine(language_.strings().lookup(runner::StringId::IDS_4));
                                 else if (result->outcome == profileservice::TokenTestOutcome::Succeeded)
-                                    AddLogLine(strings_.lookup(runner::StringId::IDS_3));
+                                    AddLogLine(language_.strings().lookup(runner::StringId::IDS_3));
                                 else
                                     AddLogLine(result->answer);
                                 Button1->setEnabled(true);
@@ -497,7 +317,7 @@ void TZelvaneFrm::Button6Click() {
 
 void TZelvaneFrm::Label5Click() {
     DisabledWhile busy(Label5);
-    editor_->loadDemo(languages_.language() == script::Language::SimplifiedChinese);
+    editor_->loadDemo(language() == script::Language::SimplifiedChinese);
 }
 
 void TZelvaneFrm::Button3Click() {

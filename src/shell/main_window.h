@@ -1,21 +1,21 @@
 #pragma once
 // The main window: connection settings, API token, profile choice, the action list and its editing,
 // the log, Start and Stop of a run, the two check buttons and the language box. It owns config.ini,
-// the language switch, the log string table and the action list; Start reads the controls into
-// RunParams, has runner::prepareRun make the run's settings of them and hands those to the run controller, whose signals bring back log lines, the end of
-// the current run and its progress. The results window follows the runs on its own; the status bar
-// opens it. Nothing here waits for a runner. Failures of handlers are silent
-// or, for the checks, one log line; there are no message boxes except when last.json cannot be saved
-// (or kept as last.json.bak) at close. Main thread only (the runners and the checks call back through
-// queued calls).
+// the current language (captions and log texts), the log pane and the action list; the controls and
+// their captions are ZelvaneFrmUi's. Start reads the controls into RunParams, has runner::prepareRun make the
+// run's settings of them and hands those to the run controller, whose signals bring back log lines, the end of the current run and its progress. The
+// results window follows the runs on its own; the status bar opens it. Nothing here waits for a runner.
+// Failures of handlers are silent or, for the checks, one log line; there are no message boxes except
+// when last.json cannot be saved (or kept as last.json.bak) at close. Main thread only (the runners and
+// the checks call back through queued calls).
 
 #include "platform/app_paths.h"
-#include "runner/log_file.h"
 #include "runner/run_preparation.h"
 #include "runner/string_table.h"
 #include "shell/action_list_model.h"
-#include "shell/language_switcher.h"
+#include "shell/current_language.h"
 #include "shell/last_json_keeper.h"
+#include "shell/log_pane.h"
 #include "shell/main_window_ui.h"
 #include "shell/results_window.h"
 #include "shell/run_controller.h"
@@ -27,8 +27,6 @@
 
 #include <memory>
 #include <string>
-
-class QTimer;
 
 namespace zelvane::shell {
 
@@ -66,8 +64,8 @@ public:
     void AddLogLine(const std::string& line);
 
     ActionListModel& actionList() { return model_; }
-    const runner::StringTable& strings() const { return strings_; }
-    script::Language language() const { return languages_.language(); }
+    const runner::StringTable& strings() const { return language_.strings(); }
+    script::Language language() const { return language_.language(); }
     const std::string& apiBaseUrl() const { return apiBaseUrl_; }
     const platform::AppPaths& paths() const { return paths_; }
 
@@ -86,37 +84,29 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void retranslateUi();
+    void retranslate();
     void FormCreate();
     void loadSettings();
     SettingControls settingControls() const;
     void applySavedLanguage(int index);
     void connectHandlers();
-    // What Start hands to runner::prepareRun: the controls as they stand.
-    runner::RunParams runParams(const std::string& scriptText) const;
     void showProgress(const RunProgress& progress);
-    // With "Save the log to a file" on, opens this run's file under logs/ (a line says why when it cannot).
-    void openRunLog();
 
     platform::AppPaths paths_;
     ShellServices services_;
     SettingsFile settings_;
-    LanguageSwitcher languages_;
-    runner::StringTable strings_;
+    CurrentLanguage language_;
     ActionListModel model_;
     std::unique_ptr<ActionListEditor> editor_;
     std::string apiBaseUrl_;
-    QTimer* logPaintTimer_ = nullptr; // holds the log's repaints back while lines stream in
-    runner::LogFile runLog_;          // the current run's saved log, open from Start to the run's end
-    bool runLogFailSaid_ = false;
-    bool logTrimSaid_ = false; // the box said once that it dropped older lines
+    std::unique_ptr<LogPane> log_; // goes after everything that may still log
     BackgroundChecks* checks_ = nullptr;
     ResultsWindow* results_ = nullptr;
     bool centred_ = false;
     bool closing_ = false;
     LastJsonKeeper lastJson_;
     std::unique_ptr<RecordController> recorder_; // before the list's model goes: it appends to it
-    RunController runs_;                         // last: its runners use strings_ until they are released
+    RunController runs_;                         // last: its runners use the string table until they are released
 };
 
 } // namespace zelvane::shell

@@ -179,7 +179,7 @@ QGroupBox* ZelvaneFrmUi::buildActionListBox(QWidget* parent, QAbstractItemModel*
     return GroupBox3;
 }
 
-// The log keeps every line; a plain text document appends in constant time.
+// The log box; a plain text document appends in constant time. What it keeps is the log pane's (LogPane).
 QGroupBox* ZelvaneFrmUi::buildLogBox(QWidget* parent) {
     GroupBox4 = named(new QGroupBox(parent), "GroupBox4");
     Memo1 = named(new QPlainTextEdit(GroupBox4), "Memo1");
@@ -188,14 +188,49 @@ QGroupBox* ZelvaneFrmUi::buildLogBox(QWidget* parent) {
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    Memo1->setUndoRedoEnabled(false);
-    Memo1->setMaximumBlockCount(kLogViewLines);
     Memo1->setCenterOnScroll(false);
     // Tab leaves the log for the next control, as everywhere else in the window; typing stays possible.
     Memo1->setTabChangesFocus(true);
     auto* layout = new QVBoxLayout(GroupBox4);
     layout->addWidget(Memo1);
     return GroupBox4;
+}
+
+void ZelvaneFrmUi::retranslateUi(QMainWindow* window, ActionListModel& actionList) {
+    window->setWindowTitle(tr("Brennix Browser automation test tool Ver 1.1.1.6"));
+    GroupBox1->setTitle(tr("Brennix API information"));
+    Label1->setText(tr("Api token:"));
+    ShowTokenCheckBox1->setText(tr("Show"));
+    Button1->setText(tr("Test token"));
+    GroupBox5->setTitle(tr("Brennix automation settings"));
+    Label2->setText(tr("IP:"));
+    Label3->setText(tr("Port:"));
+    Button5->setText(tr("Testing"));
+    GroupBox2->setTitle(tr("Browser automation test options"));
+    ApiProfileButton1->setText(tr("Cycle all profile browsers"));
+    ProfilelistButton1->setText(tr("Specify the Profile ID (multiple IDS can be separated by ;)"));
+    ParallelLabel1->setText(tr("Profiles at once"));
+    FailShotCheckBox1->setText(tr("Screenshot on failure"));
+    DataFileLabel1->setText(tr("Data file"));
+    DataFileButton1->setText(tr("Browse..."));
+    RetriesLabel1->setText(tr("Retries"));
+    SaveLogCheckBox1->setText(tr("Save the log to a file"));
+    StartButton1->setText(tr("Start automated testing"));
+    StopButton1->setText(tr("Stop automated testing"));
+    GroupBox3->setTitle(tr("Browser Test Action List"));
+    actionList.setHeaders({tr("ID"), tr("Action"), tr("Content")});
+    Button3->setText(tr("Import action"));
+    Button4->setText(tr("Export action"));
+    Button6->setText(tr("Clear list"));
+    Label5->setText(QStringLiteral("<a href=\"demo\" style=\"color:#0000ff; text-decoration:underline\">%1</a>")
+                        .arg(tr("Demo example").toHtmlEscaped()));
+    Button2->setText(tr("Add action"));
+    GroupBox4->setTitle(tr("Logging"));
+    Label4->setText(tr("Language:"));
+    N3->setText(tr("Edit action"));
+    N1->setText(tr("Delete Select"));
+    ImportFileItem->setText(tr("Import from file…"));
+    ResultsButton1->setText(tr("Results"));
 }
 
 // The language box sits at the bottom left, the run's progress and the way to the results at the bottom right.

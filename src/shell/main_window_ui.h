@@ -1,7 +1,9 @@
 #pragma once
-// The main window's controls, named as the window's design names them, and their layout: one group
-// box per area (API token, automation interface, run, action list, log) and the status bar. Captions
-// are the window's business (retranslateUi). Main thread only.
+// The main window's controls, named as the window's design names them, their layout (one group box per
+// area: API token, automation interface, run, action list, log; and the status bar) and their captions
+// in the current language. Main thread only.
+
+#include <QCoreApplication>
 
 class QAbstractItemModel;
 class QAction;
@@ -21,13 +23,12 @@ class QWidget;
 
 namespace zelvane::shell {
 
+class ActionListModel;
 class ActionListView;
 
-// The log box keeps this many of the latest lines in view; older ones are dropped from it (not from a
-// saved log file), so a night's run does not fill the memory.
-inline constexpr int kLogViewLines = 100000;
-
 class ZelvaneFrmUi {
+    Q_DECLARE_TR_FUNCTIONS(zelvane::shell::ZelvaneFrmUi)
+
 public:
     QGroupBox* GroupBox1;
     QLabel* Label1;
@@ -76,6 +77,8 @@ public:
 
     // Creates the controls in window; the action list shows actionList.
     void setupUi(QMainWindow* window, QAbstractItemModel* actionList);
+    // Sets the captions of window, its controls and the action list's columns in the current language.
+    void retranslateUi(QMainWindow* window, ActionListModel& actionList);
 
 private:
     QGroupBox* buildTokenBox(QWidget* parent);

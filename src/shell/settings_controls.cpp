@@ -1,5 +1,6 @@
 #include "shell/settings_controls.h"
 
+#include "base/ascii_text.h"
 #include "base/number_text.h"
 
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QValidator>
 
 #include <climits>
+#include <tuple>
 
 namespace zelvane::shell {
 
@@ -105,6 +107,39 @@ void showSettings(const SettingsFile& file, const SettingControls& controls) {
     controls.retries->setValue(file.readInt(Setting::Retries));
     QSignalBlocker blockSaveLog(controls.saveLog);
     controls.saveLog->setChecked(file.readBool(Setting::SaveLog));
+}
+
+std::pair<std::string, std::uint16_t> localApiAddress(const SettingControls& controls) {
+    return {base::trimBlanks(controls.ip->text().toStdString()),
+            runner::portFromText(controls.port->text().toStdString())};
+}
+
+std::string onlineApiBaseUrl(const SettingsFile& file) {
+    std::string base = base::trimBlanks(file.readText(Setting::ApiBaseUrl));
+    return base.empty() ? defaultText(Setting::ApiBaseUrl) : base;
+}
+
+runner::RunParams readRunParams(const SettingControls& controls, std::string scriptText, std::string apiBaseUrl,
+                                platform::AppPaths paths) {
+    runner::RunParams params;
+    runner::RunSettings& settings = params.settings;
+    std::tie(settings.FBrennixIP, settings.FBrennixPort) = localApiAddress(controls);
+    settings.FactionList = std::move(scriptText);
+    if (controls.allProfiles->isChecked()) {
+        settings.FUseAPiProifle = true;
+        settings.FAPiToken = controls.token->text().toStdString();
+    } else {
+        settings.FUseAPiProifle = false;
+        params.profiles = runner::splitProfileList(controls.profileIds->text().toStdString());
+    }
+    settings.apiBaseUrl = std::move(apiBaseUrl);
+    settings.paths = std::move(paths);
+    settings.parallel = controls.parallel->value();
+    settings.screenshotOnFailure = controls.failShot->isChecked();
+    settings.retries = controls.retries->value();
+    if (std::string path = base::trimBlanks(controls.dataFile->text().toStdString()); !path.empty())
+        params.dataFile = std::move(path);
+    return params;
 }
 
 } // namespace zelvane::shell

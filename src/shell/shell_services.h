@@ -1,10 +1,12 @@
 #pragma once
-// The main window's seams: the runner factory, the two checks, the dialogs and the end of the process.
+// The main window's seams: the runner factory, the two checks, the dialogs and the end of the process,
+// and their defaults. Main thread only (the checks themselves run wherever the window runs them).
 
 #include "profileservice/local_api.h"
 #include "profileservice/online_api.h"
 #include "shell/run_bridge.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 class QWidget;
@@ -37,6 +39,13 @@ struct ShellServices {
     std::function<BackupChoice(const QString& error)> askBackupFailure; // default: a question box
     std::function<void()> endProcess;                                   // default: platform::endProgramNow(0)
     int systemLanguageIndex = -1; // -1: 1 when the system locale is Simplified Chinese (zh_CN), else 0
+
+    // Gives every empty member but runnerFactory its default; window is the parent of the dialogs and
+    // question boxes and must outlive these services.
+    void fillDefaults(QWidget* window);
+
+    // The file dialogs' captions.
+    Q_DECLARE_TR_FUNCTIONS(zelvane::shell::ShellServices)
 };
 
 } // namespace zelvane::shell

@@ -485,18 +485,15 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("firstAction");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("example"); // how a hint line begins
         QTest::newRow("English") << 0 << "Open web address"
-                                 << "Browser automation test"
-                                 << "FindElementByXPath example: ";
-        QTest::newRow("Chinese") << 1 << QString::fromUtf8("打开网址") << QString::fromUtf8("浏览器自动化测试")
-                                 << QString::fromUtf8("FindElementByXPath 示例：");
+                                 << "Browser automation test";
+        QTest::newRow("Chinese") << 1 << QString::fromUtf8("打开网址") << QString::fromUtf8("浏览器自动化测试");
     }
+    // The rows follow the window's language; the four hint lines are the same words in both.
     void demo() {
         QFETCH(int, language);
         QFETCH(QString, firstAction);
         QFETCH(QString, typed);
-        QFETCH(QString, example);
         WindowFixture f;
         f.systemLanguageIndex = language;
         auto w = f.makeWindow();
@@ -511,10 +508,15 @@ private slots:
         QCOMPARE(QString::fromStdString(rows[3].content), typed);
         QCOMPARE(rows[5].content, std::string("sb_form_go"));
         QCOMPARE(rows[6].content, std::string());
-        const QStringList lines = logLines(*w);
-        QCOMPARE(lines.size(), 4);
-        QCOMPARE(lines[0], example + QStringLiteral(R"(//input[@name="email" and @data-loginname="loginEmail"])"));
-        QCOMPARE(lines[3], example + QStringLiteral(R"(//a[@action-type="btn_submit" and @node-type="submitBtn" ])"));
+        QCOMPARE(logLines(*w),
+                 (QStringList{
+                     QStringLiteral(
+                         R"(FindElementByXPath example: //input[@name="email" and @data-loginname="loginEmail"])"),
+                     QStringLiteral(R"(FindElementByXPath example: //input[@name="password" and @type="password"])"),
+                     QStringLiteral(R"(FindElementByXPath example: //div[@class="W_unlogin_v5"])"),
+                     QStringLiteral(
+                         R"(FindElementByXPath example: //a[@action-type="btn_submit" and @node-type="submitBtn" ])"),
+                 }));
         QVERIFY(w->Label5->isEnabled());
     }
 

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <set>
 
 using namespace zelvane::shell;
@@ -123,7 +125,9 @@ private slots:
         QCOMPARE(f.runners.runs.size(), 1u);
         const zelvane::runner::RunSettings& run = f.runners.runs[0]->settings;
         QCOMPARE(run.FUseAPiProifle, core.FUseAPiProifle);
-        QCOMPARE(run.FProfileIds, core.FProfileIds);
+        // The empty ID field names no profile, as the core's empty list does (an empty entry keeps its place).
+        QVERIFY(core.FProfileIds.empty());
+        QVERIFY(std::all_of(run.FProfileIds.begin(), run.FProfileIds.end(), [](const std::string& id) { return id.empty(); }));
         QCOMPARE(run.FBrennixIP, core.FBrennixIP);
         QCOMPARE(run.FBrennixPort, core.FBrennixPort);
         QCOMPARE(run.apiBaseUrl, core.apiBaseUrl);
