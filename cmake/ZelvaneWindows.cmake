@@ -40,3 +40,13 @@ if(ZELVANE_BUILD_TESTS)
     # SetPortA) would rename the code's own members.
     INTERFACE_COMPILE_DEFINITIONS WIN32_LEAN_AND_MEAN)
 endif()
+
+# The window: only with a Qt built for Windows (scripts/qt-windows makes one and prints its folder;
+# scripts/windows passes it on). Without one the build has no window, as before.
+set(ZELVANE_QT_WINDOWS "$ENV{ZELVANE_QT_WINDOWS}" CACHE PATH "Qt for Windows (MinGW-w64) for the window; empty: no window")
+if(ZELVANE_BUILD_GUI AND ZELVANE_QT_WINDOWS)
+  include(ZelvaneWindowsQt)
+elseif(ZELVANE_BUILD_GUI)
+  message(STATUS "No Qt for Windows (ZELVANE_QT_WINDOWS; scripts/qt-windows): the window is not built")
+  set(ZELVANE_BUILD_GUI OFF)
+endif()
