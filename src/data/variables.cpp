@@ -211,8 +211,9 @@ std::string checkVariables(const std::vector<std::string>& stepContents, const D
     return why ? why->text() : std::string();
 }
 
-Result<std::string> prepareDataRun(const DataTable& table, const std::vector<std::string>& stepContents,
-                                   ProfileSource source, const std::string& typedList, const Environment& environment) {
+base::Result<std::string, Message> prepareDataRun(const DataTable& table, const std::vector<std::string>& stepContents,
+                                                  ProfileSource source, const std::string& typedList,
+                                                  const Environment& environment) {
     std::vector<std::size_t> rows;
     std::string list;
     if (source == ProfileSource::Typed) {
@@ -240,14 +241,14 @@ Result<std::string> prepareDataRun(const DataTable& table, const std::vector<std
     if (source == ProfileSource::Table) {
         for (const auto& id : table.profileIds()) {
             if (id.find(';') != std::string::npos)
-                return problem(MessageId::IdHoldsSemicolon, {verbatim(id)});
+                return message(MessageId::IdHoldsSemicolon, {verbatim(id)});
             list += (list.empty() ? "" : ";") + id;
         }
         if (list.empty())
-            return problem(MessageId::NoProfileBound);
+            return message(MessageId::NoProfileBound);
     }
     if (auto why = variablesProblem(stepContents, table, rows, environment))
-        return Problem{Failure::InvalidInput, std::move(*why)};
+        return std::move(*why);
     return list;
 }
 

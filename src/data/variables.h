@@ -97,8 +97,8 @@ enum class ProfileSource {
 // use (the typed profiles' rows or the defaults row; every row for Table and Online). Gives the profile
 // list to run: the typed list as it is, or the table's profile IDs joined by ";" for Table (an ID that
 // holds ";" is refused); empty for Online. A problem is a usage error naming what is missing.
-Result<std::string> prepareDataRun(const DataTable& table, const std::vector<std::string>& stepContents,
-                                   ProfileSource source, const std::string& typedList = {},
-                                   const Environment& environment = processEnvironment());
+base::Result<std::string, Message> prepareDataRun(const DataTable& table, const std::vector<std::string>& stepContents,
+                                                  ProfileSource source, const std::string& typedList = {},
+                                                  const Environment& environment = processEnvironment());
 
 } // namespace zelvane::data

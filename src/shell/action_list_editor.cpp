@@ -133,7 +133,7 @@ void ActionListEditor::importFromFile(const std::string& path) {
         else
             hooks_.log(str(tr("Import from file %1: the data file was not read (%2); its variables are imported as "
                               "without a data table")
-                               .arg(file, qs(readTable.problem().message.text(hooks_.language())))));
+                               .arg(file, qs(readTable.error().text(hooks_.language())))));
     }
     script::KnownVariable known;
     if (table)

@@ -351,7 +351,7 @@ std::string TZelvaneFrm::withDataTable(runner::RunSettings& settings) const {
     // The core's message in the window's language (the command line prints it in English).
     auto table = data::readDataTableFile(path);
     if (!table)
-        return table.problem().message.text(language());
+        return table.error().text(language());
     std::vector<std::string> contents;
     for (const auto& row : model_.rows())
         contents.push_back(row.content);
@@ -360,7 +360,7 @@ std::string TZelvaneFrm::withDataTable(runner::RunSettings& settings) const {
                                                                              : data::ProfileSource::Typed;
     auto list = data::prepareDataRun(*table, contents, source, settings.FProfileList);
     if (!list)
-        return list.problem().message.text(language());
+        return list.error().text(language());
     if (source == data::ProfileSource::Table)
         settings.FProfileList = *list;
     settings.data = std::make_shared<const data::DataTable>(std::move(*table));
