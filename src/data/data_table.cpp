@@ -464,10 +464,10 @@ base::Result<DataTable, Message> readDataTable(std::string_view bytes) {
 
 base::Result<DataTable, Message> readDataTableFile(const std::string& path) {
     auto bytes = platform::readWholeFile(platform::pathFromUtf8(path), kMaxDataFileBytes);
-    if (!bytes && bytes.error().kind == Failure::InvalidInput)
+    if (!bytes && bytes.error().kind == platform::FileError::Kind::TooLarge)
         return message(MessageId::FileTooLarge, {verbatim(path), verbatim(platform::sizeLimitText(kMaxDataFileBytes))});
     if (!bytes)
-        return message(MessageId::FileNotRead, {verbatim(path), verbatim(bytes.error().message)});
+        return message(MessageId::FileNotRead, {verbatim(path), verbatim(bytes.message())});
     auto table = readDataTable(*bytes);
     bytes = std::string(); // the file's bytes go before the table is handed on
     if (!table)

@@ -115,7 +115,7 @@ void ActionListEditor::exportToClipboard() {
 void ActionListEditor::importFromFile(const std::string& path) {
     const QString file = qs(path);
     const auto read = platform::readWholeFile(path, platform::kMaxScriptFileBytes);
-    if (!read && read.error().kind == base::Failure::InvalidInput) {
+    if (!read && read.error().kind == platform::FileError::Kind::TooLarge) {
         hooks_.log(str(tr("Import from file %1: larger than %2, not read")
                            .arg(file, qs(platform::sizeLimitText(platform::kMaxScriptFileBytes)))));
         return;

@@ -289,7 +289,7 @@ void TZelvaneFrm::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!lastJson_.saveAtClose([this] { return ReadListViewToJson(); })) {
+    if (!lastJson_.saveAtClose([this] { return ReadListViewToJson(); }, language())) {
         event->ignore();
         return;
     }

@@ -98,9 +98,9 @@ TEST_F(AtomicFileTest, OwnerOnlyGivesMode0600EvenOverAWiderFile) {
 }
 
 TEST_F(AtomicFileTest, MissingFolderReportsAnErrorAndCreatesNothing) {
-    const base::Status written = writeFileAtomically(dir_ / "missing" / "last.json", "[]");
+    const auto written = writeFileAtomically(dir_ / "missing" / "last.json", "[]");
     ASSERT_FALSE(written.ok());
-    EXPECT_EQ(written.error().kind, base::Failure::Io);
+    EXPECT_EQ(written.error().kind, FileError::Kind::CannotCreateTemporary);
     EXPECT_EQ(written.message(), "cannot create a temporary file beside " + (dir_ / "missing" / "last.json").string() +
                                      ": No such file or directory");
     EXPECT_TRUE(names().empty());
@@ -109,7 +109,7 @@ TEST_F(AtomicFileTest, MissingFolderReportsAnErrorAndCreatesNothing) {
 TEST_F(AtomicFileTest, FolderInThePlaceOfTheFileIsNotReplaced) {
     const fs::path p = dir_ / "last.json";
     fs::create_directory(p);
-    const base::Status written = writeFileAtomically(p, "[]");
+    const auto written = writeFileAtomically(p, "[]");
     EXPECT_FALSE(written.ok());
     EXPECT_FALSE(written.message().empty());
     EXPECT_TRUE(fs::is_directory(p));
@@ -166,7 +166,7 @@ TEST_F(AtomicFileTest, NoRoomForATemporaryFileRewritesTheFileInPlace) {
     ASSERT_EQ(::chmod(p.c_str(), 0644), 0);
     struct stat before {};
     ASSERT_EQ(::stat(p.c_str(), &before), 0);
-    const base::Status second = writeFileAtomically(p, "second", FileAccess::OwnerOnly);
+    const auto second = writeFileAtomically(p, "second", FileAccess::OwnerOnly);
     ASSERT_TRUE(second.ok()) << second.message();
     struct stat after {};
     ASSERT_EQ(::stat(p.c_str(), &after), 0);
@@ -175,7 +175,7 @@ TEST_F(AtomicFileTest, NoRoomForATemporaryFileRewritesTheFileInPlace) {
     EXPECT_EQ(modeOf(p), 0600u);
     EXPECT_EQ(names().size(), 1u);
     // A file that is not there yet cannot be written in place either.
-    const base::Status absent = writeFileAtomically(dir_ / std::string(251, 'm'), "x");
+    const auto absent = writeFileAtomically(dir_ / std::string(251, 'm'), "x");
     EXPECT_FALSE(absent.ok());
     EXPECT_NE(absent.message().find("temporary"), std::string::npos) << absent.message();
 }
@@ -188,7 +188,7 @@ TEST_F(AtomicFileTest, ReadOnlyFolderWithAWritableFileIsWrittenInPlace) {
     const fs::path p = folder / "config.ini";
     ASSERT_TRUE(writeFileAtomically(p, "old"));
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    const base::Status written = writeFileAtomically(p, "new");
+    const auto written = writeFileAtomically(p, "new");
     ::chmod(folder.c_str(), 0755);
     ASSERT_TRUE(written.ok()) << written.message();
     EXPECT_EQ(contentOf(p), "new");
@@ -197,8 +197,12 @@ TEST_F(AtomicFileTest, ReadOnlyFolderWithAWritableFileIsWrittenInPlace) {
 TEST_F(AtomicFileTest, ReadWholeFileFailsForMissingFilesAndFolders) {
     const auto missing = readWholeFile(dir_ / "missing");
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error().kind, base::Failure::Io);
+    EXPECT_EQ(missing.error(), (FileError{FileError::Kind::CannotRead, (dir_ / "missing").string(),
+                                          "No such file or directory"}));
     EXPECT_EQ(missing.message(), "cannot read " + (dir_ / "missing").string() + ": No such file or directory");
+    // The system's reason is a value: it stays as the system gives it in the Chinese text.
+    EXPECT_EQ(missing.error().text(base::Language::SimplifiedChinese),
+              "无法读取 " + (dir_ / "missing").string() + "：No such file or directory");
     const auto folder = readWholeFile(dir_);
     ASSERT_FALSE(folder.ok());
     EXPECT_EQ(folder.message(), "cannot read " + dir_.string() + ": Is a directory");
@@ -214,7 +218,7 @@ TEST_F(AtomicFileTest, ReadWholeFileRefusesAFileLargerThanItsLimit) {
     EXPECT_EQ(*atLimit, "0123456789");
     const auto over = readWholeFile(p, 9);
     ASSERT_FALSE(over.ok());
-    EXPECT_EQ(over.error().kind, base::Failure::InvalidInput);
+    EXPECT_EQ(over.error().kind, FileError::Kind::TooLarge);
     EXPECT_EQ(over.message(), "cannot read " + p.string() + ": larger than 9 bytes");
 
     // A sparse file just past the script limit: refused by its size, without reading 64 MiB.

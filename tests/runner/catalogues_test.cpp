@@ -1,6 +1,7 @@
 // Every catalogue of the program keeps the catalogue rules (base/catalogue.h): a row for every id, in
 // order, both texts, the same placeholders in both languages and none left unused.
 #include "data/message.h"
+#include "platform/atomic_file.h"
 #include "runner/string_table.h"
 #include "script/notice.h"
 
@@ -19,6 +20,8 @@ TEST(Catalogues, EveryCatalogueKeepsTheRules) {
         {"script::Notice", script::noticeCatalogue().faults(script::NoticeId::StepWarning, script::kNoticeIdCount)},
         // Verbatim messages have no template.
         {"data::Message", data::messageCatalogue().faults(data::MessageId::FileNotRead, data::kMessageIdCount - 1)},
+        {"platform::FileError",
+         platform::fileErrorCatalogue().faults(platform::FileError::Kind::CannotRead, platform::kFileErrorKindCount)},
     };
     for (const Checked& catalogue : catalogues) {
         SCOPED_TRACE(catalogue.name);
