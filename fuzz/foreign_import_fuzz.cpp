@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!elements || elements->size() != result.steps.size())
             std::abort();
         for (std::size_t i = 0; i < elements->size(); ++i)
-            if ((*elements)[i].step != result.steps[i] || !(*elements)[i].problem.empty())
+            if ((*elements)[i].step != result.steps[i] || (*elements)[i].problem != script::StepProblem::None)
                 std::abort();
         for (const script::ImportWarning& warning : result.warnings)
             if (warning.index == 0 || warning.why.empty() ||

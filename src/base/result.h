@@ -1,9 +1,12 @@
 #pragma once
-// The one form a failure takes outside the WebDriver client: a Result<T> holds either the value or an
-// Error (what kind of failure, and the text a user or a log line is given). Callers test it, read the
-// value, or pass the error on; nothing is thrown. Header only, no state: any thread.
+// The one form a failure takes outside the WebDriver client, after qBittorrent's expected<T, E>: a
+// Result<T, E> holds either the value or an error of the module's own kind E (a typed error the caller
+// renders in its language, or the plain Error below: a kind of failure and an English text). Result<void, E>
+// is a status: success, or an error. Callers test it, read the value, or pass the error on; nothing is
+// thrown. Header only, no state: any thread.
 
 #include <cassert>
+#include <concepts>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -21,6 +24,7 @@ enum class Failure {
     Stopped,      // the user or the program asked to stop
 };
 
+// The error of modules whose texts are English only: its kind, and the text a log line is given.
 struct Error {
     Failure kind = Failure::InvalidInput;
     std::string message;
@@ -32,12 +36,18 @@ inline Error fail(Failure kind, std::string message) {
     return Error{kind, std::move(message)};
 }
 
-template <typename T> class [[nodiscard]] Result {
-    static_assert(!std::is_same_v<std::decay_t<T>, Error>, "a Result holds a value or an Error, not an Error value");
+// An error type that renders itself: text() gives its English text (what logs and the command line show).
+template <typename E>
+concept RendersText = requires(const E& error) {
+    { error.text() } -> std::convertible_to<std::string>;
+};
+
+template <typename T, typename E = Error> class [[nodiscard]] Result {
+    static_assert(!std::is_same_v<std::decay_t<T>, E>, "a Result holds a value or an error, not an error value");
 
 public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-    Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+    Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -63,36 +73,52 @@ public:
         return ok() ? std::get<0>(state_) : static_cast<T>(std::forward<U>(otherwise));
     }
 
-    const Error& error() const {
+    const E& error() const {
         assert(!ok());
         return std::get<1>(state_);
     }
-    // The error's text; empty when the result holds a value.
-    const std::string& message() const {
+    // The error's English text; empty when the result holds a value.
+    const std::string& message() const
+        requires std::same_as<E, Error>
+    {
         static const std::string none;
         return ok() ? none : error().message;
     }
+    std::string message() const
+        requires RendersText<E>
+    {
+        return ok() ? std::string() : std::string(error().text());
+    }
 
 private:
-    std::variant<T, Error> state_;
+    std::variant<T, E> state_;
 };
 
-// A result that carries no value: success, or an Error.
-template <> class [[nodiscard]] Result<void> {
+// A result that carries no value: success, or an error.
+template <typename E> class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
-    Result(Error error) : error_(std::move(error)), failed_(true) {}
+    Result(E error) : error_(std::move(error)), failed_(true) {}
 
     bool ok() const { return !failed_; }
     explicit operator bool() const { return ok(); }
-    const Error& error() const {
+    const E& error() const {
         assert(failed_);
         return error_;
     }
-    const std::string& message() const { return error_.message; }
+    const std::string& message() const
+        requires std::same_as<E, Error>
+    {
+        return error_.message;
+    }
+    std::string message() const
+        requires RendersText<E>
+    {
+        return failed_ ? std::string(error_.text()) : std::string();
+    }
 
 private:
-    Error error_;
+    E error_{};
     bool failed_ = false;
 };
 

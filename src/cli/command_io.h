@@ -10,9 +10,31 @@
 
 namespace zelvane::cli {
 
-// The script text of source, or why it cannot be read (one phrase naming source): no such file, a
-// folder, a read failure, more than platform::kMaxScriptFileBytes (refused before it is read whole).
-base::Result<std::string> readScriptInput(const std::string& source);
+// Why a script input could not be read, with the system's reason as a value.
+struct ScriptInputError {
+    enum class Kind {
+        NoSuchFile,
+        Folder,
+        NotRead,  // a read failure (standard input, permissions, ...)
+        TooLarge, // more than platform::kMaxScriptFileBytes
+    };
+    Kind kind = Kind::NotRead;
+    std::string source; // the file name, or "-" for standard input
+    std::string why;    // the system's reason ("No such file or directory"), empty when it gave none; for
+                        // TooLarge the limit ("64 MiB")
+
+    // "standard input" or the file name.
+    std::string name() const { return source == "-" ? "standard input" : source; }
+    // What follows the name: "larger than 64 MiB", or the system's reason; empty when there is none.
+    std::string reason() const { return kind == Kind::TooLarge ? "larger than " + why : why; }
+    // As the script commands print it: "cannot read FILE: no such file", ": is a folder", ": larger than
+    // 64 MiB", or "cannot read FILE" alone.
+    std::string text() const;
+};
+
+// The script text of source, or why it cannot be read: no such file, a folder, a read failure, more than
+// platform::kMaxScriptFileBytes (refused before it is read whole).
+base::Result<std::string, ScriptInputError> readScriptInput(const std::string& source);
 
 // Writes a command's result to standard output. 0, or 2 after "zelvanetool-run <command>: cannot write
 // the output" on standard error when it could not be written whole (a closed pipe, a full disk).

@@ -325,10 +325,16 @@ std::string topLevelHelp() {
     return text;
 }
 
-int usageError(const CommandSpec& command, const std::string& why) {
-    std::fprintf(stderr, "zelvanetool-run %s: %s (usage: %s)\n", commandWord(command).c_str(), why.c_str(),
-                 usageLine(command).c_str());
+int usageError(std::string_view commandName, const std::string& why) {
+    // The reason, and where the whole usage is: the usage line is long enough to bury the reason.
+    const std::string name(commandName);
+    std::fprintf(stderr, "zelvanetool-run %s: %s\nTry 'zelvanetool-run %s --help' for more information.\n",
+                 name.substr(0, name.find(' ')).c_str(), why.c_str(), name.c_str());
     return 2;
+}
+
+int usageError(const CommandSpec& command, const std::string& why) {
+    return usageError(std::string_view(command.name), why);
 }
 
 std::optional<int> helpOrUsageError(const CommandSpec& command, const ParseOutcome& outcome) {

@@ -73,9 +73,11 @@ std::string helpOf(std::string_view name);
 // Every command's usage line, then how to get a command's help; for --help, -h and help.
 std::string topLevelHelp();
 
-// Writes "zelvanetool-run <first word of the command>: <why> (usage: <usage line>)" on standard error and
-// gives the usage status, 2.
+// Writes "zelvanetool-run <first word of the command>: <why>" and "Try 'zelvanetool-run <command> --help'
+// for more information." on standard error and gives the usage status, 2.
 int usageError(const CommandSpec& command, const std::string& why);
+// The same for a command named by its words ("script", "report merge"), whose help helpOf gives.
+int usageError(std::string_view commandName, const std::string& why);
 
 // A command's help, or the usage error of its arguments, printed: the exit status to return, or nothing
 // when the command goes on with the parsed options in outcome.

@@ -26,7 +26,7 @@ int usageError(const std::string& why, const char* name = "report merge") {
 }
 
 bool writeOut(const std::string& path, const std::string& text) {
-    const base::Status written = platform::writeFileAtomically(platform::pathFromUtf8(path), text);
+    const auto written = platform::writeFileAtomically(platform::pathFromUtf8(path), text);
     if (written)
         return true;
     std::fprintf(stderr, "zelvanetool-run report: cannot write %s: %s\n", path.c_str(), written.message().c_str());
@@ -76,7 +76,7 @@ int reportCommand(int argc, char** argv) {
         return 0;
     }
     if (mode != "merge")
-        return usageError("the report commands are merge and html");
+        return cli::usageError(std::string_view("report"), "the report commands are merge and html");
     const ParseOutcome parsed = parseOptions(command("report merge"), argumentsOf(argc - 1, argv + 1));
     if (auto status = helpOrUsageError(command("report merge"), parsed))
         return *status;

@@ -183,7 +183,7 @@ private:
 
 // Writes a report and says where it went, or why it did not.
 bool writeReport(const std::string& path, const std::string& text, const char* kind) {
-    const base::Status written = platform::writeFileAtomically(platform::pathFromUtf8(path), text);
+    const auto written = platform::writeFileAtomically(platform::pathFromUtf8(path), text);
     if (written) {
         std::fprintf(stderr, "zelvanetool-run run: %s report written to %s\n", kind, path.c_str());
         return true;
@@ -248,11 +248,9 @@ int runCommand(int argc, char** argv) {
 
     const auto read = readScriptInput(*options.script);
     if (!read) {
-        const std::string tooLarge = read.error().kind == base::Failure::InvalidInput
-                                         ? ": larger than " + platform::sizeLimitText(platform::kMaxScriptFileBytes)
-                                         : std::string();
-        std::fprintf(stderr, "zelvanetool-run run: cannot read script file %s%s\n", options.script->c_str(),
-                     tooLarge.c_str());
+        const std::string why = read.error().reason();
+        std::fprintf(stderr, "zelvanetool-run run: cannot read script file %s%s%s\n", options.script->c_str(),
+                     why.empty() ? "" : ": ", why.c_str());
         return 2;
     }
     const script::Language language =

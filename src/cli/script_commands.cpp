@@ -99,7 +99,7 @@ int importCommand(const std::string& source, script::ImportFormat format, const 
 
 int scriptCommand(int argc, char** argv) {
     if (argc < 1)
-        return usageError("missing export or list");
+        return cli::usageError(std::string_view("script"), "missing export or list");
     const std::string_view mode = argv[0];
     if (mode == "--help" || mode == "-h") {
         const std::string text = helpOf("script");
@@ -107,7 +107,7 @@ int scriptCommand(int argc, char** argv) {
         return 0;
     }
     if (mode != "export" && mode != "list" && mode != "import")
-        return usageError("unknown script command '" + std::string(mode) + "'");
+        return cli::usageError(std::string_view("script"), "unknown script command '" + std::string(mode) + "'");
     const bool importing = mode == "import";
     const CommandSpec& spec = command("script " + std::string(mode));
     const ParseOutcome parsed = parseOptions(spec, argumentsOf(argc - 1, argv + 1));

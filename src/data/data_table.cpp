@@ -60,12 +60,12 @@ public:
 
     // The next record's cells into cells (cleared first; its strings are reused). A line with nothing on it
     // gives one empty cell.
-    std::optional<Problem> next(std::vector<std::string>& cells) {
+    std::optional<Message> next(std::vector<std::string>& cells) {
         std::size_t count = 0;
         const char sep = stops_[0];
         for (;;) {
             if (count == kMaxDataColumns)
-                return problem(MessageId::TooManyColumns, {number(line_), number(kMaxDataColumns)});
+                return message(MessageId::TooManyColumns, {number(line_), number(kMaxDataColumns)});
             if (count == cells.size())
                 cells.emplace_back();
             std::string& cell = cells[count++];
@@ -75,7 +75,7 @@ public:
                 ++pos_;
                 for (;;) {
                     if (pos_ >= text_.size())
-                        return problem(MessageId::QuoteNotClosed, {number(opened)});
+                        return message(MessageId::QuoteNotClosed, {number(opened)});
                     const char c = text_[pos_++];
                     if (c == '"') {
                         if (pos_ < text_.size() && text_[pos_] == '"') {
@@ -90,7 +90,7 @@ public:
                     cell += c;
                 }
                 if (pos_ < text_.size() && text_[pos_] != sep && text_[pos_] != '\n' && text_[pos_] != '\r')
-                    return problem(MessageId::TextAfterQuote, {number(line_)});
+                    return message(MessageId::TextAfterQuote, {number(line_)});
             } else {
                 const std::size_t end = text_.find_first_of(std::string_view(stops_, 3), pos_);
                 const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
@@ -123,23 +123,23 @@ bool blankRecord(const std::vector<std::string>& cells) {
     return cells.size() == 1 && cells[0].empty();
 }
 
-std::optional<Problem> checkColumns(const std::vector<std::string>& names) {
+std::optional<Message> checkColumns(const std::vector<std::string>& names) {
     std::unordered_set<std::string_view> seen;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i].empty())
-            return problem(MessageId::ColumnUnnamed, {number(i + 1)});
+            return message(MessageId::ColumnUnnamed, {number(i + 1)});
         if (!seen.insert(names[i]).second)
-            return problem(MessageId::ColumnTwice, {verbatim(names[i])});
+            return message(MessageId::ColumnTwice, {verbatim(names[i])});
     }
     if (!seen.contains(kProfileIdColumn))
-        return problem(MessageId::NoProfileColumn, {verbatim(kProfileIdColumn)});
+        return message(MessageId::NoProfileColumn, {verbatim(kProfileIdColumn)});
     return std::nullopt;
 }
 
-std::optional<Problem> readCsv(std::string_view text, DataTable& table) {
+std::optional<Message> readCsv(std::string_view text, DataTable& table) {
     const auto separator = separatorOf(text);
     if (!separator)
-        return problem(MessageId::SeparatorsMixed);
+        return message(MessageId::SeparatorsMixed);
     CsvReader reader(text, *separator);
     bool header = true;
     std::vector<std::string> cells;
@@ -164,16 +164,16 @@ std::optional<Problem> readCsv(std::string_view text, DataTable& table) {
         }
         const std::size_t width = table.columns().size();
         if ((table.rowCount() + 1) * width > kMaxDataCells)
-            return problem(MessageId::TooManyCells, {number(kMaxDataCells)});
+            return message(MessageId::TooManyCells, {number(kMaxDataCells)});
         if (cells.size() > width && std::any_of(cells.begin() + static_cast<std::ptrdiff_t>(width), cells.end(),
                                                 [](const std::string& c) { return !c.empty(); }))
-            return problem(MessageId::RowTooLong, {number(line), number(cells.size()), number(width)});
+            return message(MessageId::RowTooLong, {number(line), number(cells.size()), number(width)});
         for (std::size_t i = 0; i < std::min(width, cells.size()); ++i)
             table.addCell(cells[i]);
         table.endRow(line);
     }
     if (header)
-        return problem(MessageId::NoHeader);
+        return message(MessageId::NoHeader);
     return std::nullopt;
 }
 
@@ -190,29 +190,29 @@ public:
 
     explicit JsonTableReader(DataTable& table) : table_(table) {}
 
-    std::optional<Problem> read(std::string_view text) {
+    std::optional<Message> read(std::string_view text) {
         // Nested deeper than the lenient JSON reader takes: not JSON either.
         if (!base::jsonNestingWithin(text))
-            return problem(MessageId::NotJsonTable);
+            return message(MessageId::NotJsonTable);
         // Not strict: what follows the array is not looked at, as for every JSON this program reads.
         const bool parsed = Json::sax_parse(text.begin(), text.end(), this, nlohmann::detail::input_format_t::json, false);
         if (tooManyColumns_)
-            return problem(MessageId::TooManyNames, {number(entry_ + 1), number(kMaxDataColumns)});
+            return message(MessageId::TooManyNames, {number(entry_ + 1), number(kMaxDataColumns)});
         if (tooManyCells_)
-            return problem(MessageId::TooManyCells, {number(kMaxDataCells)});
+            return message(MessageId::TooManyCells, {number(kMaxDataCells)});
         if (!parsed || !done_)
-            return problem(MessageId::NotJsonTable);
+            return message(MessageId::NotJsonTable);
         if (notObject_)
-            return problem(MessageId::EntryNotObject, {number(*notObject_ + 1)});
+            return message(MessageId::EntryNotObject, {number(*notObject_ + 1)});
         if (entries_ == 0)
-            return problem(MessageId::NoRows);
+            return message(MessageId::NoRows);
         if (auto refused = checkColumns(names_))
             return refused;
         if (badValue_)
-            return problem(MessageId::ValueNotScalar,
+            return message(MessageId::ValueNotScalar,
                            {number(badValue_->first + 1), verbatim(names_[badValue_->second])});
         if (entries_ > kMaxDataCells / names_.size())
-            return problem(MessageId::TooManyCells, {number(kMaxDataCells)});
+            return message(MessageId::TooManyCells, {number(kMaxDataCells)});
         table_.setColumns(std::move(names_));
         const std::size_t width = table_.columns_.size();
         table_.cells_.assign(entries_ * width, DataTable::Span{});
@@ -414,16 +414,16 @@ Message DataTable::rowMessage(std::size_t row) const {
                    {number(row + 1), line, verbatim(std::string(id))});
 }
 
-Result<DataTable> readDataTable(std::string_view bytes) {
+base::Result<DataTable, Message> readDataTable(std::string_view bytes) {
     if (bytes.size() > kMaxDataFileBytes)
-        return problem(MessageId::TableTooLarge, {verbatim(platform::sizeLimitText(kMaxDataFileBytes))});
+        return message(MessageId::TableTooLarge, {verbatim(platform::sizeLimitText(kMaxDataFileBytes))});
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
     if (!base::isWellFormedUtf8(bytes))
-        return problem(MessageId::NotUtf8);
+        return message(MessageId::NotUtf8);
     const auto first = bytes.find_first_not_of(" \t\r\n");
     const bool json = first != std::string_view::npos && bytes[first] == '[';
-    Result<DataTable> read = [&]() -> Result<DataTable> {
+    base::Result<DataTable, Message> read = [&]() -> base::Result<DataTable, Message> {
         DataTable table;
         // Every cell's bytes fit in the text's size (quotes and escapes only shrink), so the cells' text is
         // made once, never moved to a larger buffer.
@@ -456,22 +456,22 @@ Result<DataTable> readDataTable(std::string_view bytes) {
             if (!twice || t.byProfile_[i] < *twice)
                 twice = t.byProfile_[i];
     if (secondDefaults && (!twice || *secondDefaults < *twice))
-        return problem(MessageId::SecondDefaultsRow, {t.rowMessage(*secondDefaults), t.rowMessage(*t.defaultsRow_)});
+        return message(MessageId::SecondDefaultsRow, {t.rowMessage(*secondDefaults), t.rowMessage(*t.defaultsRow_)});
     if (twice)
-        return problem(MessageId::ProfileTwice, {t.rowMessage(*twice), verbatim(std::string(t.profileId(*twice)))});
+        return message(MessageId::ProfileTwice, {t.rowMessage(*twice), verbatim(std::string(t.profileId(*twice)))});
     return read;
 }
 
-Result<DataTable> readDataTableFile(const std::string& path) {
+base::Result<DataTable, Message> readDataTableFile(const std::string& path) {
     auto bytes = platform::readWholeFile(platform::pathFromUtf8(path), kMaxDataFileBytes);
-    if (!bytes && bytes.error().kind == Failure::InvalidInput)
-        return problem(MessageId::FileTooLarge, {verbatim(path), verbatim(platform::sizeLimitText(kMaxDataFileBytes))});
+    if (!bytes && bytes.error().kind == platform::FileError::Kind::TooLarge)
+        return message(MessageId::FileTooLarge, {verbatim(path), verbatim(platform::sizeLimitText(kMaxDataFileBytes))});
     if (!bytes)
-        return problem(MessageId::FileNotRead, {verbatim(path), verbatim(bytes.error().message)}, Failure::Io);
+        return message(MessageId::FileNotRead, {verbatim(path), verbatim(bytes.message())});
     auto table = readDataTable(*bytes);
     bytes = std::string(); // the file's bytes go before the table is handed on
     if (!table)
-        return Problem{table.problem().kind, message(MessageId::InFile, {verbatim(path), table.problem().message})};
+        return message(MessageId::InFile, {verbatim(path), table.error()});
     return table;
 }
 

@@ -4,7 +4,7 @@
 // one and no comma; UTF-8 with or without a byte order mark) or from a JSON array of objects.
 // The column "profile_id" binds a row to a profile; one row with an empty profile_id holds the defaults
 // for profiles that have no row of their own.
-// Failures come back as a Problem (kind InvalidInput or Io) whose message names the line, row or column, in
+// Failures come back as a Message (base::Result<T, Message>) that names the line, row or column, in
 // English or Chinese; nothing is guessed: a table that cannot be read exactly is not read at all.
 // A table file is user input read whole: one above kMaxDataFileBytes is refused before it is read.
 // Reading costs about the file's size twice (its bytes and the cells) plus 8 bytes a cell; nothing is
@@ -85,17 +85,17 @@ private:
     std::vector<std::uint32_t> byProfile_; // the rows with a profile_id, ordered by it (filled by the checks)
     std::optional<std::size_t> defaultsRow_;
     friend class JsonTableReader;
-    friend Result<DataTable> readDataTable(std::string_view bytes);
+    friend base::Result<DataTable, Message> readDataTable(std::string_view bytes);
 };
 
 // Reads a table from its bytes: a JSON array when the first character that is not blank is "[",
 // CSV otherwise. Checks that there is a profile_id column, that no column is named twice, that no
 // row has more cells than the header, and that no profile has two rows.
 // A table larger than kMaxDataFileBytes is refused.
-Result<DataTable> readDataTable(std::string_view bytes);
+base::Result<DataTable, Message> readDataTable(std::string_view bytes);
 
 // readDataTable on a file's bytes; the error names the file. A file larger than kMaxDataFileBytes is refused
 // before it is read ("cannot read data file FILE: larger than 64 MiB").
-Result<DataTable> readDataTableFile(const std::string& path);
+base::Result<DataTable, Message> readDataTableFile(const std::string& path);
 
 } // namespace zelvane::data

@@ -1,7 +1,5 @@
 #include "data/message.h"
 
-#include "base/text_template.h"
-
 #include <array>
 #include <string_view>
 
@@ -9,19 +7,12 @@ namespace zelvane::data {
 
 namespace {
 
-struct MessageTexts {
-    MessageId id;
-    std::string_view english;
-    std::string_view chinese;
-};
-
 using enum MessageId;
 
 // In the order of MessageId. The English texts are what the command line has always printed; scripts and
 // users' own filters read them, so they change only on purpose.
-constexpr std::array<MessageTexts, kMessageIdCount> kTexts{{
-    {Verbatim, "", ""},
-
+// Verbatim has no template: the catalogue starts with FileNotRead.
+constexpr MessageCatalogue kCatalogue{std::array<MessageCatalogue::Row, kMessageIdCount - 1>{{
     {FileNotRead, "cannot read data file %1: %2", "无法读取数据文件 %1：%2"},
     {FileTooLarge, "cannot read data file %1: larger than %2", "无法读取数据文件 %1：文件大于 %2"},
     {InFile, "data file %1: %2", "数据文件 %1：%2"},
@@ -72,25 +63,19 @@ constexpr std::array<MessageTexts, kMessageIdCount> kTexts{{
     {RowLacksValue, "step %1 uses ${%2}, which %3 does not have", "第 %1 步使用了 ${%2}，但%3没有这个值"},
     {NoProfileBound, "the data table binds no profile (no row has a profile_id)",
      "数据表没有绑定任何配置文件（没有一行有 profile_id）"},
-}};
-
-constexpr bool inIdOrder() {
-    for (std::size_t i = 0; i < kTexts.size(); ++i)
-        if (static_cast<std::size_t>(kTexts[i].id) != i)
-            return false;
-    return true;
-}
-static_assert(inIdOrder(), "kTexts must list every MessageId once, in the enum's order");
+}}};
 
 } // namespace
+
+const MessageCatalogue& messageCatalogue() {
+    return kCatalogue;
+}
 
 std::string Message::text(script::Language language) const {
     if (id == Verbatim)
         return verbatim;
-    const auto& texts = kTexts[static_cast<std::size_t>(id)];
-    const std::string_view pattern = language == script::Language::SimplifiedChinese ? texts.chinese : texts.english;
-    return base::fillPlaceholders(pattern, args.size(),
-                                      [&](std::string& out, std::size_t n) { out += args[n].text(language); });
+    return kCatalogue.fill(id, language, args.size(),
+                           [&](std::string& out, std::size_t n) { out += args[n].text(language); });
 }
 
 Message verbatim(std::string text) {

@@ -1,18 +1,18 @@
 #pragma once
 // What the data module tells the user in words when a table cannot be read or a run's variables cannot be
 // filled: an id and its values, never a finished sentence, so each host shows it in its own language. Each
-// id has one English and one Simplified Chinese template (message.cpp) with numbered placeholders %1, %2,
-// ...; a value is text from outside (a file name, a column, a line number), inserted as it is, or a
+// id has one English and one Simplified Chinese template (message.cpp, a base::Catalogue) with numbered
+// placeholders %1, %2, ...; a value is text from outside (a file name, a column, a line number), inserted as it is, or a
 // message of the module's own (a row's name), shown in the same language.
-// The English texts are the ones the command line prints. Pure values and functions, any thread.
+// The English texts are the ones the command line prints. A failure of the module is a
+// base::Result<T, Message>: its message() is the English text, error().text(language) the one to show.
+// Pure values and functions, any thread.
 
+#include "base/catalogue.h"
 #include "base/result.h"
 #include "script/language.h"
 
-#include <cassert>
 #include <string>
-#include <utility>
-#include <variant>
 #include <vector>
 
 namespace zelvane::data {
@@ -63,6 +63,9 @@ enum class MessageId {
 };
 
 inline constexpr int kMessageIdCount = static_cast<int>(MessageId::NoProfileBound) + 1;
+// The templates of every id but Verbatim, for the catalogues' test.
+using MessageCatalogue = base::Catalogue<MessageId, kMessageIdCount - 1>;
+const MessageCatalogue& messageCatalogue();
 
 struct Message {
     MessageId id = MessageId::Verbatim;
@@ -77,54 +80,5 @@ struct Message {
 Message verbatim(std::string text);
 // A message of the module's own with its values.
 Message message(MessageId id, std::vector<Message> args = {});
-
-// A failure of the data module: what kind, and what it says.
-struct Problem {
-    base::Failure kind = base::Failure::InvalidInput;
-    Message message;
-};
-
-inline Problem problem(MessageId id, std::vector<Message> args = {},
-                       base::Failure kind = base::Failure::InvalidInput) {
-    return Problem{kind, message(id, std::move(args))};
-}
-
-// The value, or the Problem that kept it from being made. Reads as base::Result does, the error and its
-// message in English (what the command line prints); problem() gives the message to show in a language.
-template <typename T> class [[nodiscard]] Result {
-public:
-    Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-    Result(Problem problem) : state_(std::in_place_index<1>, std::move(problem)) {}
-
-    bool ok() const { return state_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-    T& value() & {
-        assert(ok());
-        return std::get<0>(state_);
-    }
-    const T& value() const& {
-        assert(ok());
-        return std::get<0>(state_);
-    }
-    T&& value() && {
-        assert(ok());
-        return std::get<0>(std::move(state_));
-    }
-    T& operator*() & { return value(); }
-    const T& operator*() const& { return value(); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-
-    const Problem& problem() const {
-        assert(!ok());
-        return std::get<1>(state_);
-    }
-    base::Error error() const { return base::Error{problem().kind, problem().message.text()}; }
-    // The message in English; empty when the result holds a value.
-    std::string message() const { return ok() ? std::string() : problem().message.text(); }
-
-private:
-    std::variant<T, Problem> state_;
-};
 
 } // namespace zelvane::data

@@ -65,8 +65,23 @@ std::string FindPageWebSocketUrl(const std::string& debuggerHost, int port) {
     return found;
 }
 
-base::Status NavigateViaDevTools(const std::string& address, const std::string& debuggerHost, int port,
-                                     const LogLine& log, platform::Sleeper& sleeper) {
+std::string NavigationError::text() const {
+    switch (kind) {
+    case Kind::NoPageTarget:
+        return "the browser has no page target";
+    case Kind::ConnectionFailed:
+        return detail.empty() ? "the DevTools connection failed" : "the DevTools connection failed: " + detail;
+    case Kind::NotSent:
+        return "the navigation command could not be sent";
+    case Kind::LogFailed:
+        return "the navigation failed: " + detail;
+    }
+    return {};
+}
+
+base::Result<void, NavigationError> NavigateViaDevTools(const std::string& address, const std::string& debuggerHost,
+                                                        int port, const LogLine& log, platform::Sleeper& sleeper) {
+    using Kind = NavigationError::Kind;
     std::string url = FindPageWebSocketUrl(debuggerHost, port);
     if (url.empty()) {
         sleeper.sleepMs(kLookupRetryPauseMs);
@@ -78,14 +93,11 @@ base::Status NavigateViaDevTools(const std::string& address, const std::string& 
     client.setListener([](const std::string&) {}); // the browser's reply is not needed
     client.connect();
     sleeper.sleepMs(kSettlePauseMs);
-    base::Status sent;
+    base::Result<void, NavigationError> sent;
     if (url.empty()) {
-        sent = base::fail(base::Failure::NotFound, "the browser has no page target");
+        sent = NavigationError{Kind::NoPageTarget, {}};
     } else if (!client.connected()) {
-        std::string failure = "the DevTools connection failed";
-        if (!client.lastError().empty())
-            failure += ": " + client.lastError();
-        sent = base::fail(base::Failure::Network, std::move(failure));
+        sent = NavigationError{Kind::ConnectionFailed, client.lastError()};
     } else {
         std::string target = address;
         if (target.find(":/") == std::string::npos)
@@ -96,11 +108,11 @@ base::Status NavigateViaDevTools(const std::string& address, const std::string& 
         try {
             log(command);
         } catch (const std::exception& e) {
-            sent = base::fail(base::Failure::Io, std::string("the navigation failed: ") + e.what());
+            sent = NavigationError{Kind::LogFailed, e.what()};
         }
         if (sent) {
             if (!client.sendText(command))
-                sent = base::fail(base::Failure::Network, "the navigation command could not be sent");
+                sent = NavigationError{Kind::NotSent, {}};
             sleeper.sleepMs(kSettlePauseMs);
         }
     }

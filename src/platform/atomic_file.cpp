@@ -6,7 +6,7 @@
 
 namespace zelvane::platform {
 
-base::Result<std::string> readWholeFile(const std::filesystem::path& path) {
+base::Result<std::string, FileError> readWholeFile(const std::filesystem::path& path) {
     return readWholeFile(path, std::numeric_limits<std::uintmax_t>::max());
 }
 

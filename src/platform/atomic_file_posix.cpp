@@ -47,9 +47,12 @@ mode_t currentUmask() {
     return end == line + 7 || mask > 0777 ? kUmaskAtStart : static_cast<mode_t>(mask);
 }
 
-base::Error ioError(const std::string& what) {
-    return base::fail(base::Failure::Io, what + ": " + std::strerror(errno));
+// The error of kind for path, with errno's text as the reason.
+FileError ioError(FileError::Kind kind, const std::filesystem::path& path) {
+    return FileError{kind, path.string(), std::strerror(errno)};
 }
+
+using Written = base::Result<void, FileError>;
 
 bool writeAll(int fd, std::string_view bytes) {
     const char* p = bytes.data();
@@ -84,7 +87,7 @@ std::filesystem::path followLinks(std::filesystem::path path) {
 
 // No temporary file can be made beside the file (a folder the user may not write, say), but the file
 // itself may be writable: rewrite it where it is rather than fail. Nothing when it cannot even be opened.
-std::optional<base::Status> writeInPlace(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
+std::optional<Written> writeInPlace(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
     int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return std::nullopt;
@@ -94,16 +97,16 @@ std::optional<base::Status> writeInPlace(const std::filesystem::path& path, std:
         int saved = errno;
         ::close(fd);
         errno = saved;
-        return base::Status(ioError("cannot write " + path.string()));
+        return Written(ioError(FileError::Kind::CannotWrite, path));
     }
     if (::close(fd) != 0)
-        return base::Status(ioError("cannot write " + path.string()));
-    return base::Status();
+        return Written(ioError(FileError::Kind::CannotWrite, path));
+    return Written();
 }
 
 } // namespace
 
-base::Status writeFileAtomically(const std::filesystem::path& requested, std::string_view bytes, FileAccess access) {
+Written writeFileAtomically(const std::filesystem::path& requested, std::string_view bytes, FileAccess access) {
     const std::filesystem::path path = followLinks(requested);
     mode_t mode = 0666;
     bool keepMode = false;
@@ -121,11 +124,11 @@ base::Status writeFileAtomically(const std::filesystem::path& requested, std::st
         const int saved = errno;
         struct stat target {};
         if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
-            if (std::optional<base::Status> inPlace = writeInPlace(path, bytes, access))
+            if (std::optional<Written> inPlace = writeInPlace(path, bytes, access))
                 return std::move(*inPlace);
         }
         errno = saved;
-        return ioError("cannot create a temporary file beside " + path.string());
+        return ioError(FileError::Kind::CannotCreateTemporary, path);
     }
     // mkstemp creates 0600: an existing file keeps its own mode, a new one gets 0666 minus the umask.
     if (access == FileAccess::Default) {
@@ -140,28 +143,28 @@ base::Status writeFileAtomically(const std::filesystem::path& requested, std::st
         ::close(fd);
         ::unlink(tmpl.c_str());
         errno = saved;
-        return ioError("cannot write " + path.string());
+        return ioError(FileError::Kind::CannotWrite, path);
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         int saved = errno;
         ::unlink(tmpl.c_str());
         errno = saved;
-        return ioError("cannot write " + path.string());
+        return ioError(FileError::Kind::CannotWrite, path);
     }
     if (::rename(tmpl.c_str(), path.c_str()) != 0) {
         int saved = errno;
         ::unlink(tmpl.c_str());
         errno = saved;
-        return ioError("cannot replace " + path.string());
+        return ioError(FileError::Kind::CannotReplace, path);
     }
-    return base::Status();
+    return Written();
 }
 
-base::Result<std::string> readWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
+base::Result<std::string, FileError> readWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
     // Plain POSIX reads: a stream would throw on a folder, and this must never throw.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return ioError("cannot read " + path.string());
+        return ioError(FileError::Kind::CannotRead, path);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         if (S_ISDIR(st.st_mode))
@@ -169,11 +172,11 @@ base::Result<std::string> readWholeFile(const std::filesystem::path& path, std::
         const int saved = errno;
         ::close(fd);
         errno = saved;
-        return ioError("cannot read " + path.string());
+        return ioError(FileError::Kind::CannotRead, path);
     }
     const auto tooLarge = [&] {
         ::close(fd);
-        return base::fail(base::Failure::InvalidInput, "cannot read " + path.string() + ": larger than " + sizeLimitText(maxBytes));
+        return FileError{FileError::Kind::TooLarge, path.string(), sizeLimitText(maxBytes)};
     };
     if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > maxBytes)
         return tooLarge();
@@ -189,7 +192,7 @@ base::Result<std::string> readWholeFile(const std::filesystem::path& path, std::
             const int saved = errno;
             ::close(fd);
             errno = saved;
-            return ioError("cannot read " + path.string());
+            return ioError(FileError::Kind::CannotRead, path);
         }
         if (n == 0)
             break;

@@ -33,9 +33,12 @@ struct FileHandle {
     }
 };
 
-base::Error ioError(const std::string& what, DWORD code) {
-    return base::fail(base::Failure::Io, what + ": " + win::errorText(code));
+// The error of kind for path, with the system's text of code as the reason.
+FileError ioError(FileError::Kind kind, const std::filesystem::path& path, DWORD code) {
+    return FileError{kind, win::pathText(path), win::errorText(code)};
 }
+
+using Written = base::Result<void, FileError>;
 
 bool writeAll(HANDLE h, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -114,16 +117,16 @@ std::wstring createTemporary(const std::wstring& target, SECURITY_ATTRIBUTES* se
 
 // No temporary file can be made beside the file, but the file itself may be writable: rewrite it where
 // it is rather than fail. Nothing when it cannot even be opened.
-std::optional<base::Status> writeInPlace(const std::filesystem::path& path, std::string_view bytes) {
+std::optional<Written> writeInPlace(const std::filesystem::path& path, std::string_view bytes) {
     FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.ok())
         return std::nullopt;
     if (!writeAll(file.h, bytes) || !::FlushFileBuffers(file.h))
-        return base::Status(ioError("cannot write " + win::pathText(path), ::GetLastError()));
+        return Written(ioError(FileError::Kind::CannotWrite, path, ::GetLastError()));
     if (!file.close())
-        return base::Status(ioError("cannot write " + win::pathText(path), ::GetLastError()));
-    return base::Status();
+        return Written(ioError(FileError::Kind::CannotWrite, path, ::GetLastError()));
+    return Written();
 }
 
 bool isRegularFile(const std::filesystem::path& path) {
@@ -133,12 +136,12 @@ bool isRegularFile(const std::filesystem::path& path) {
 
 } // namespace
 
-base::Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
+Written writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
     std::unique_ptr<OwnerOnlySecurity> ownerOnly;
     if (access == FileAccess::OwnerOnly) {
         ownerOnly = std::make_unique<OwnerOnlySecurity>();
         if (!ownerOnly->ok())
-            return ioError("cannot make an owner-only file " + win::pathText(path), ::GetLastError());
+            return ioError(FileError::Kind::CannotMakeOwnerOnly, path, ::GetLastError());
     }
     HANDLE raw = INVALID_HANDLE_VALUE;
     DWORD error = 0;
@@ -146,28 +149,28 @@ base::Status writeFileAtomically(const std::filesystem::path& path, std::string_
         createTemporary(path.native(), ownerOnly ? &ownerOnly->attributes : nullptr, raw, error);
     if (tmp.empty()) {
         if (isRegularFile(path)) {
-            if (std::optional<base::Status> inPlace = writeInPlace(path, bytes))
+            if (std::optional<Written> inPlace = writeInPlace(path, bytes))
                 return std::move(*inPlace);
         }
-        return ioError("cannot create a temporary file beside " + win::pathText(path), error);
+        return ioError(FileError::Kind::CannotCreateTemporary, path, error);
     }
     FileHandle file(raw);
     if (ownerOnly && !ownerOnly->applyTo(file.h)) {
         error = ::GetLastError();
         file.close();
         ::DeleteFileW(tmp.c_str());
-        return ioError("cannot make an owner-only file " + win::pathText(path), error);
+        return ioError(FileError::Kind::CannotMakeOwnerOnly, path, error);
     }
     if (!writeAll(file.h, bytes) || !::FlushFileBuffers(file.h)) {
         error = ::GetLastError();
         file.close();
         ::DeleteFileW(tmp.c_str());
-        return ioError("cannot write " + win::pathText(path), error);
+        return ioError(FileError::Kind::CannotWrite, path, error);
     }
     if (!file.close()) {
         error = ::GetLastError();
         ::DeleteFileW(tmp.c_str());
-        return ioError("cannot write " + win::pathText(path), error);
+        return ioError(FileError::Kind::CannotWrite, path, error);
     }
     bool replaced = false;
     if (access == FileAccess::Default && isRegularFile(path))
@@ -175,24 +178,23 @@ base::Status writeFileAtomically(const std::filesystem::path& path, std::string_
     if (!replaced && !::MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = ::GetLastError();
         ::DeleteFileW(tmp.c_str());
-        return ioError("cannot replace " + win::pathText(path), error);
+        return ioError(FileError::Kind::CannotReplace, path, error);
     }
-    return base::Status();
+    return Written();
 }
 
-base::Result<std::string> readWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
+base::Result<std::string, FileError> readWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
     FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.ok()) {
         const DWORD error = ::GetLastError();
         const DWORD attributes = ::GetFileAttributesW(path.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return base::fail(base::Failure::Io, "cannot read " + win::pathText(path) + ": Is a directory");
-        return ioError("cannot read " + win::pathText(path), error);
+            return FileError{FileError::Kind::CannotRead, win::pathText(path), "Is a directory"};
+        return ioError(FileError::Kind::CannotRead, path, error);
     }
     const auto tooLarge = [&] {
-        return base::fail(base::Failure::InvalidInput,
-                    "cannot read " + win::pathText(path) + ": larger than " + sizeLimitText(maxBytes));
+        return FileError{FileError::Kind::TooLarge, win::pathText(path), sizeLimitText(maxBytes)};
     };
     std::string data;
     LARGE_INTEGER size{};
@@ -204,7 +206,7 @@ base::Result<std::string> readWholeFile(const std::filesystem::path& path, std::
     for (;;) {
         DWORD n = 0;
         if (!::ReadFile(file.h, buffer, sizeof buffer, &n, nullptr))
-            return ioError("cannot read " + win::pathText(path), ::GetLastError());
+            return ioError(FileError::Kind::CannotRead, path, ::GetLastError());
         if (n == 0)
             break;
         // A file that grows while it is read, or one without a size, is cut off here.

@@ -81,12 +81,11 @@ std::optional<RunReport> reportFromJson(const std::string& text) {
 
 base::Result<RunReport> readReportFile(const std::string& path) {
     const auto text = platform::readWholeFile(platform::pathFromUtf8(path), kMaxReportFileBytes);
-    if (!text && text.error().kind == base::Failure::InvalidInput)
-        return text.error();
+    if (!text && text.error().kind == platform::FileError::Kind::TooLarge)
+        return base::fail(base::Failure::InvalidInput, text.message());
     auto report = text ? reportFromJson(*text) : std::nullopt;
     if (!report)
-        return base::fail(text ? base::Failure::InvalidInput : text.error().kind,
-                              "cannot read " + path + " as a report");
+        return base::fail(text ? base::Failure::InvalidInput : base::Failure::Io, "cannot read " + path + " as a report");
     return std::move(*report);
 }
 

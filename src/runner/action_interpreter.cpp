@@ -20,6 +20,37 @@ using webdriver::TWebElement;
 
 namespace {
 
+Reason entryReason(script::StepProblem problem) {
+    switch (problem) {
+    case script::StepProblem::NotObject:
+        return Reason(ReasonId::EntryNotObject);
+    case script::StepProblem::NoType:
+        return Reason(ReasonId::EntryNoType);
+    case script::StepProblem::TypeNotWholeNumber:
+        return Reason(ReasonId::EntryTypeNotWholeNumber);
+    case script::StepProblem::NoContent:
+    case script::StepProblem::None:
+        break;
+    }
+    return Reason(ReasonId::EntryNoContent);
+}
+
+Reason navigationReason(const devtools::NavigationError& error) {
+    using Kind = devtools::NavigationError::Kind;
+    switch (error.kind) {
+    case Kind::NoPageTarget:
+        return Reason(ReasonId::NoPageTarget);
+    case Kind::ConnectionFailed:
+        return error.detail.empty() ? Reason(ReasonId::DevToolsFailed)
+                                    : Reason(ReasonId::DevToolsFailedBecause, {error.detail});
+    case Kind::NotSent:
+        return Reason(ReasonId::NavigationNotSent);
+    case Kind::LogFailed:
+        break;
+    }
+    return Reason(ReasonId::NavigationFailed, {error.detail});
+}
+
 constexpr long long kPauseAfterStepMs = 100;
 constexpr long long kPauseAfterScriptMs = 500;
 constexpr long long kPauseBeforeStopMs = 500;
@@ -136,9 +167,8 @@ private:
     void openWebAddress(const std::string& content, StepRun& step) {
         c_.log(content);
         const auto sent = devtools::NavigateViaDevTools(content, c_.debuggerHost, c_.debuggerPort, c_.log, c_.sleeper);
-        // The navigation's reasons are given in their English form.
         if (!sent)
-            step.failed(Reason::fromText(sent.message()));
+            step.failed(navigationReason(sent.error()));
     }
 
     void setWindowSize(const std::string& content, StepRun& step) {
@@ -351,12 +381,12 @@ void RunScript(const script::ScriptSteps& script, ScriptContext& context, Profil
                 result.steps.push_back(step);
             };
             try {
-                if (!entry.problem.empty())
-                    throw ScriptEnded(entry.problem);
+                if (entry.problem != script::StepProblem::None)
+                    throw ScriptEnded(entryReason(entry.problem));
                 if (context.values) {
                     auto content = context.values->expand(entry.step.content);
                     if (!content)
-                        throw ScriptEnded(content.message());
+                        throw ScriptEnded(Reason::verbatim(content.message()));
                     interpreter.run(script::Step{entry.step.type, std::move(*content)}, run);
                 } else {
                     interpreter.run(entry.step, run);

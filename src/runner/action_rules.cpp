@@ -3,6 +3,7 @@
 #include "base/ascii_text.h"
 #include "base/number_text.h"
 #include "base/utf8.h"
+#include "runner/reason.h"
 
 #include <stdexcept>
 
@@ -11,7 +12,7 @@ namespace zelvane::runner {
 int wholeNumberOrThrow(std::string_view text) {
     auto number = base::parseInt32(text);
     if (!number)
-        throw std::invalid_argument("'" + std::string(text) + "' is not a valid integer value");
+        throw ReasonError(Reason(ReasonId::NotWholeNumber, {text}));
     return static_cast<int>(*number);
 }
 

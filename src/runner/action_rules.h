@@ -1,7 +1,7 @@
 #pragma once
 // The text rules of the script steps that do not touch a browser: reading a whole number the way the
 // steps do, splitting a window size, and cutting typed text into the units sent one request each.
-// Pure functions, any thread. Conversions that must fail throw std::invalid_argument.
+// Pure functions, any thread. Conversions that must fail throw std::invalid_argument (a ReasonError).
 
 #include <string>
 #include <string_view>

@@ -3,6 +3,7 @@
 #include "base/ascii_text.h"
 #include "base/json_read.h"
 #include "runner/action_rules.h"
+#include "runner/reason.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,10 +46,10 @@ std::string majorVersionFromVersionAnswer(std::string_view answer) {
     const auto json = base::readJsonLenient(trimmed);
     if (!json) {
         if (!base::jsonNestingWithin(trimmed))
-            throw std::invalid_argument("version answer nested too deeply");
+            throw ReasonError(Reason(ReasonId::VersionAnswerTooDeep));
         // Not JSON: the parser's own account of the fault is the error.
         [[maybe_unused]] const auto parsed = nlohmann::ordered_json::parse(trimmed);
-        throw std::invalid_argument("version answer is not JSON");
+        throw ReasonError(Reason(ReasonId::VersionAnswerNotJson));
     }
     if (!json->is_object() || !json->contains("Browser"))
         return {};

@@ -6,10 +6,9 @@ namespace zelvane::runner {
 
 namespace {
 
+// A secret is a value: it can only be among the reason's details, never in its own text.
 Reason maskedReason(const Reason& reason, const data::Masker& masker) {
-    const std::string english = reason.english();
-    std::string masked = masker.mask(english);
-    return masked == english ? reason : Reason::fromText(masked);
+    return reason.withDetails([&masker](std::string_view detail) { return masker.mask(detail); });
 }
 
 } // namespace

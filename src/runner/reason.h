@@ -3,7 +3,8 @@
 // folder), shown as text in any language through the string table. A text that comes from elsewhere (the
 // driver, the browser, a library) is kept as written (ReasonId::Text) and shown so in every language.
 // The English text of a reason is its stored form: the JSON and JUnit reports carry it, and a stored text
-// read back (fromText, or assigning a text) gives the typed reason again when it is one of the known forms.
+// read back (fromText, where a stored report is read) gives the typed reason again when it is one of the
+// known forms. A run keeps its reasons typed: secrets are masked in the details, not in the text.
 // Plain value type, any thread.
 
 #include "runner/string_table.h"
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,7 +62,8 @@ class Reason {
 public:
     Reason() = default;
     Reason(ReasonId id, std::initializer_list<std::string_view> details = {});
-    // A stored text: fromText(text). Implicit, so that a stored report's text reads back as its reason.
+    // A stored text: fromText(text). Implicit, so that a stored report's text (a report read back, a test's
+    // report) reads as its reason; a run builds its reasons typed and never goes through text.
     Reason(const std::string& text) : Reason(fromText(text)) {}
     Reason(const char* text) : Reason(fromText(text)) {}
 
@@ -69,6 +72,15 @@ public:
     // The reason whose English text is text when it is one of the known forms, otherwise text as written;
     // an empty text is no reason.
     static Reason fromText(std::string_view text);
+
+    // The same reason with each detail (a text from elsewhere as written, too) passed through change: how
+    // secrets are masked, so that the reason stays typed whatever its details hold.
+    template <typename Change> Reason withDetails(Change&& change) const {
+        Reason changed = *this;
+        for (auto& detail : changed.details_)
+            detail = change(std::string_view(detail));
+        return changed;
+    }
 
     ReasonId id() const { return id_; }
     const std::vector<std::string>& details() const { return details_; }
@@ -84,6 +96,17 @@ public:
 private:
     ReasonId id_ = ReasonId::None;
     std::vector<std::string> details_;
+};
+
+// A failure thrown with its reason, typed: what() is the reason's English text. The runner catches it
+// and reports the reason itself, so nothing is read back from a text.
+class ReasonError : public std::invalid_argument {
+public:
+    explicit ReasonError(Reason reason) : std::invalid_argument(reason.english()), reason_(std::move(reason)) {}
+    const Reason& reason() const { return reason_; }
+
+private:
+    Reason reason_;
 };
 
 // Shows the English text (test failure messages).

@@ -35,7 +35,7 @@ std::vector<std::size_t> rowsOf(const data::DataTable& table, const std::vector<
 
 } // namespace
 
-data::Result<RunSettings> prepareRun(RunParams params) {
+base::Result<RunSettings, data::Message> prepareRun(RunParams params) {
     RunSettings settings = std::move(params.settings);
     settings.FProfileIds.clear();
     settings.typedProfileList.clear();
@@ -51,7 +51,7 @@ data::Result<RunSettings> prepareRun(RunParams params) {
 
     auto table = data::readDataTableFile(*params.dataFile);
     if (!table)
-        return table.problem();
+        return table.error();
     std::vector<std::size_t> rows;
     if (typed) {
         rows = rowsOf(*table, settings.FProfileIds);
@@ -62,10 +62,10 @@ data::Result<RunSettings> prepareRun(RunParams params) {
     if (!online && !typed) {
         settings.FProfileIds = table->profileIds();
         if (settings.FProfileIds.empty())
-            return data::problem(data::MessageId::NoProfileBound);
+            return data::message(data::MessageId::NoProfileBound);
     }
     if (auto why = data::variablesProblem(stepContents(settings.FactionList), *table, rows, params.environment))
-        return data::Problem{base::Failure::InvalidInput, std::move(*why)};
+        return std::move(*why);
     settings.data = std::make_shared<const data::DataTable>(std::move(*table));
     return settings;
 }

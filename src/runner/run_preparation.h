@@ -3,9 +3,10 @@
 // hands it to prepareRun (as qBittorrent's hosts fill one AddTorrentParams for Session::addTorrent), which
 // takes the profile list, reads the data table, binds it to the profiles and checks every variable the steps
 // use before anything starts. The hosts neither split the list again nor look into the table.
-// A run that cannot start comes back as a data::Problem whose Message each host shows in its language (the
+// A run that cannot start comes back as a data::Message, which each host shows in its language (the
 // command line prints the English text). Pure apart from reading the data file; any thread.
 
+#include "base/result.h"
 #include "data/message.h"
 #include "data/variables.h"
 #include "runner/profile_plan.h"
@@ -35,6 +36,6 @@ struct RunParams {
 // against the rows the run will use: each typed profile's own row, or the defaults row for a profile
 // without one; every row for the table's or the account's profiles. The failures: the table cannot be
 // read, it binds no profile when its rows are the list, or a variable has no value (data::variablesProblem).
-data::Result<RunSettings> prepareRun(RunParams params);
+base::Result<RunSettings, data::Message> prepareRun(RunParams params);
 
 } // namespace zelvane::runner

@@ -1,20 +1,13 @@
 #include "runner/string_table.h"
 
-#include "base/text_template.h"
-
 #include <array>
 
 namespace zelvane::runner {
 
 namespace {
 
-struct Entry {
-    StringId id;
-    std::string_view english, chinese;
-};
-
 // In StringId order.
-constexpr std::array<Entry, static_cast<std::size_t>(StringId::Count)> kEntries{{
+constexpr StringCatalogue kCatalogue{std::array<StringCatalogue::Row, kStringIdCount>{{
     {StringId::IDS_1, "brennix automation port is open .", "Brennix 自动化端口开放正常。"},
     {StringId::IDS_2, "Brennix automation port cannot be connected, please check.",
      "Brennix 自动化端口连不上,请检查。"},
@@ -100,26 +93,16 @@ constexpr std::array<Entry, static_cast<std::size_t>(StringId::Count)> kEntries{
     {StringId::HtmlOutcomeSkipped, "skipped", "跳过"},
     {StringId::HtmlStartedOnAttempt, "started on attempt %1", "第 %1 次尝试时启动"},
     {StringId::HtmlAttemptFailed, "attempt %1: %2", "第 %1 次尝试：%2"},
-}};
-
-constexpr bool inIdOrder() {
-    for (std::size_t i = 0; i < kEntries.size(); ++i)
-        if (static_cast<std::size_t>(kEntries[i].id) != i || kEntries[i].english.empty() ||
-            kEntries[i].chinese.empty())
-            return false;
-    return true;
-}
-static_assert(inIdOrder(), "the string table is indexed by StringId and has both texts of every id");
-
-std::string_view text(StringId id, Language language) {
-    const Entry& e = kEntries[static_cast<std::size_t>(id)];
-    return language == Language::SimplifiedChinese ? e.chinese : e.english;
-}
+}}};
 
 } // namespace
 
+const StringCatalogue& stringCatalogue() {
+    return kCatalogue;
+}
+
 std::string StringTable::lookup(StringId id, Language language) {
-    return std::string(text(id, language));
+    return std::string(kCatalogue.text(id, language));
 }
 
 std::string StringTable::lookup(StringId id) const {
@@ -127,8 +110,7 @@ std::string StringTable::lookup(StringId id) const {
 }
 
 std::string StringTable::format(StringId id, Language language, std::initializer_list<std::string_view> arguments) {
-    return base::fillPlaceholders(text(id, language), arguments.size(),
-                                      [&](std::string& out, std::size_t n) { out += *(arguments.begin() + n); });
+    return kCatalogue.format(id, language, arguments);
 }
 
 } // namespace zelvane::runner

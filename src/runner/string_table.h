@@ -1,10 +1,11 @@
 #pragma once
 // The core's user-facing texts in English and Simplified Chinese: the log texts IDS_1 to IDS_7, the
 // reasons a run gives for a failure (runner/reason.h), and the HTML report's texts. A text may hold the
-// placeholders %1 to %9, which format() fills. The English texts are the ones the program always wrote
+// placeholders %1 to %9, which format() fills (the table is a base::Catalogue). The English texts are the ones the program always wrote
 // (reasons: as the JSON and JUnit reports store them). The current language is atomic: the window
 // switches it on the main thread while a runner thread looks texts up.
 
+#include "base/catalogue.h"
 #include "script/language.h"
 
 #include <atomic>
@@ -101,6 +102,12 @@ enum class StringId {
 
     Count // not a text
 };
+
+inline constexpr std::size_t kStringIdCount = static_cast<std::size_t>(StringId::Count);
+using StringCatalogue = base::Catalogue<StringId, kStringIdCount>;
+
+// Every text of the table, for the catalogues' test.
+const StringCatalogue& stringCatalogue();
 
 class StringTable {
 public:

@@ -72,7 +72,7 @@ size_t ImportJsonConfig(std::vector<ActionRow>& rows, std::string_view text, Lan
     size_t added = 0;
     for (ReadStep& element : *elements) {
         // Unlike the run, which reports a bad element as its step's failure, the import ends there.
-        if (!element.problem.empty())
+        if (element.problem != StepProblem::None)
             break;
         ActionRow row = rowOf(std::move(element.step), language);
         row.id = std::to_string(rows.size() + 1);

@@ -3,13 +3,15 @@
 // that config.ini's index points into, in this order) and the short code the command line takes.
 // Pure, any thread.
 
+#include "base/language.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
 
 namespace zelvane::script {
 
-enum class Language { English = 0, SimplifiedChinese = 1 };
+using base::Language;
 
 struct LanguageInfo {
     Language language;

@@ -29,7 +29,7 @@ std::filesystem::path backupPath(const std::filesystem::path& lastJson) {
     return bak;
 }
 
-base::Status save(const std::filesystem::path& path, std::string_view scriptText) {
+base::Result<void, platform::FileError> save(const std::filesystem::path& path, std::string_view scriptText) {
     std::string bytes;
     bytes.reserve(kBom.size() + scriptText.size() + 2);
     bytes += kBom;
@@ -47,8 +47,9 @@ LoadResult load(const std::filesystem::path& path) {
     // A folder does not read either; a file larger than any script is refused before it is read whole.
     auto read = platform::readWholeFile(path, platform::kMaxScriptFileBytes);
     if (!read) {
-        result.error = read.error().kind == base::Failure::InvalidInput ? read.error().message
-                                                                            : "cannot read " + platform::utf8FromPath(path);
+        result.error = read.error().kind == platform::FileError::Kind::TooLarge
+                           ? read.message()
+                           : "cannot read " + platform::utf8FromPath(path);
         return result;
     }
     const std::string bytes = std::move(read).value();
@@ -66,7 +67,7 @@ LoadResult load(const std::filesystem::path& path) {
         result.backedUp = true;
         return result;
     }
-    if (const base::Status written = platform::writeFileAtomically(bak, bytes); !written) {
+    if (const auto written = platform::writeFileAtomically(bak, bytes); !written) {
         result.error = written.message();
         return result;
     }

@@ -3,10 +3,11 @@
 // mark, the script text and a CR LF, written through a temporary file and a rename so a crash never
 // leaves half a file. A last.json that exists but does not hold a script (its text is not a JSON array)
 // is copied to last.json.bak when it is loaded, before the window can overwrite it at close.
-// Failures come back as a Status (save) or in the load result, which carries more than a value or an
+// Failures come back as a FileError (save) or in the load result, which carries more than a value or an
 // error; nothing throws. Called from the window's (or tool's) own thread.
 
 #include "base/result.h"
+#include "platform/atomic_file.h"
 
 #include <filesystem>
 #include <optional>
@@ -25,7 +26,7 @@ std::filesystem::path backupPath(const std::filesystem::path& lastJson);
 
 // Writes the byte-order mark, scriptText and "\r\n". The error when the file cannot be written; the
 // previous file is then left as it was.
-base::Status save(const std::filesystem::path& path, std::string_view scriptText);
+base::Result<void, platform::FileError> save(const std::filesystem::path& path, std::string_view scriptText);
 
 struct LoadResult {
     std::optional<std::string> text;  // the file's text without the byte-order mark; nothing when missing

@@ -1,24 +1,16 @@
 #include "script/notice.h"
 
-#include "base/text_template.h"
-
 #include <array>
 
 namespace zelvane::script {
 
 namespace {
 
-struct NoticeTexts {
-    NoticeId id;
-    std::string_view english;
-    std::string_view chinese;
-};
-
 using enum NoticeId;
 
 // In the order of NoticeId. The English texts are what the importers and the recorder have always said;
 // scripts, tests and users' own filters read them, so they change only on purpose.
-constexpr std::array<NoticeTexts, kNoticeIdCount> kTexts{{
+constexpr NoticeCatalogue kCatalogue{std::array<NoticeCatalogue::Row, kNoticeIdCount>{{
     {StepWarning, "step %1 (%2): %3", "第 %1 步（%2）：%3"},
 
     {NotStepObject, "not a step object", "不是步骤对象"},
@@ -145,15 +137,7 @@ constexpr std::array<NoticeTexts, kNoticeIdCount> kTexts{{
      "password field %1: its value is never recorded; type it into the SendKey step, followed by a line break for "
      "Enter",
      "密码框 %1：其内容从不录制；请在 SendKey 步骤中填写，并在末尾加一个换行代表回车"},
-}};
-
-constexpr bool inIdOrder() {
-    for (size_t i = 0; i < kTexts.size(); ++i)
-        if (static_cast<size_t>(kTexts[i].id) != i)
-            return false;
-    return true;
-}
-static_assert(inIdOrder(), "kTexts must list every NoticeId once, in the enum's order");
+}}};
 
 std::string argText(const NoticeArg& arg, Language language) {
     return arg.own.empty() ? arg.verbatim : joinNotices(arg.own, language);
@@ -161,16 +145,17 @@ std::string argText(const NoticeArg& arg, Language language) {
 
 } // namespace
 
+const NoticeCatalogue& noticeCatalogue() {
+    return kCatalogue;
+}
+
 std::string_view noticeTemplate(NoticeId id, Language language) {
-    const auto index = static_cast<size_t>(id);
-    if (index >= kTexts.size())
-        return {};
-    return language == Language::SimplifiedChinese ? kTexts[index].chinese : kTexts[index].english;
+    return kCatalogue.text(id, language);
 }
 
 std::string Notice::text(Language language) const {
-    return base::fillPlaceholders(noticeTemplate(id, language), args.size(),
-                                      [&](std::string& out, size_t n) { out += argText(args[n], language); });
+    return kCatalogue.fill(id, language, args.size(),
+                           [&](std::string& out, size_t n) { out += argText(args[n], language); });
 }
 
 bool Notice::operator==(const Notice&) const = default;

@@ -2,11 +2,13 @@
 // What the script module tells the user in words: why an imported step was left out or kept only partly,
 // why a file could not be imported, what the recorder could not record. A notice is an id and its values,
 // never a finished sentence, so the host shows it in its own language: each id has one English and one
-// Simplified Chinese template (notice.cpp) with numbered placeholders %1, %2, ... that the values fill.
+// Simplified Chinese template (notice.cpp, a base::Catalogue) with numbered placeholders %1, %2, ... that
+// the values fill.
 // Values that come from the source file or the page (a selector, a step kind, an address) are inserted as
 // they are; a value may also be notices of the module's own, shown in the same language.
 // Pure values and functions, any thread.
 
+#include "base/catalogue.h"
 #include "script/language.h"
 
 #include <string>
@@ -112,6 +114,10 @@ enum class NoticeId {
 };
 
 inline constexpr int kNoticeIdCount = static_cast<int>(NoticeId::PasswordFieldEnter) + 1;
+using NoticeCatalogue = base::Catalogue<NoticeId, kNoticeIdCount>;
+
+// Every notice's texts, for the catalogues' test.
+const NoticeCatalogue& noticeCatalogue();
 
 struct Notice;
 

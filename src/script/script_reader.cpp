@@ -127,15 +127,35 @@ std::string contentText(Json& value, ScriptReading reading) {
     return text;
 }
 
+} // namespace
+
+std::string_view stepProblemText(StepProblem problem) {
+    switch (problem) {
+    case StepProblem::None:
+        return {};
+    case StepProblem::NotObject:
+        return "a script entry is not an object";
+    case StepProblem::NoType:
+        return "a script entry has no \"type\"";
+    case StepProblem::TypeNotWholeNumber:
+        return "a script entry's \"type\" is not a whole number";
+    case StepProblem::NoContent:
+        return "a script entry has no \"content\"";
+    }
+    return {};
+}
+
+namespace {
+
 ReadStep readElement(Json& element, ScriptReading reading) {
     ReadStep result;
     if (!element.is_object()) {
-        result.problem = "a script entry is not an object";
+        result.problem = StepProblem::NotObject;
         return result;
     }
     auto type = element.find("type");
     if (type == element.end()) {
-        result.problem = "a script entry has no \"type\"";
+        result.problem = StepProblem::NoType;
         return result;
     }
     if (reading == ScriptReading::List) {
@@ -143,7 +163,7 @@ ReadStep readElement(Json& element, ScriptReading reading) {
     } else {
         auto code = runTypeCode(*type);
         if (!code) {
-            result.problem = "a script entry's \"type\" is not a whole number";
+            result.problem = StepProblem::TypeNotWholeNumber;
             return result;
         }
         result.step.type = ActionType{*code};
@@ -152,7 +172,7 @@ ReadStep readElement(Json& element, ScriptReading reading) {
     }
     auto content = element.find("content");
     if (content == element.end()) {
-        result.problem = "a script entry has no \"content\"";
+        result.problem = StepProblem::NoContent;
         return result;
     }
     result.step.content = contentText(*content, reading);

@@ -28,10 +28,17 @@ enum class ScriptReading {
     Run,
 };
 
+// Why an element of the script array is no step.
+enum class StepProblem { None, NotObject, NoType, TypeNotWholeNumber, NoContent };
+
+// The problem's English text, as the run has always reported it ("a script entry has no \"type\"");
+// empty for None.
+std::string_view stepProblemText(StepProblem problem);
+
 // One element of the script array as read: its step, and why it is no step when it is not one.
 struct ReadStep {
     Step step{ActionType{-1}, {}}; // as far as it could be read: type -1 when the element has none
-    std::string problem; // not empty: the element is no step (not an object, no "type", no "content", ...)
+    StepProblem problem = StepProblem::None;
 };
 
 // The elements of a script text in order; nothing when the text is not a JSON array.

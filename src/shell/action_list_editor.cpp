@@ -114,7 +114,7 @@ void ActionListEditor::exportToClipboard() {
 void ActionListEditor::importFromFile(const std::string& path) {
     const QString file = qs(path);
     const auto read = platform::readWholeFile(path, platform::kMaxScriptFileBytes);
-    if (!read && read.error().kind == base::Failure::InvalidInput) {
+    if (!read && read.error().kind == platform::FileError::Kind::TooLarge) {
         hooks_.log(str(tr("Import from file %1: larger than %2, not read")
                            .arg(file, qs(platform::sizeLimitText(platform::kMaxScriptFileBytes)))));
         return;
@@ -132,7 +132,7 @@ void ActionListEditor::importFromFile(const std::string& path) {
         else
             hooks_.log(str(tr("Import from file %1: the data file was not read (%2); its variables are imported as "
                               "without a data table")
-                               .arg(file, qs(readTable.problem().message.text(hooks_.language())))));
+                               .arg(file, qs(readTable.error().text(hooks_.language())))));
     }
     script::KnownVariable known;
     if (table)

@@ -83,7 +83,7 @@ LastJsonKeeper::BackupOutcome LastJsonKeeper::keepBeforeSave() {
     }
 }
 
-bool LastJsonKeeper::saveAtClose(const std::function<std::string()>& scriptText) {
+bool LastJsonKeeper::saveAtClose(const std::function<std::string()>& scriptText, script::Language language) {
     if (keepAtClose_) {
         switch (keepBeforeSave()) {
         case BackupOutcome::Kept:
@@ -97,10 +97,10 @@ bool LastJsonKeeper::saveAtClose(const std::function<std::string()>& scriptText)
         }
     }
     for (;;) {
-        const base::Status saved = script::last_json::save(path_, scriptText());
+        const auto saved = script::last_json::save(path_, scriptText());
         if (saved)
             return true;
-        switch (hooks_.askSaveFailure(qs(saved.message()))) {
+        switch (hooks_.askSaveFailure(qs(saved.error().text(language)))) {
         case CloseChoice::Retry:
             continue;
         case CloseChoice::CloseAnyway:

@@ -33,9 +33,9 @@ public:
 
     // Appends what last.json holds to the model and logs anything that kept it from loading in full.
     void load(ActionListModel& model, script::Language language);
-    // Writes scriptText() to last.json, first moving a file that did not load in full aside. False when
-    // the user chose to keep the window open.
-    bool saveAtClose(const std::function<std::string()>& scriptText);
+    // Writes scriptText() to last.json, first moving a file that did not load in full aside; a failure is
+    // shown in language. False when the user chose to keep the window open.
+    bool saveAtClose(const std::function<std::string()>& scriptText, script::Language language);
 
 private:
     enum class BackupOutcome { Kept, Replace, SkipSave, KeepOpen };

@@ -194,7 +194,7 @@ void TZelvaneFrm::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!lastJson_.saveAtClose([this] { return ReadListViewToJson(); })) {
+    if (!lastJson_.saveAtClose([this] { return ReadListViewToJson(); }, language())) {
         event->ignore();
         return;
     }
@@ -220,7 +220,7 @@ void TZelvaneFrm::StartButton1Click() {
     // goes to the log, in the window's language.
     auto prepared = runner::prepareRun(readRunParams(settingControls(), scriptText, apiBaseUrl_, paths_));
     if (!prepared) {
-        AddLogLine(prepared.problem().message.text(language()));
+        AddLogLine(prepared.error().text(language()));
         StartButton1->setEnabled(true);
         return;
     }

@@ -42,10 +42,9 @@ ResultsWindow::ResultsWindow(std::function<script::Language()> language, QString
                                        const QString& file) {
             const std::string path = file.toStdString();
             const auto options = report::htmlReportOptions(report, path, language);
-            const base::Status written = platform::writeFileAtomically(path, report::htmlReport(report, options));
-            if (written)
-                return std::string();
-            return written.message().empty() ? std::string("cannot write the file") : written.message();
+            const auto written = platform::writeFileAtomically(path, report::htmlReport(report, options));
+            // In the window's language, as the rest of the status line.
+            return written ? std::string() : written.error().text(language);
         };
     setupUi();
     retranslateUi();

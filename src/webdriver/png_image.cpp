@@ -63,7 +63,7 @@ std::vector<std::uint8_t> encodePng(const Bitmap& bmp) {
 void writeBinaryFile(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
     // Through a temporary file and a rename: a failed write never leaves a torn file under the name.
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (const base::Status written = platform::writeFileAtomically(platform::pathFromUtf8(fileName), data);
+    if (const auto written = platform::writeFileAtomically(platform::pathFromUtf8(fileName), data);
         !written)
         throw FileError("cannot write file " + fileName + ": " + written.message());
 }

@@ -148,7 +148,7 @@ TEST_F(CommandLineTest, ArgumentsGiveTheirStatusStreamAndFirstLine) {
     const std::string s = tempDir_.file("s.json");
     ASSERT_TRUE(zelvane::platform::writeFileAtomically(s, R"([{"content":"0","type":3}])"));
     const std::string runUsage = "usage: zelvanetool-run run --script FILE|- [--profiles";
-    const std::string portRefused = "zelvanetool-run run: --port takes a whole number from 1 to 65535 (usage: ";
+    const std::string portRefused = "zelvanetool-run run: --port takes a whole number from 1 to 65535\nTry ";
     const Case cases[] = {
         {{"--help"}, 0, true, runUsage},
         {{"-h"}, 0, true, runUsage},
@@ -166,7 +166,8 @@ TEST_F(CommandLineTest, ArgumentsGiveTheirStatusStreamAndFirstLine) {
         {{"script", "list", "-h"}, 0, true, "usage: zelvanetool-run script list FILE|-"},
         {{"report", "--help"}, 0, true, "usage: zelvanetool-run report merge FILE... [-o"},
         {{"report", "html", "--help"}, 0, true, "usage: zelvanetool-run report html FILE [-o FILE]"},
-        {{"run", "--unknown"}, 2, false, "zelvanetool-run run: unknown option --unknown (usage: "},
+        {{"run", "--unknown"}, 2, false,
+         "zelvanetool-run run: unknown option --unknown\nTry 'zelvanetool-run run --help' for more information.\n"},
         {{"run", "--script", s, "--profiles", "a", "--port", "abc"}, 2, false, portRefused},
         {{"run", "--script", s, "--profiles", "a", "--port", "99999"}, 2, false, portRefused},
         {{"run", "--script", s, "--profiles", "a", "--port", "0"}, 2, false, portRefused},
@@ -188,8 +189,13 @@ TEST_F(CommandLineTest, ArgumentsGiveTheirStatusStreamAndFirstLine) {
         const std::string& other = c.onStandardOutput ? o.err : o.out;
         EXPECT_EQ(shown.rfind(c.firstLine, 0), 0u) << shown;
         EXPECT_EQ(other, "");
+        // A refusal is one line; a usage error adds one more, saying where the command's help is.
         if (c.status == 2 && shown.rfind("usage:", 0) != 0) {
-            EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << "one line: " << shown;
+            const bool usage = shown.find("\nTry 'zelvanetool-run ") != std::string::npos;
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), usage ? 2 : 1) << shown;
+            if (usage) {
+                EXPECT_TRUE(shown.ends_with(" --help' for more information.\n")) << shown;
+            }
         }
     }
 }

@@ -69,7 +69,8 @@ TEST_F(ParallelCommandTest, BadParallelOrShardIsAUsageError) {
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err.rfind("zelvanetool-run run: ", 0), 0u) << o.err;
-        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1);
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 2) << o.err;
+        EXPECT_TRUE(o.err.ends_with("\nTry 'zelvanetool-run run --help' for more information.\n")) << o.err;
     }
 }
 

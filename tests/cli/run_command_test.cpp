@@ -72,7 +72,7 @@ std::string portOf(const FakeHttpServer& server) {
 
 } // namespace
 
-TEST_F(RunCommandTest, UsageErrorsGiveStatusTwoAndOneLine) {
+TEST_F(RunCommandTest, UsageErrorsGiveStatusTwoTheReasonAndWhereTheHelpIs) {
     const std::string s = scriptFile();
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -96,14 +96,30 @@ TEST_F(RunCommandTest, UsageErrorsGiveStatusTwoAndOneLine) {
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err.find("SECRET-9"), std::string::npos);
         EXPECT_EQ(o.err.rfind("zelvanetool-run run: ", 0), 0u) << o.err;
-        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1);
+        // The reason on one line, then where the usage is; the usage line itself is not repeated.
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 2) << o.err;
+        EXPECT_TRUE(o.err.ends_with("\nTry 'zelvanetool-run run --help' for more information.\n")) << o.err;
+        EXPECT_EQ(o.err.find("--script FILE|-"), std::string::npos) << o.err;
     }
 }
 
 TEST_F(RunCommandTest, UnreadableOrEmptyScriptIsRefused) {
-    Outcome missing = run({"--script", (dir_ / "nope.json").string(), "--profiles", "a"});
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "zelvanetool-run run: cannot read script file " + (dir_ / "nope.json").string() + "\n");
+    // The system's reason follows the name (no permission likewise; this test may run as root, which
+    // reads every file).
+    struct Unreadable {
+        std::string script, err;
+    } unreadable[] = {
+        {(dir_ / "nope.json").string(),
+         "zelvanetool-run run: cannot read script file " + (dir_ / "nope.json").string() +
+             ": No such file or directory\n"},
+        {dir_.string(), "zelvanetool-run run: cannot read script file " + dir_.string() + ": Is a directory\n"},
+    };
+    for (const Unreadable& u : unreadable) {
+        SCOPED_TRACE(u.script);
+        Outcome o = run({"--script", u.script, "--profiles", "a"});
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, u.err);
+    }
     const auto big = dir_ / "big.json";
     std::ofstream(big).put('[');
     fs::resize_file(big, zelvane::platform::kMaxScriptFileBytes + 1);

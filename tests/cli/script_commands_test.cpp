@@ -109,24 +109,33 @@ TEST_F(ScriptCommandTest, TextThatIsNoScriptGivesAnEmptyList) {
 
 TEST_F(ScriptCommandTest, BadUsageAndUnreadableInputExitWithTwo) {
     const std::string good = file("s.json", "[]").string();
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"show", good},
-        {"export"},
-        {"export", good, "--lang"},
-        {"export", good, "--lang", "fr"},
-        {"export", good, "--verbose"},
-        {"export", good, good},
-        {"list", (dir_ / "missing.json").string()},
-        {"list", dir_.string()},
+    // A usage error says why and then where the help is; an unreadable input is one line.
+    struct Case {
+        std::vector<std::string> args;
+        std::string helpOf; // the command whose help a usage error points to; empty: not a usage error
+    } cases[] = {
+        {{}, "script"},
+        {{"show", good}, "script"},
+        {{"export"}, "script export"},
+        {{"export", good, "--lang"}, "script export"},
+        {{"export", good, "--lang", "fr"}, "script export"},
+        {{"export", good, "--verbose"}, "script export"},
+        {{"export", good, good}, "script export"},
+        {{"list", (dir_ / "missing.json").string()}, ""},
+        {{"list", dir_.string()}, ""},
     };
-    for (const auto& args : cases) {
-        SCOPED_TRACE(::testing::PrintToString(args));
-        const Outcome o = run(args);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Outcome o = run(c.args);
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.out, "");
         ASSERT_FALSE(o.err.empty());
-        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
+        const std::size_t firstLineEnd = o.err.find('\n');
+        if (c.helpOf.empty())
+            EXPECT_EQ(firstLineEnd, o.err.size() - 1) << "one line: " << o.err;
+        else
+            EXPECT_EQ(o.err.substr(firstLineEnd + 1),
+                      "Try 'zelvanetool-run " + c.helpOf + " --help' for more information.\n");
     }
 }
 

@@ -193,11 +193,11 @@ TEST(DataTable, FileIsReadUpToItsBound) {
     const auto over = readDataTableFile(path);
     ASSERT_FALSE(over);
     EXPECT_EQ(over.message(), "cannot read data file " + path + ": larger than 128 MiB");
-    EXPECT_EQ(over.problem().message.text(script::Language::SimplifiedChinese),
+    EXPECT_EQ(over.error().text(script::Language::SimplifiedChinese),
               "无法读取数据文件 " + path + "：文件大于 128 MiB");
     const auto missing = readDataTableFile(path + ".missing");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().kind, base::Failure::Io);
+    EXPECT_EQ(missing.error().id, MessageId::FileNotRead);
     EXPECT_EQ(missing.message().rfind("cannot read data file " + path + ".missing: ", 0), 0u) << missing.message();
 }
 
@@ -228,7 +228,7 @@ TEST(DataTable, ColumnsAndCellsAreBounded) {
     const auto over = readDataTable(csv + "one more\n");
     ASSERT_FALSE(over);
     EXPECT_EQ(over.message(), "the table has more than 33554432 cells (rows times columns)");
-    EXPECT_EQ(over.problem().message.text(script::Language::SimplifiedChinese),
+    EXPECT_EQ(over.error().text(script::Language::SimplifiedChinese),
               "表格的单元格（行数乘以列数）多于 33554432 个");
 
     // JSON: every entry may bring new member names; the first past the bound is named (here each entry

@@ -168,9 +168,9 @@ TEST_F(AtomicFileTest, OwnerOnlyFileGrantsTheCurrentUserAlone) {
 #endif
 
 TEST_F(AtomicFileTest, MissingFolderReportsAnErrorAndCreatesNothing) {
-    const base::Status written = writeFileAtomically(dir_ / "missing" / "last.json", "[]");
+    const auto written = writeFileAtomically(dir_ / "missing" / "last.json", "[]");
     ASSERT_FALSE(written.ok());
-    EXPECT_EQ(written.error().kind, base::Failure::Io);
+    EXPECT_EQ(written.error().kind, FileError::Kind::CannotCreateTemporary);
     EXPECT_EQ(written.message(), "cannot create a temporary file beside " + utf8FromPath(dir_ / "missing" / "last.json") +
                                      ": No such file or directory");
     EXPECT_TRUE(names().empty());
@@ -179,7 +179,7 @@ TEST_F(AtomicFileTest, MissingFolderReportsAnErrorAndCreatesNothing) {
 TEST_F(AtomicFileTest, FolderInThePlaceOfTheFileIsNotReplaced) {
     const fs::path p = dir_ / "last.json";
     fs::create_directory(p);
-    const base::Status written = writeFileAtomically(p, "[]");
+    const auto written = writeFileAtomically(p, "[]");
     EXPECT_FALSE(written.ok());
     EXPECT_FALSE(written.message().empty());
     EXPECT_TRUE(fs::is_directory(p));
@@ -240,7 +240,7 @@ TEST_F(AtomicFileTest, NoRoomForATemporaryFileRewritesTheFileInPlace) {
     ASSERT_EQ(::chmod(p.c_str(), 0644), 0);
     struct stat before {};
     ASSERT_EQ(::stat(p.c_str(), &before), 0);
-    const base::Status second = writeFileAtomically(p, "second", FileAccess::OwnerOnly);
+    const auto second = writeFileAtomically(p, "second", FileAccess::OwnerOnly);
     ASSERT_TRUE(second.ok()) << second.message();
     struct stat after {};
     ASSERT_EQ(::stat(p.c_str(), &after), 0);
@@ -249,7 +249,7 @@ TEST_F(AtomicFileTest, NoRoomForATemporaryFileRewritesTheFileInPlace) {
     EXPECT_EQ(modeOf(p), 0600u);
     EXPECT_EQ(names().size(), 1u);
     // A file that is not there yet cannot be written in place either.
-    const base::Status absent = writeFileAtomically(dir_ / std::string(251, 'm'), "x");
+    const auto absent = writeFileAtomically(dir_ / std::string(251, 'm'), "x");
     EXPECT_FALSE(absent.ok());
     EXPECT_NE(absent.message().find("temporary"), std::string::npos) << absent.message();
 }
@@ -264,7 +264,7 @@ TEST_F(AtomicFileTest, ReadOnlyFolderWithAWritableFileIsWrittenInPlace) {
     struct stat before {};
     ASSERT_EQ(::stat(p.c_str(), &before), 0);
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    base::Status written;
+    base::Result<void, FileError> written;
     {
         const zelvane::test::FilePermissionsApply permissions;
         ASSERT_FALSE(std::ofstream(folder / "probe")) << "the folder still takes new files";
@@ -283,8 +283,12 @@ TEST_F(AtomicFileTest, ReadOnlyFolderWithAWritableFileIsWrittenInPlace) {
 TEST_F(AtomicFileTest, ReadWholeFileFailsForMissingFilesAndFolders) {
     const auto missing = readWholeFile(dir_ / "missing");
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error().kind, base::Failure::Io);
+    EXPECT_EQ(missing.error(), (FileError{FileError::Kind::CannotRead, utf8FromPath(dir_ / "missing"),
+                                          "No such file or directory"}));
     EXPECT_EQ(missing.message(), "cannot read " + utf8FromPath(dir_ / "missing") + ": No such file or directory");
+    // The system's reason is a value: it stays as the system gives it in the Chinese text.
+    EXPECT_EQ(missing.error().text(base::Language::SimplifiedChinese),
+              "无法读取 " + utf8FromPath(dir_ / "missing") + "：No such file or directory");
     const auto folder = readWholeFile(dir_);
     ASSERT_FALSE(folder.ok());
     EXPECT_EQ(folder.message(), "cannot read " + utf8FromPath(dir_) + ": Is a directory");
@@ -300,7 +304,7 @@ TEST_F(AtomicFileTest, ReadWholeFileRefusesAFileLargerThanItsLimit) {
     EXPECT_EQ(*atLimit, "0123456789");
     const auto over = readWholeFile(p, 9);
     ASSERT_FALSE(over.ok());
-    EXPECT_EQ(over.error().kind, base::Failure::InvalidInput);
+    EXPECT_EQ(over.error().kind, FileError::Kind::TooLarge);
     EXPECT_EQ(over.message(), "cannot read " + utf8FromPath(p) + ": larger than 9 bytes");
 
     // A sparse file just past the script limit: refused by its size, without reading 64 MiB.

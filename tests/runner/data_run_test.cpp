@@ -122,6 +122,20 @@ TEST(DataRun, EachProfileTypesItsRowsValuesAndItsSecretIsMaskedEverywhere) {
     EXPECT_EQ(run.starts.count("z"), 0u);
 }
 
+TEST(DataRun, ASecretInAReasonIsMaskedAndTheReasonStaysTyped) {
+    DataRun run("a");
+    run.useTable("profile_id,secret_width\na,pw-alpha\n");
+    run.settings.FactionList = R"([{"content":"${secret_width}x600","type":1}])";
+    run.run();
+
+    const auto& a = run.result("a");
+    ASSERT_EQ(a.steps.size(), 1u);
+    // The secret was a detail: the detail is masked, the reason is still the runner's own, in any language.
+    EXPECT_EQ(a.steps[0].error, Reason(ReasonId::NotWholeNumber, {"***"}));
+    EXPECT_EQ(a.steps[0].error.text(Language::SimplifiedChinese), "“***”不是有效的整数");
+    EXPECT_FALSE(anyLineHolds(run.observer.lines, "pw-alpha"));
+}
+
 TEST(DataRun, WithoutATableAVariableIsTypedAsWritten) {
     DataRun run("a");
     run.settings.FactionList = R"([{"content":"kw","type":4},{"content":"${x} $${y}","type":6}])";

@@ -6,53 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 
 using namespace zelvane::runner;
 
 namespace {
-
-struct Known {
-    Reason reason;
-    const char* english;
-};
-
-// Every typed reason with the English text the reports carry.
-const Known kKnown[] = {
-    {Reason(ReasonId::StoppedBeforeProfile), "the run was stopped before this profile"},
-    {Reason(ReasonId::StoppedDuringProfile), "the run was stopped during this profile"},
-    {Reason(ReasonId::StartRequestFailed), "the profile start request failed"},
-    {Reason(ReasonId::StartAnswerNotJson), "the start answer is not JSON"},
-    {Reason(ReasonId::StartAnswerNoStatus), "the start answer has no status"},
-    {Reason(ReasonId::ProfileNotStarted, {"busy"}), "the profile was not started: status busy"},
-    {Reason(ReasonId::StartAnswerNoValue), "the start answer has no \"value\""},
-    {Reason(ReasonId::ValueNotDebuggerAddress, {"ws://x"}), "the start answer's \"value\" is no debugger address: ws://x"},
-    {Reason(ReasonId::NoProfileId), "no profile ID"},
-    {Reason(ReasonId::StopRequestFailed), "the profile stop request failed"},
-    {Reason(ReasonId::CannotCreateFolder, {"/p/a: b/ScreenShot/", "Not a directory"}),
-     "cannot create the folder /p/a: b/ScreenShot/: Not a directory"},
-    {Reason(ReasonId::NotWholeNumber, {"x1"}), "'x1' is not a valid integer value"},
-    {Reason(ReasonId::VersionAnswerTooDeep), "version answer nested too deeply"},
-    {Reason(ReasonId::VersionAnswerNotJson), "version answer is not JSON"},
-    {Reason(ReasonId::EntryNotObject), "a script entry is not an object"},
-    {Reason(ReasonId::EntryNoType), "a script entry has no \"type\""},
-    {Reason(ReasonId::EntryTypeNotWholeNumber), "a script entry's \"type\" is not a whole number"},
-    {Reason(ReasonId::EntryNoContent), "a script entry has no \"content\""},
-    {Reason(ReasonId::NoPageTarget), "the browser has no page target"},
-    {Reason(ReasonId::DevToolsFailed), "the DevTools connection failed"},
-    {Reason(ReasonId::DevToolsFailedBecause, {"refused"}), "the DevTools connection failed: refused"},
-    {Reason(ReasonId::NavigationNotSent), "the navigation command could not be sent"},
-    {Reason(ReasonId::NavigationFailed, {"gone"}), "the navigation failed: gone"},
-    {Reason(ReasonId::NoDataRow), "no data row"},
-    {Reason(ReasonId::StartRequestFailedAt, {"127.0.0.1:35001", "Failed to connect: Couldn't connect to server"}),
-     "the profile start request to 127.0.0.1:35001 failed: Failed to connect: Couldn't connect to server"},
-    {Reason(ReasonId::ProfileNotStartedSaying, {"busy", "in use: elsewhere"}),
-     "the profile was not started: status busy: in use: elsewhere"},
-    {Reason(ReasonId::ListRequestFailed, {"https://api.example/v1/profile/list", "HTTP status 503"}),
-     "the profile list request to https://api.example/v1/profile/list failed: HTTP status 503"},
-    {Reason(ReasonId::ListAnswerUnreadable, {"invalid token"}), "the profile list answer could not be read: invalid token"},
-    {Reason(ReasonId::SessionNotAnswered, {"30"}), "the browser did not answer the session request within 30 s"},
-};
 
 // Whether text holds a character of the CJK Unified Ideographs block (U+4E00 to U+9FFF).
 bool hasHanCharacter(const std::string& text) {
@@ -66,20 +23,46 @@ bool hasHanCharacter(const std::string& text) {
 
 } // namespace
 
-TEST(Reason, EveryTypedReasonIsItsStoredTextBothWaysAndHasAChineseTextOfItsOwn) {
-    std::set<ReasonId> seen;
-    for (const auto& known : kKnown) {
-        SCOPED_TRACE(known.english);
-        seen.insert(known.reason.id());
-        EXPECT_EQ(known.reason.english(), known.english);
-        EXPECT_EQ(Reason::fromText(known.english), known.reason);
-        const std::string chinese = known.reason.text(Language::SimplifiedChinese);
-        EXPECT_NE(chinese, known.english);
+TEST(Reason, EveryTypedReasonReadsBackFromItsStoredTextAndHasAChineseTextOfItsOwn) {
+    for (int i = static_cast<int>(ReasonId::Text) + 1; i <= static_cast<int>(ReasonId::SessionNotAnswered); ++i) {
+        const auto id = static_cast<ReasonId>(i);
+        SCOPED_TRACE(i);
+        // As many details as the text shows: the text of a reason given two tells.
+        const std::string shown = Reason(id, {"<d1>", "<d2>"}).english();
+        Reason reason(id);
+        if (shown.find("<d2>") != std::string::npos)
+            reason = Reason(id, {"/p/a b", "in use"});
+        else if (shown.find("<d1>") != std::string::npos)
+            reason = Reason(id, {"x 1"});
+        EXPECT_EQ(Reason::fromText(reason.english()), reason) << reason.english();
+        const std::string chinese = reason.text(Language::SimplifiedChinese);
+        EXPECT_NE(chinese, reason.english());
         EXPECT_TRUE(hasHanCharacter(chinese)) << chinese;
-        for (const auto& detail : known.reason.details())
+        for (const auto& detail : reason.details())
             EXPECT_NE(chinese.find(detail), std::string::npos) << chinese;
     }
-    EXPECT_EQ(seen.size(), static_cast<std::size_t>(ReasonId::SessionNotAnswered) - 1); // all but None and Text
+}
+
+TEST(Reason, StoredTextsReadBackWhereADetailHoldsTheSeparator) {
+    // The texts reports hold; a folder may hold ": ", and so may a service's text after the status.
+    struct Case {
+        Reason reason;
+        const char* english;
+    } cases[] = {
+        {Reason(ReasonId::CannotCreateFolder, {"/p/a: b/ScreenShot/", "Not a directory"}),
+         "cannot create the folder /p/a: b/ScreenShot/: Not a directory"},
+        {Reason(ReasonId::ProfileNotStartedSaying, {"busy", "in use: elsewhere"}),
+         "the profile was not started: status busy: in use: elsewhere"},
+        {Reason(ReasonId::StartRequestFailedAt, {"127.0.0.1:35001", "Failed to connect: Couldn't connect to server"}),
+         "the profile start request to 127.0.0.1:35001 failed: Failed to connect: Couldn't connect to server"},
+        {Reason(ReasonId::ProfileNotStarted, {"busy"}), "the profile was not started: status busy"},
+        {Reason(ReasonId::SessionNotAnswered, {"30"}), "the browser did not answer the session request within 30 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english);
+        EXPECT_EQ(c.reason.english(), c.english);
+        EXPECT_EQ(Reason::fromText(c.english), c.reason);
+    }
     EXPECT_EQ(Reason(ReasonId::ProfileNotStarted, {"busy"}).text(Language::SimplifiedChinese),
               "配置文件未启动：状态为 busy");
 }

@@ -40,7 +40,7 @@ protected:
         return path.string();
     }
     // A run of steps over a typed list (nothing: none typed), with the data file.
-    data::Result<RunSettings> prepare(const std::vector<std::string>& steps, std::optional<std::string> typed,
+    base::Result<RunSettings, data::Message> prepare(const std::vector<std::string>& steps, std::optional<std::string> typed,
                                       std::optional<std::string> dataFile, bool online = false) {
         RunParams params;
         params.settings.FactionList = scriptOf(steps);
@@ -76,7 +76,7 @@ TEST_F(RunPreparation, AnIdWithBlanksAroundItIsCheckedAgainstItsOwnRow) {
         SCOPED_TRACE(::testing::PrintToString(std::string(typed)));
         const auto refused = prepare({"${note}"}, typed, lacking);
         ASSERT_FALSE(refused);
-        EXPECT_EQ(refused.error().kind, base::Failure::InvalidInput);
+        EXPECT_EQ(refused.error().id, data::MessageId::RowLacksValue);
         EXPECT_EQ(refused.message(), "step 1 uses ${note}, which row 3 (line 4, profile P2) does not have");
 
         const auto passes = prepare({"${term}"}, typed, lacking);
@@ -185,15 +185,15 @@ TEST_F(RunPreparation, TheHostsOtherSettingsPassUnchanged) {
 TEST_F(RunPreparation, FailuresAreMessagesInEitherLanguage) {
     const auto noColumn = prepare({"${b}"}, std::nullopt, table("profile_id,a\np%2,x\n"));
     ASSERT_FALSE(noColumn);
-    EXPECT_EQ(noColumn.error().kind, base::Failure::InvalidInput);
+    EXPECT_EQ(noColumn.error().id, data::MessageId::NoSuchColumnInRow);
     EXPECT_EQ(noColumn.message(), "step 1 uses ${b}, which is no column of the data table (row 1 (line 2, profile p%2) "
                                   "has no such value)");
-    EXPECT_EQ(noColumn.problem().message.text(script::Language::SimplifiedChinese),
+    EXPECT_EQ(noColumn.error().text(script::Language::SimplifiedChinese),
               "第 1 步使用了 ${b}，但数据表中没有这一列（第 1 行数据（文件第 2 行，配置文件 p%2）没有这个值）");
 
     const auto unbound = prepare({"0"}, std::nullopt, table("profile_id,a\n,x\n"));
     ASSERT_FALSE(unbound);
-    EXPECT_EQ(unbound.problem().message.id, data::MessageId::NoProfileBound);
+    EXPECT_EQ(unbound.error().id, data::MessageId::NoProfileBound);
 
     const std::string missing = (dir_.path() / "missing.csv").string();
     const auto unread = prepare({"0"}, std::string("a"), missing);

@@ -66,9 +66,9 @@ TEST_F(LastJsonTest, MissingFileGivesNothing) {
 }
 
 TEST_F(LastJsonTest, SaveIntoAMissingFolderReportsAnError) {
-    const base::Status saved = last_json::save(dir_ / "missing" / "last.json", "[]");
+    const auto saved = last_json::save(dir_ / "missing" / "last.json", "[]");
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error().kind, base::Failure::Io);
+    EXPECT_EQ(saved.error().kind, platform::FileError::Kind::CannotCreateTemporary);
     EXPECT_FALSE(saved.message().empty());
 }
 

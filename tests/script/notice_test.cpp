@@ -1,5 +1,5 @@
-// Notices: every id has an English and a Chinese text that take all its values, values go in as they are,
-// and the importers' and the recorder's notices read in Chinese as well as in their English.
+// Notices: values go in as they are (the texts themselves keep the catalogue rules: tests/runner/
+// catalogues_test.cpp), and the importers' and the recorder's notices read in Chinese as well as in their English.
 #include "script/action_catalogue.h"
 #include "script/foreign_import.h"
 #include "script/notice.h"
@@ -7,43 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 namespace zelvane::script {
 namespace {
-
-// The highest placeholder number in a template (0: none).
-int placeholders(std::string_view pattern) {
-    int highest = 0;
-    for (size_t i = 0; i + 1 < pattern.size(); ++i)
-        if (pattern[i] == '%' && pattern[i + 1] >= '1' && pattern[i + 1] <= '9')
-            highest = std::max(highest, pattern[i + 1] - '0');
-    return highest;
-}
-
-TEST(Notice, EveryIdHasBothTextsAndEachFillsEveryValue) {
-    const std::regex stray("%[0-9]");
-    for (int i = 0; i < kNoticeIdCount; ++i) {
-        const auto id = static_cast<NoticeId>(i);
-        SCOPED_TRACE(i);
-        const std::string_view english = noticeTemplate(id, Language::English);
-        const std::string_view chinese = noticeTemplate(id, Language::SimplifiedChinese);
-        ASSERT_FALSE(english.empty());
-        ASSERT_FALSE(chinese.empty());
-        EXPECT_NE(english, chinese);
-        const int count = placeholders(english);
-        Notice notice{id};
-        for (int n = 1; n <= count; ++n)
-            notice.args.emplace_back("<value " + std::to_string(n) + ">");
-        for (Language language : {Language::English, Language::SimplifiedChinese}) {
-            const std::string text = notice.text(language);
-            EXPECT_FALSE(std::regex_search(text, stray)) << text;
-            for (int n = 1; n <= count; ++n)
-                EXPECT_NE(text.find("<value " + std::to_string(n) + ">"), std::string::npos) << text;
-        }
-    }
-}
 
 TEST(Notice, ValuesGoInAsTheyAreAndOwnNoticesInTheSameLanguage) {
     // A value that looks like a placeholder is not filled again.

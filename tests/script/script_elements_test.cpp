@@ -30,9 +30,9 @@ TEST_P(ScriptElementsTable, EachReadingAppliesItsOwnRule) {
     ASSERT_TRUE(run.has_value());
     ASSERT_FALSE(list->empty());
     ASSERT_FALSE(run->empty());
-    EXPECT_EQ(list->front().problem, c.listProblem);
-    EXPECT_EQ(run->front().problem, c.runProblem);
-    if (list->front().problem.empty()) {
+    EXPECT_EQ(stepProblemText(list->front().problem), c.listProblem);
+    EXPECT_EQ(stepProblemText(run->front().problem), c.runProblem);
+    if (list->front().problem == StepProblem::None) {
         EXPECT_EQ(codeOf(list->front().step.type), c.listType);
         EXPECT_EQ(list->front().step.content, c.listContent);
     }
@@ -77,8 +77,8 @@ TEST(ScriptElements, ElementsAfterABadOneAreStillRead) {
         const auto elements = ReadScriptElements(R"([{"type":4},{"content":"1","type":3}])", reading);
         ASSERT_TRUE(elements.has_value());
         ASSERT_EQ(elements->size(), 2u);
-        EXPECT_FALSE((*elements)[0].problem.empty());
-        EXPECT_TRUE((*elements)[1].problem.empty());
+        EXPECT_NE((*elements)[0].problem, StepProblem::None);
+        EXPECT_EQ((*elements)[1].problem, StepProblem::None);
         EXPECT_EQ((*elements)[1].step, (Step{ActionType::atForcedWaiting, "1"}));
     }
 }

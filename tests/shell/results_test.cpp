@@ -189,6 +189,22 @@ private slots:
         QVERIFY(w->StatusLabel1->text().contains(QStringLiteral("Cannot open")));
     }
 
+    void aReportThatCannotBeWrittenIsToldInTheWindowsLanguage() {
+        Profiles p;
+        const QString answer = p.dir.path() + QStringLiteral("/missing/report.html");
+        ResultsWindow::Services services;
+        services.askReportPath = [&](const QString&) { return answer; };
+        ResultsWindow w([] { return script::Language::SimplifiedChinese; }, QDir::tempPath(), services);
+        for (const auto& r : p.results)
+            w.model().add(r);
+        w.saveReportClick();
+        // The file error in Chinese; the system's own reason is kept as the system gives it.
+        const QString status = w.StatusLabel1->text();
+        QVERIFY2(status.contains(QStringLiteral("无法在 ") + QDir::toNativeSeparators(answer) + QStringLiteral(" 旁创建临时文件：")),
+                 qPrintable(status));
+        QVERIFY(!QFile::exists(answer));
+    }
+
     void saveHtmlReportWritesTheChosenFile() {
         Profiles p;
         QString answer;

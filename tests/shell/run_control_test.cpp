@@ -520,6 +520,25 @@ private slots:
         QCOMPARE(w->isVisible(), !closed);
     }
 
+    void aFailedSaveIsShownInTheWindowsLanguage() {
+        // The system's own reason stays as the system gives it; the rest is in the window's language.
+        const struct {
+            int languageIndex;
+            QString start;
+        } cases[] = {{0, QStringLiteral("cannot replace ")}, {1, QStringLiteral("无法替换 ")}};
+        for (const auto& c : cases) {
+            WindowFixture f;
+            f.systemLanguageIndex = c.languageIndex;
+            auto w = f.makeWindow();
+            w->show();
+            QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("last.json/inner")));
+            QVERIFY(!w->close());
+            QCOMPARE(f.saveFailures.size(), 1u);
+            QVERIFY2(f.saveFailures.front().startsWith(c.start), qPrintable(f.saveFailures.front()));
+            QVERIFY2(f.saveFailures.front().contains(QStringLiteral("last.json")), qPrintable(f.saveFailures.front()));
+        }
+    }
+
     void retryAfterTheCauseIsGoneSaves() {
         WindowFixture f;
         auto w = f.makeWindow();
