@@ -142,7 +142,7 @@ TEST(ChromeDriver, MobileSessionSendsTheBodyAsGiven) {
 
 // ---- the driver process
 // The fake drivers are shell scripts (fake_driver_folder.h), so these run on Linux only; the Windows
-// process start itself is checked by the platform tests (process_win_test.cpp).
+// process start itself is checked by the platform tests (process_test.cpp).
 #ifndef _WIN32
 
 class ChromeDriverProcess : public ::testing::Test {

@@ -264,7 +264,7 @@ TEST(WebDriverCoreOwnDriver, AnotherTransportCanBeAssigned) {
 
 // ---- driver process
 // The fake drivers are shell scripts (fake_driver_folder.h), so these run on Linux only; the Windows
-// process start itself is checked by the platform tests (process_win_test.cpp).
+// process start itself is checked by the platform tests (process_test.cpp).
 #ifndef _WIN32
 
 class FakeExecutable : public ::testing::Test {
