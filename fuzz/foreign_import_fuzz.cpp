@@ -40,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 warning.text(script::Language::SimplifiedChinese).empty())
                 std::abort(); // and its notices say in English what `why` says
     }
-    // A conversion either succeeds or says why not, never both or neither.
+    // A conversion gives an XPath or says why not, in both languages.
     const script::CssConversion css = script::cssToXPath(text.substr(0, 256));
-    if (css.xpath.empty() == css.reason.empty())
+    if (css ? css->empty() : css.error().text().empty() || css.error().text(script::Language::SimplifiedChinese).empty())
         std::abort();
     return 0;
 }

@@ -72,7 +72,7 @@ int recordCommand(int argc, char** argv) {
     StandardErrorRecording shown;
     runner::ProfileRecording recording(std::move(request), shown);
     if (auto started = recording.startProfile(); !started) {
-        std::fprintf(stderr, "zelvanetool-run record: %s\n", started.message().c_str());
+        std::fprintf(stderr, "zelvanetool-run record: %s\n", started.error().text(language).c_str());
         return 1;
     }
     // Ctrl-C ends the recording only: during the profile's start it still ends the program.
@@ -82,11 +82,11 @@ int recordCommand(int argc, char** argv) {
     }();
 
     if (!end) {
-        std::fprintf(stderr, "zelvanetool-run record: %s\n", end.message().c_str());
+        std::fprintf(stderr, "zelvanetool-run record: %s\n", end.error().text(language).c_str());
         return 1;
     }
     if (!end->stopped)
-        std::fprintf(stderr, "recording ended: %s\n", end->reason.c_str());
+        std::fprintf(stderr, "recording ended: %s\n", end->reason.text(language).c_str());
     const std::vector<script::ActionRow>& rows = shown.rows();
     std::string out = script::ReadListViewToJson(rows);
     out += '\n';

@@ -9,8 +9,6 @@ namespace zelvane::data {
 
 namespace {
 
-using base::fail;
-using base::Failure;
 
 // One piece of a content: a literal text, or a variable's name.
 struct Piece {
@@ -77,17 +75,17 @@ Environment processEnvironment() {
     };
 }
 
-base::Result<std::vector<std::string>> variablesIn(std::string_view content) {
+base::Result<std::vector<std::string>, Message> variablesIn(std::string_view content) {
     std::vector<std::string> names;
     if (auto malformed = scan(content, [&](const Piece& p) {
             if (p.variable)
                 names.emplace_back(p.text);
         }))
-        return fail(Failure::InvalidInput, malformed->text());
+        return std::move(*malformed);
     return names;
 }
 
-base::Result<std::string> expandVariables(
+base::Result<std::string, Message> expandVariables(
     std::string_view content, const std::function<std::optional<std::string>(std::string_view)>& lookup) {
     std::string out;
     out.reserve(content.size());
@@ -101,9 +99,9 @@ base::Result<std::string> expandVariables(
                 missing = std::string(p.text);
             }
         }))
-        return fail(Failure::InvalidInput, malformed->text());
+        return std::move(*malformed);
     if (!missing.empty())
-        return fail(Failure::NotFound, message(MessageId::NoValue, {verbatim(missing)}).text());
+        return message(MessageId::NoValue, {verbatim(missing)});
     return out;
 }
 
@@ -153,7 +151,7 @@ std::optional<std::string> ProfileValues::value(std::string_view name) const {
     return std::nullopt;
 }
 
-base::Result<std::string> ProfileValues::expand(std::string_view content) {
+base::Result<std::string, Message> ProfileValues::expand(std::string_view content) {
     return expandVariables(content, [this](std::string_view name) {
         auto found = value(name);
         if (found && isEnvName(name))

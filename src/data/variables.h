@@ -36,11 +36,11 @@ Environment processEnvironment();
 // The names of the variables content uses, in order, as written inside ${...} ("email", "env:PASS").
 // An error for a ${ that opens no well-formed variable: no closing }, an empty name, or a name that holds
 // $ or { (a nested ${).
-base::Result<std::vector<std::string>> variablesIn(std::string_view content);
+base::Result<std::vector<std::string>, Message> variablesIn(std::string_view content);
 
 // content with every variable replaced by lookup's value and $${ by ${; an error naming the first variable
 // that lookup has no value for, or the first malformed one.
-base::Result<std::string> expandVariables(std::string_view content,
+base::Result<std::string, Message> expandVariables(std::string_view content,
                                               const std::function<std::optional<std::string>(std::string_view)>& lookup);
 
 // Replaces every occurrence of a secret by ***. Secrets are matched longest first, so one that holds
@@ -65,7 +65,7 @@ public:
     // The value of a variable name as variablesIn gives it, or nothing.
     std::optional<std::string> value(std::string_view name) const;
     // content expanded (see expandVariables); every ${env:...} value it used joins the masker first.
-    base::Result<std::string> expand(std::string_view content);
+    base::Result<std::string, Message> expand(std::string_view content);
     const Masker& masker() const { return masker_; }
 
 private:

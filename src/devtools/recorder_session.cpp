@@ -9,7 +9,6 @@ namespace zelvane::devtools {
 namespace {
 
 using nlohmann::json;
-using base::Failure;
 
 constexpr const char* kBinding = "__zelvaneRecord";
 constexpr std::chrono::milliseconds kPoll{200};
@@ -116,7 +115,31 @@ void RecordingSession::deliver(const script::RecordedBatch& batch) {
         callbacks_.recorded(batch);
 }
 
-base::Status RecordingSession::start() {
+std::string RecordingError::text() const {
+    switch (kind) {
+    case Kind::NoPageTarget:
+        return "the browser has no page target";
+    case Kind::ConnectionFailed:
+        return "the DevTools connection failed: " + detail;
+    case Kind::RecorderRefused:
+        return "the recorder could not be installed: " + detail;
+    }
+    return {};
+}
+
+std::string RecordingEnd::text() const {
+    switch (kind) {
+    case Kind::Stopped:
+        return {};
+    case Kind::PageGone:
+        return "the page is gone (" + detail + ")";
+    case Kind::ConnectionEnded:
+        return "the page's DevTools connection ended: " + detail;
+    }
+    return {};
+}
+
+base::Result<void, RecordingError> RecordingSession::start() {
     DevToolsSession& page = connection_.root();
     // The binding first, so the recorder finds it in every document it is installed into.
     const std::pair<const char*, json> installation[] = {
@@ -127,7 +150,7 @@ base::Status RecordingSession::start() {
     };
     for (const auto& [method, params] : installation)
         if (auto done = page.call(method, params); !done)
-            return base::fail(done.error().kind, "the recorder could not be installed: " + done.message());
+            return RecordingError{RecordingError::Kind::RecorderRefused, done.message()};
     // Tabs and windows this page opens are announced (Target.targetCreated with its target as opener).
     // Without that the recording goes on, only without those notes.
     std::optional<std::string> noTabNotes;
@@ -351,10 +374,10 @@ void RecordingSession::noteWaitingTabs(bool all) {
 
 void RecordingSession::onPageGone(const DevToolsEvent& event) {
     if (event.sessionId.empty())
-        pageGone_ = "the page is gone (" + event.method + ")";
+        pageGone_ = event.method;
 }
 
-base::Result<RecordingEnd> RecordingSession::run(const std::atomic<bool>& stop) {
+base::Result<RecordingEnd, RecordingError> RecordingSession::run(const std::atomic<bool>& stop) {
     if (auto started = start(); !started)
         return started.error();
     // After stop, what the page reported before it still counts: read on until the connection is quiet.
@@ -372,7 +395,7 @@ base::Result<RecordingEnd> RecordingSession::run(const std::atomic<bool>& stop) 
         noteWaitingTabs(false);
         if (!event) {
             noteWaitingTabs(true);
-            end.reason = "the page's DevTools connection ended: " + event.message();
+            end = {RecordingEnd::Kind::ConnectionEnded, event.message()};
             return end;
         }
         if (!*event) {
@@ -382,25 +405,25 @@ base::Result<RecordingEnd> RecordingSession::run(const std::atomic<bool>& stop) 
         handle(**event);
         if (pageGone_) {
             noteWaitingTabs(true);
-            end.reason = *pageGone_;
+            end = {RecordingEnd::Kind::PageGone, *pageGone_};
             connection_.close();
             return end;
         }
     }
     noteWaitingTabs(true);
-    end.stopped = true;
     connection_.close();
     return end;
 }
 
-base::Result<RecordingEnd> RecordInBrowser(const std::string& debuggerHost, int port,
-                                               const std::atomic<bool>& stop, const RecorderCallbacks& callbacks) {
+base::Result<RecordingEnd, RecordingError> RecordInBrowser(const std::string& debuggerHost, int port,
+                                                           const std::atomic<bool>& stop,
+                                                           const RecorderCallbacks& callbacks) {
     const std::string url = FindPageWebSocketUrl(debuggerHost, port);
     if (url.empty())
-        return base::fail(Failure::NotFound, "the browser has no page target");
+        return RecordingError{RecordingError::Kind::NoPageTarget, {}};
     auto connection = DevToolsConnection::open(url);
     if (!connection)
-        return base::fail(Failure::Network, "the DevTools connection failed: " + connection.message());
+        return RecordingError{RecordingError::Kind::ConnectionFailed, connection.message()};
     RecordingSession session(**connection, callbacks);
     return session.run(stop);
 }

@@ -30,10 +30,33 @@ struct RecorderCallbacks {
     std::function<void(const script::RecordedBatch&)> recorded; // steps and notes, in the order they happened
 };
 
+// Why a recording could not start, and the value it names; the caller shows it in its language.
+struct RecordingError {
+    enum class Kind {
+        NoPageTarget,     // the browser lists no page
+        ConnectionFailed, // detail: the connection's error
+        RecorderRefused,  // detail: the page's answer to installing the recorder
+    };
+    Kind kind = Kind::NoPageTarget;
+    std::string detail;
+
+    std::string text() const; // English
+    bool operator==(const RecordingError&) const = default;
+};
+
 // How a recording that started ended.
 struct RecordingEnd {
-    bool stopped = false; // because stop was set, not because the connection ended
-    std::string reason;   // why the connection ended; empty when stopped
+    enum class Kind {
+        Stopped,         // stop was set
+        PageGone,        // detail: the event that said so (Inspector.detached, Inspector.targetCrashed)
+        ConnectionEnded, // detail: the connection's error
+    };
+    Kind kind = Kind::Stopped;
+    std::string detail;
+
+    bool stopped() const { return kind == Kind::Stopped; }
+    std::string text() const; // English; empty when stopped
+    bool operator==(const RecordingEnd&) const = default;
 };
 
 class RecordingSession {
@@ -42,7 +65,7 @@ public:
 
     // Installs the recorder in the connection's page and gives the first step (the page it is on). The
     // error when the page refused the recorder.
-    base::Status start();
+    base::Result<void, RecordingError> start();
     // One event, handed to the handler its name has in the table; events without one are ignored.
     void handle(const DevToolsEvent& event);
     // Nothing came for a poll's time: a pending top navigation is read, and the first time the user is
@@ -50,12 +73,13 @@ public:
     void quiet();
     // Tabs whose address has not come: all of them (the recording ends), or those waited for too long.
     void noteWaitingTabs(bool all);
-    // Why the page is gone (Inspector.detached or targetCrashed of the page); nothing while it is there.
+    // The event that said the page is gone (Inspector.detached or targetCrashed of the page); nothing while
+    // it is there.
     const std::optional<std::string>& pageGone() const { return pageGone_; }
 
     // start(), then the connection's events until stop is set or the connection ends. stop is read at
     // least every 200 ms; after it, reports already on their way are still taken (for at most 2 s).
-    base::Result<RecordingEnd> run(const std::atomic<bool>& stop);
+    base::Result<RecordingEnd, RecordingError> run(const std::atomic<bool>& stop);
 
 private:
     using Handler = void (RecordingSession::*)(const DevToolsEvent&);
@@ -99,7 +123,8 @@ private:
 
 // Records in the first page of the browser whose DevTools endpoint is debuggerHost:port. The error when
 // the recording could not start (no page, no connection, the recorder refused).
-base::Result<RecordingEnd> RecordInBrowser(const std::string& debuggerHost, int port,
-                                               const std::atomic<bool>& stop, const RecorderCallbacks& callbacks);
+base::Result<RecordingEnd, RecordingError> RecordInBrowser(const std::string& debuggerHost, int port,
+                                                           const std::atomic<bool>& stop,
+                                                           const RecorderCallbacks& callbacks);
 
 } // namespace zelvane::devtools

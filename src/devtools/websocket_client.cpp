@@ -58,8 +58,8 @@ bool WebSocketClient::connect() {
     std::string key, head;
     if (!openSocket(address) || !sendHandshake(address, key) || !readHandshakeAnswer(head))
         return false;
-    if (std::string problem = checkHandshakeAnswer(head, key); !problem.empty())
-        return fail(std::move(problem));
+    if (auto accepted = checkHandshakeAnswer(head, key); !accepted)
+        return fail(accepted.message());
     connected_ = true;
     return true;
 }
@@ -68,8 +68,8 @@ bool WebSocketClient::openSocket(const WebSocketAddress& address) {
     auto conn = std::make_unique<Connection>();
     // Only the connection (and TLS for wss) comes from the platform; the WebSocket handshake is ours.
     const long long timeoutMs = std::max<long long>(readTimeout_.count(), 1);
-    if (std::string why = conn->stream.open(address.host, address.port, address.secure, timeoutMs); !why.empty())
-        return fail(std::move(why));
+    if (auto opened = conn->stream.open(address.host, address.port, address.secure, timeoutMs); !opened)
+        return fail(opened.message());
     conn_ = std::move(conn);
     return true;
 }

@@ -83,7 +83,7 @@ std::string webSocketAcceptFor(std::string_view key) {
     return base::base64Encode(digest.data(), digest.size());
 }
 
-std::string checkHandshakeAnswer(std::string_view head, std::string_view key) {
+base::Status checkHandshakeAnswer(std::string_view head, std::string_view key) {
     std::string_view lines(head);
     auto lineEnd = lines.find("\r\n");
     std::string_view statusLine = lines.substr(0, lineEnd);
@@ -92,7 +92,7 @@ std::string checkHandshakeAnswer(std::string_view head, std::string_view key) {
         firstBlank == std::string_view::npos ? std::string_view{} : statusLine.substr(firstBlank + 1, 3);
     if (statusLine.substr(0, 5) != "HTTP/" || status != "101" ||
         (statusLine.size() > firstBlank + 4 && statusLine[firstBlank + 4] != ' '))
-        return "handshake refused: " + std::string(statusLine);
+        return base::fail(base::Failure::BadAnswer, "handshake refused: " + std::string(statusLine));
 
     std::string accept;
     bool haveAccept = false;
@@ -110,9 +110,9 @@ std::string checkHandshakeAnswer(std::string_view head, std::string_view key) {
         }
     }
     if (!haveAccept)
-        return "handshake answer without Sec-WebSocket-Accept";
+        return base::fail(base::Failure::BadAnswer, "handshake answer without Sec-WebSocket-Accept");
     if (accept != webSocketAcceptFor(key))
-        return "handshake answer with a wrong Sec-WebSocket-Accept";
+        return base::fail(base::Failure::BadAnswer, "handshake answer with a wrong Sec-WebSocket-Accept");
     return {};
 }
 

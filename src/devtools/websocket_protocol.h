@@ -3,6 +3,7 @@
 // handshake request and the check of its answer, and reading one frame from received bytes. No I/O, so
 // each is tested without a socket. Nothing throws apart from allocation failure. Any thread.
 
+#include "base/result.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,10 +33,10 @@ std::string webSocketHandshakeRequest(const WebSocketAddress& address, std::stri
 std::string webSocketAcceptFor(std::string_view key);
 
 // Why the head of a handshake answer (status line and header lines, up to the empty line) refuses the
-// handshake made with key; empty when it accepts it. Accepted: a status line "HTTP/... 101" (the code
+// handshake made with key (a BadAnswer error); success when it accepts it. Accepted: a status line "HTTP/... 101" (the code
 // followed by a blank or the line's end) and a Sec-WebSocket-Accept header (name in any case, value
 // trimmed, the last one counts) that matches key. Upgrade and Connection headers are not looked at.
-std::string checkHandshakeAnswer(std::string_view head, std::string_view key);
+base::Status checkHandshakeAnswer(std::string_view head, std::string_view key);
 
 // One frame taken from the front of the bytes a server sent.
 struct WebSocketFrame {

@@ -5,6 +5,8 @@
 // which has no TLS: a secure connection is refused there with a clear reason. Sends and receives never
 // block: they give Again, and wait() waits for the socket. One thread at a time uses a connection.
 
+#include "base/result.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -21,8 +23,8 @@ public:
     StreamConnection& operator=(const StreamConnection&) = delete;
 
     // Connects within timeoutMs (at least 1); host as written in an address (an IPv6 literal in
-    // brackets), port empty for the scheme's own. Empty on success, else why not.
-    std::string open(const std::string& host, const std::string& port, bool secure, long long timeoutMs);
+    // brackets), port empty for the scheme's own. The error (Network) says why not.
+    base::Status open(const std::string& host, const std::string& port, bool secure, long long timeoutMs);
 
     // Done: sent bytes went out (some, maybe not all). Failed: why says why.
     Io send(const char* data, std::size_t size, std::size_t& sent, std::string& why);

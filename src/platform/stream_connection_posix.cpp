@@ -14,14 +14,22 @@ struct StreamConnection::Impl {
     curl_socket_t socket = CURL_SOCKET_BAD;
 };
 
+namespace {
+
+base::Status failed(std::string why) {
+    return base::fail(base::Failure::Network, std::move(why));
+}
+
+} // namespace
+
 StreamConnection::StreamConnection() : impl_(std::make_unique<Impl>()) {}
 
 StreamConnection::~StreamConnection() = default;
 
-std::string StreamConnection::open(const std::string& host, const std::string& port, bool secure,
+base::Status StreamConnection::open(const std::string& host, const std::string& port, bool secure,
                                    long long timeoutMs) {
     if (!impl_->easy)
-        return "cannot create a connection handle";
+        return failed("cannot create a connection handle");
     CURL* easy = impl_->easy.get();
     // Only the connection (and TLS when secure) comes from curl; what travels on it is the caller's.
     const std::string endpoint =
@@ -36,10 +44,10 @@ std::string StreamConnection::open(const std::string& host, const std::string& p
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
     const CURLcode rc = curl_easy_perform(easy);
     if (rc != CURLE_OK)
-        return std::string("cannot connect: ") + curl_easy_strerror(rc);
+        return failed(std::string("cannot connect: ") + curl_easy_strerror(rc));
     curl_socket_t socket = CURL_SOCKET_BAD;
     if (curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD)
-        return "no socket after connecting";
+        return failed("no socket after connecting");
     impl_->socket = socket;
     return {};
 }

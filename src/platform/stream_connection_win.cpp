@@ -28,16 +28,24 @@ struct StreamConnection::Impl {
     }
 };
 
+namespace {
+
+base::Status failed(std::string why) {
+    return base::fail(base::Failure::Network, std::move(why));
+}
+
+} // namespace
+
 StreamConnection::StreamConnection() : impl_(std::make_unique<Impl>()) {}
 
 StreamConnection::~StreamConnection() = default;
 
-std::string StreamConnection::open(const std::string& host, const std::string& port, bool secure,
+base::Status StreamConnection::open(const std::string& host, const std::string& port, bool secure,
                                    long long timeoutMs) {
     if (secure)
-        return "cannot connect: secure WebSocket addresses (wss://) are not supported on this system";
+        return failed("cannot connect: secure WebSocket addresses (wss://) are not supported on this system");
     if (!win::winsockReady())
-        return "cannot connect: Winsock cannot be started";
+        return failed("cannot connect: Winsock cannot be started");
     std::string name = host;
     if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
         name = name.substr(1, name.size() - 2);
@@ -47,7 +55,7 @@ std::string StreamConnection::open(const std::string& host, const std::string& p
     hints.ai_protocol = IPPROTO_TCP;
     addrinfo* found = nullptr;
     if (getaddrinfo(name.c_str(), port.empty() ? "80" : port.c_str(), &hints, &found) != 0 || !found)
-        return "cannot connect: Could not resolve host: " + name;
+        return failed("cannot connect: Could not resolve host: " + name);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<long long>(timeoutMs, 1));
     std::string why = "cannot connect: Could not connect to server";
     for (addrinfo* a = found; a; a = a->ai_next) {
@@ -82,7 +90,7 @@ std::string StreamConnection::open(const std::string& host, const std::string& p
     }
     freeaddrinfo(found);
     if (impl_->socket == INVALID_SOCKET)
-        return why;
+        return failed(why);
     BOOL noDelay = TRUE;
     setsockopt(impl_->socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
     return {};

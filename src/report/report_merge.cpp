@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+
 namespace zelvane::report {
 
 namespace {
@@ -79,13 +81,31 @@ std::optional<RunReport> reportFromJson(const std::string& text) {
     }
 }
 
-base::Result<RunReport> readReportFile(const std::string& path) {
+namespace {
+
+constexpr ReportFileCatalogue kReportFileCatalogue{std::array<ReportFileCatalogue::Row, 1>{{
+    {ReportFileText::NotAReport, "cannot read %1 as a report", "无法将 %1 作为报告读取"},
+}}};
+
+} // namespace
+
+const ReportFileCatalogue& reportFileCatalogue() {
+    return kReportFileCatalogue;
+}
+
+std::string ReportFileError::text(base::Language language) const {
+    if (file)
+        return file->text(language);
+    return kReportFileCatalogue.format(ReportFileText::NotAReport, language, {path});
+}
+
+base::Result<RunReport, ReportFileError> readReportFile(const std::string& path) {
     const auto text = platform::readWholeFile(platform::pathFromUtf8(path), kMaxReportFileBytes);
-    if (!text && text.error().kind == platform::FileError::Kind::TooLarge)
-        return base::fail(base::Failure::InvalidInput, text.message());
-    auto report = text ? reportFromJson(*text) : std::nullopt;
+    if (!text)
+        return ReportFileError{path, text.error()};
+    auto report = reportFromJson(*text);
     if (!report)
-        return base::fail(text ? base::Failure::InvalidInput : base::Failure::Io, "cannot read " + path + " as a report");
+        return ReportFileError{path, std::nullopt};
     return std::move(*report);
 }
 

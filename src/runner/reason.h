@@ -51,6 +51,9 @@ enum class ReasonId {
     ListRequestFailed,       // the address tried, the transport's error
     ListAnswerUnreadable,    // what the answer says (its message, or its beginning)
     SessionNotAnswered, // the bound in seconds
+    RecorderNotInstalled, // the page's answer
+    PageGone,             // the event that said so
+    PageConnectionEnded,  // the connection's error
 };
 
 // A detail from elsewhere (a service's message, a library's error) as a reason carries it: on one line,

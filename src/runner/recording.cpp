@@ -12,8 +12,6 @@ namespace zelvane::runner {
 
 namespace {
 
-using base::Failure;
-
 std::string fullText(std::size_t rows, script::Language language) {
     const std::string n = std::to_string(rows);
     if (language == script::Language::SimplifiedChinese)
@@ -22,6 +20,32 @@ std::string fullText(std::size_t rows, script::Language language) {
 }
 
 } // namespace
+
+Reason recordingReason(const devtools::RecordingError& error) {
+    using Kind = devtools::RecordingError::Kind;
+    switch (error.kind) {
+    case Kind::NoPageTarget:
+        return Reason(ReasonId::NoPageTarget);
+    case Kind::ConnectionFailed:
+        return Reason(ReasonId::DevToolsFailedBecause, {error.detail});
+    case Kind::RecorderRefused:
+        return Reason(ReasonId::RecorderNotInstalled, {error.detail});
+    }
+    return Reason::verbatim(error.text());
+}
+
+Reason recordingReason(const devtools::RecordingEnd& end) {
+    using Kind = devtools::RecordingEnd::Kind;
+    switch (end.kind) {
+    case Kind::Stopped:
+        return {};
+    case Kind::PageGone:
+        return Reason(ReasonId::PageGone, {end.detail});
+    case Kind::ConnectionEnded:
+        return Reason(ReasonId::PageConnectionEnded, {end.detail});
+    }
+    return Reason::verbatim(end.text());
+}
 
 void RecordedRows::present(const script::RecordedBatch& batch) {
     for (const auto& step : batch.steps) {
@@ -42,43 +66,44 @@ ProfileRecording::ProfileRecording(RecordingRequest request, RecordingObserver& 
     request_.profileId = base::trimBlanks(request_.profileId);
 }
 
-base::Status ProfileRecording::startProfile() {
+base::Result<void, Reason> ProfileRecording::startProfile() {
     if (request_.profileId.empty())
-        return base::fail(Failure::InvalidInput, "no profile ID");
+        return Reason(ReasonId::NoProfileId);
     const ProfileStart start = StartProfile(request_.apiHost, request_.apiPort, request_.profileId);
     if (!start.answered)
-        return base::fail(Failure::Network, start.failure.english());
+        return start.failure;
     if (!start.answer.empty())
         observer_.log(start.answer);
     if (!start.failure.empty())
-        return base::fail(Failure::BadAnswer, start.failure.english());
+        return start.failure;
     try {
         const std::string address = debuggerAddressFromUrl(start.debuggerUrl);
         debuggerHost_ = debuggerHostFromAddress(address);
         debuggerPort_ = debuggerPortFromAddress(address);
     } catch (const std::exception&) {
-        return base::fail(Failure::BadAnswer,
-                              "the start answer's \"value\" is no debugger address: " + start.debuggerUrl);
+        return Reason(ReasonId::ValueNotDebuggerAddress, {start.debuggerUrl});
     }
     return {};
 }
 
-base::Result<devtools::RecordingEnd> ProfileRecording::record(const std::atomic<bool>& stop) {
+base::Result<RecordingEnd, Reason> ProfileRecording::record(const std::atomic<bool>& stop) {
     devtools::RecorderCallbacks callbacks;
     callbacks.ready = [this] { observer_.ready(); };
     RecordedRows rows(request_.language, observer_);
     callbacks.recorded = [&rows](const script::RecordedBatch& batch) { rows.present(batch); };
-    auto end = devtools::RecordInBrowser(debuggerHost_, debuggerPort_, stop, callbacks);
+    const auto recorded = devtools::RecordInBrowser(debuggerHost_, debuggerPort_, stop, callbacks);
     if (request_.stopProfileAfter) {
         // A failed stop logs an empty line, as an answer that never came.
         const auto stopped = profileservice::RequestProfileStop(request_.apiHost, request_.apiPort, request_.profileId);
         observer_.log(stopped.valueOr(std::string()));
     }
-    return end;
+    if (!recorded)
+        return recordingReason(recorded.error());
+    return RecordingEnd{recorded->stopped(), recordingReason(*recorded)};
 }
 
-base::Result<devtools::RecordingEnd> RecordInProfile(const RecordingRequest& request,
-                                                         const std::atomic<bool>& stop, RecordingObserver& observer) {
+base::Result<RecordingEnd, Reason> RecordInProfile(const RecordingRequest& request, const std::atomic<bool>& stop,
+                                                   RecordingObserver& observer) {
     ProfileRecording recording(request, observer);
     if (auto started = recording.startProfile(); !started)
         return started.error();

@@ -2,10 +2,11 @@
 // Recording a script in a profile, the one workflow the window and the command line present: start the
 // profile through the local API and read its debugger address, record in its browser, and stop the
 // profile afterwards when asked, with the profile service's answers as log lines. Recorded steps reach
-// the host as action rows named in the request's language. Failures come back as base::Error, never
-// thrown. Everything blocks and calls the observer on the calling thread: call it off the GUI thread.
+// the host as action rows named in the request's language. Failures come back as a Reason (the host shows
+// it in its language), never thrown. Everything blocks and calls the observer on the calling thread: call it off the GUI thread.
 
 #include "devtools/recorder_session.h"
+#include "runner/reason.h"
 #include "base/result.h"
 #include "script/action_list.h"
 #include "script/language.h"
@@ -60,6 +61,16 @@ private:
     bool full_ = false;
 };
 
+// How a recording that started ended: stopped as asked, or why not.
+struct RecordingEnd {
+    bool stopped = false;
+    Reason reason; // why the recording ended; none when stopped
+};
+
+// The reasons of the recorder's own failures and ends.
+Reason recordingReason(const devtools::RecordingError& error);
+Reason recordingReason(const devtools::RecordingEnd& end);
+
 // One recording's stages, for a host that puts something between them (the command line's Ctrl-C watch
 // covers the recording only).
 class ProfileRecording {
@@ -68,10 +79,10 @@ public:
 
     // Starts the profile; its answer is logged. The error when its browser is not running or its debugger
     // address cannot be read.
-    base::Status startProfile();
+    base::Result<void, Reason> startProfile();
     // Records until stop is set or the page's connection ends, then stops the profile when the request
     // asks for it (its answer is logged). The error when the recording could not start.
-    base::Result<devtools::RecordingEnd> record(const std::atomic<bool>& stop);
+    base::Result<RecordingEnd, Reason> record(const std::atomic<bool>& stop);
 
 private:
     RecordingRequest request_;
@@ -81,7 +92,7 @@ private:
 };
 
 // The whole workflow: startProfile(), then record().
-base::Result<devtools::RecordingEnd> RecordInProfile(const RecordingRequest& request,
-                                                         const std::atomic<bool>& stop, RecordingObserver& observer);
+base::Result<RecordingEnd, Reason> RecordInProfile(const RecordingRequest& request, const std::atomic<bool>& stop,
+                                                   RecordingObserver& observer);
 
 } // namespace zelvane::runner

@@ -54,6 +54,9 @@ constexpr StringCatalogue kCatalogue{std::array<StringCatalogue::Row, kStringIdC
      "无法读取配置文件列表响应：%1"},
     {StringId::ReasonSessionNotAnswered, "the browser did not answer the session request within %1 s",
      "浏览器在 %1 秒内没有应答会话请求"},
+    {StringId::ReasonRecorderNotInstalled, "the recorder could not be installed: %1", "无法在页面中安装录制器：%1"},
+    {StringId::ReasonPageGone, "the page is gone (%1)", "页面已关闭（%1）"},
+    {StringId::ReasonPageConnectionEnded, "the page's DevTools connection ended: %1", "页面的 DevTools 连接已断开：%1"},
 
     {StringId::HtmlLanguageTag, "en", "zh-CN"},
     {StringId::HtmlTitle, "zelvanetool-run report", "zelvanetool-run 运行报告"},

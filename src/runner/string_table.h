@@ -59,6 +59,9 @@ enum class StringId {
     ReasonListRequestFailed,       // %1 the address, %2 the transport's error
     ReasonListAnswerUnreadable,    // %1 what the answer says
     ReasonSessionNotAnswered, // %1 seconds
+    ReasonRecorderNotInstalled, // %1 the page's answer
+    ReasonPageGone,             // %1 the event
+    ReasonPageConnectionEnded,  // %1 the connection's error
 
     // The HTML report.
     HtmlLanguageTag, // the page's lang attribute

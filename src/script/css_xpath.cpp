@@ -57,7 +57,7 @@ public:
             if (atEnd())
                 return refuse({NoticeId::CssCombinatorAtEnd});
         }
-        return {xpath, {}, {}};
+        return xpath;
     }
 
 private:
@@ -70,10 +70,7 @@ private:
         return pos_ > start;
     }
 
-    CssConversion refuse(Notice why) {
-        std::string english = why.text();
-        return {{}, std::move(english), std::move(why)};
-    }
+    CssConversion refuse(Notice why) { return why; }
 
     Notice unexpected() {
         const char c = s_[pos_];

@@ -5,6 +5,7 @@
 // selector lists, escapes, "$=" which XPath 1.0 cannot say) is refused with the reason, never guessed.
 // Pure functions, any thread.
 
+#include "base/result.h"
 #include "script/notice.h"
 
 #include <optional>
@@ -13,11 +14,8 @@
 
 namespace zelvane::script {
 
-struct CssConversion {
-    std::string xpath;  // empty when refused
-    std::string reason; // why it was refused, in English; empty on success
-    std::optional<Notice> refusal; // the same reason as a notice
-};
+// The XPath, or why the selector was refused (a notice the caller shows in its language).
+using CssConversion = base::Result<std::string, Notice>;
 
 CssConversion cssToXPath(std::string_view css);
 

@@ -40,9 +40,9 @@ FindAttempt findStep(const Locator& locator, bool onLink) {
         if (auto id = cssIdOnly(locator.value))
             return made(atFindElementByID, *id, LocatorKind::Id);
         CssConversion converted = cssToXPath(locator.value);
-        if (converted.xpath.empty())
-            return {{}, {{NoticeId::CssNotConverted, {locator.value, *converted.refusal}}}};
-        return made(atFindElementByXPath, converted.xpath, LocatorKind::Css);
+        if (!converted)
+            return {{}, {{NoticeId::CssNotConverted, {locator.value, converted.error()}}}};
+        return made(atFindElementByXPath, *converted, LocatorKind::Css);
     }
     case LocatorKind::Aria:
         return {{}, {{NoticeId::AriaNoFind}}};

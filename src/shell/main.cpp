@@ -53,13 +53,9 @@ int main(int argc, char** argv) {
     window.show();
 
     if (parser.isSet(results)) {
-        const auto report = zelvane::report::readReportFile(parser.value(results).toStdString());
-        if (!report) {
-            // "cannot read FILE as a report", or "cannot read FILE: larger than 64 MiB" before reading it whole.
-            std::fprintf(stderr, "zelvanetool: %s\n", report.message().c_str());
-            return 1;
-        }
-        window.results().showReport(*report);
+        // A report that cannot be read leaves the results window saying why, in the window's language.
+        if (auto shown = window.results().showReportFile(parser.value(results)); !shown)
+            std::fprintf(stderr, "zelvanetool: %s\n", shown.message().c_str());
     }
     if (parser.isSet(screenshot)) {
         if (parser.isSet(lang))

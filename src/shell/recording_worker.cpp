@@ -9,7 +9,9 @@ RecordingWorker::RecordingWorker(runner::RecordingRequest request, std::shared_p
 
 void RecordingWorker::record() {
     const auto end = runner::RecordInProfile(request_, *stop_, *this);
-    emit ended(!end ? qs(end.message()) : end->stopped ? QString() : qs(end->reason));
+    // Why it ended, in the language the recording was asked in (the window's when it began).
+    const runner::Reason& why = !end ? end.error() : end->reason;
+    emit ended(qs(why.text(request_.language)));
 }
 
 void RecordingWorker::log(const std::string& line) {

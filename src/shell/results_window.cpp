@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "report/html_report.h"
+#include "shell/qt_text.h"
 #include "shell/run_controller.h"
 
 #include <QClipboard>
@@ -42,9 +43,7 @@ ResultsWindow::ResultsWindow(std::function<script::Language()> language, QString
                                        const QString& file) {
             const std::string path = file.toStdString();
             const auto options = report::htmlReportOptions(report, path, language);
-            const auto written = platform::writeFileAtomically(path, report::htmlReport(report, options));
-            // In the window's language, as the rest of the status line.
-            return written ? std::string() : written.error().text(language);
+            return platform::writeFileAtomically(path, report::htmlReport(report, options));
         };
     setupUi();
     retranslateUi();
@@ -173,6 +172,20 @@ void ResultsWindow::showReport(const report::RunReport& report) {
     showAndRaise();
 }
 
+base::Result<void, report::ReportFileError> ResultsWindow::showReportFile(const QString& path) {
+    auto read = report::readReportFile(str(path));
+    if (read) {
+        showReport(*read);
+        return {};
+    }
+    status_ = [this, error = read.error()] {
+        return qs(error.text(language_ ? language_() : script::Language::English));
+    };
+    StatusLabel1->setText(status_());
+    showAndRaise();
+    return read.error();
+}
+
 void ResultsWindow::updateSummary() {
     const report::RunTotals totals = model_.run().totals();
     QString text = tr("%1 profiles: %2 OK, %3 failed, %4 not started")
@@ -245,13 +258,14 @@ void ResultsWindow::saveReportClick() {
     const QString file = services_.askReportPath(QDir(reportFolder_).filePath(QStringLiteral("report.html")));
     if (file.isEmpty())
         return;
-    const std::string error = services_.writeHtmlReport(
-        model_.report(), language_ ? language_() : script::Language::English, file);
-    if (error.empty())
+    const auto written = services_.writeHtmlReport(model_.report(), language_ ? language_() : script::Language::English, file);
+    if (written)
         status_ = [file] { return tr("Report saved to %1").arg(QDir::toNativeSeparators(file)); };
     else
-        status_ = [file, error = QString::fromStdString(error)] {
-            return tr("Cannot save the report to %1: %2").arg(QDir::toNativeSeparators(file), error);
+        // The file error follows the window's language, as the rest of the status line.
+        status_ = [this, file, error = written.error()] {
+            return tr("Cannot save the report to %1: %2")
+                .arg(QDir::toNativeSeparators(file), qs(error.text(language_ ? language_() : script::Language::English)));
         };
     StatusLabel1->setText(status_());
 }

@@ -6,6 +6,9 @@
 // Failures (a report that cannot be written, a picture the desktop cannot open) show on the window's
 // status line; there are no message boxes. Main thread only.
 
+#include "base/result.h"
+#include "platform/atomic_file.h"
+#include "report/report_merge.h"
 #include "shell/results_model.h"
 
 #include <QWidget>
@@ -28,10 +31,12 @@ public:
     struct Services {
         std::function<bool(const QString& file)> openFile;              // default: the desktop's viewer
         std::function<QString(const QString& suggested)> askReportPath; // default: a save dialog; empty: cancelled
-        // Writes the run's HTML report to file in the language; the error text when it cannot (default:
+        // Writes the run's HTML report to file in the language; the file error when it cannot (default:
         // report::htmlReport with report::htmlReportOptions, pictures embedded or linked relative to the
         // file's folder).
-        std::function<std::string(const report::RunReport&, script::Language, const QString& file)> writeHtmlReport;
+        std::function<base::Result<void, platform::FileError>(const report::RunReport&, script::Language,
+                                                              const QString& file)>
+            writeHtmlReport;
     };
 
     // language gives the window's language (action names, reasons, the saved report); reportFolder is
@@ -46,6 +51,9 @@ public:
     // Shows a finished run's report (a JSON report read back) in place of the latest run's results,
     // with the first failed profile selected.
     void showReport(const report::RunReport& report);
+    // Reads a JSON report file and shows it as showReport does. When it cannot, the window comes up showing
+    // why in its language, keeps what it showed, and the error comes back.
+    base::Result<void, report::ReportFileError> showReportFile(const QString& path);
 
     ResultsModel& model() { return model_; }
 

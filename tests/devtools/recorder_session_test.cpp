@@ -172,7 +172,7 @@ TEST_F(RecordingSessionTest, APageThatRefusesTheRecorderEndsTheStartWithItsReaso
     browser_.refuse = "Page.addScriptToEvaluateOnNewDocument";
     const auto started = session_->start();
     ASSERT_FALSE(started);
-    EXPECT_EQ(started.error().kind, base::Failure::BadAnswer);
+    EXPECT_EQ(started.error().kind, RecordingError::Kind::RecorderRefused);
     EXPECT_EQ(started.message(), "the recorder could not be installed: Page.addScriptToEvaluateOnNewDocument: refused");
     EXPECT_THAT(methodsTo(""), ElementsAre("Runtime.addBinding", "Page.enable", "Page.addScriptToEvaluateOnNewDocument"));
     EXPECT_THAT(takeLines(), IsEmpty());
@@ -315,8 +315,8 @@ TEST_F(RecordingSessionTest, RunEndsWhenTheConnectionEndsOrThePageIsGone) {
     script_->quiet();
     auto end = session_->run(stop);
     ASSERT_TRUE(end) << end.message();
-    EXPECT_FALSE(end->stopped);
-    EXPECT_EQ(end->reason, "the page's DevTools connection ended: connection closed by the peer");
+    EXPECT_EQ(*end, (RecordingEnd{RecordingEnd::Kind::ConnectionEnded, "connection closed by the peer"}));
+    EXPECT_EQ(end->text(), "the page's DevTools connection ended: connection closed by the peer");
     EXPECT_EQ(readyCalls_, 1);
     EXPECT_THAT(takeLines(), ElementsAre("Implicit waiting :10000", "Open web address :" + kSite + "/demo/",
                                          "FindElementByID :go", "Click :"));
@@ -328,7 +328,8 @@ TEST_F(RecordingSessionTest, RunEndsWhenTheConnectionEndsOrThePageIsGone) {
     script_->quiet();
     end = again.run(stop);
     ASSERT_TRUE(end);
-    EXPECT_EQ(end->reason, "the page is gone (Inspector.detached)");
+    EXPECT_EQ(*end, (RecordingEnd{RecordingEnd::Kind::PageGone, "Inspector.detached"}));
+    EXPECT_EQ(end->text(), "the page is gone (Inspector.detached)");
     EXPECT_TRUE(script_->closed);
     EXPECT_EQ(script_->incoming.size(), 1u); // the quiet after it was not read
 }
@@ -346,8 +347,8 @@ TEST_F(RecordingSessionTest, StopTakesTheReportsAlreadyOnTheirWay) {
     script_->event("Runtime.bindingCalled", {{"name", kBinding}, {"payload", clickOn("c").dump()}});
     const auto end = session.run(stop);
     ASSERT_TRUE(end) << end.message();
-    EXPECT_TRUE(end->stopped);
-    EXPECT_EQ(end->reason, "");
+    EXPECT_TRUE(end->stopped());
+    EXPECT_EQ(end->text(), "");
     EXPECT_TRUE(script_->closed);
     EXPECT_THAT(takeLines(), ElementsAre("Implicit waiting :10000", "Open web address :" + kSite + "/demo/",
                                          "FindElementByID :a", "Click :", "FindElementByID :b", "Click :"));

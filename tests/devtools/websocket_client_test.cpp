@@ -101,7 +101,7 @@ TEST_P(HandshakeAnswerTable, AcceptsOnly101WithTheRightAcceptValue) {
     std::string head = GetParam().head;
     if (auto at = head.find("<accept>"); at != std::string::npos)
         head.replace(at, 8, webSocketAcceptFor(key));
-    EXPECT_EQ(checkHandshakeAnswer(head, key), GetParam().problem);
+    EXPECT_EQ(checkHandshakeAnswer(head, key).message(), GetParam().problem);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -150,10 +150,24 @@ TEST(RunReport, ReportFileIsReadUpToItsBound) {
     ASSERT_FALSE(over);
     EXPECT_EQ(over.message(), "cannot read " + path + ": larger than 64 MiB");
 
-    for (const std::string& bad : {(dir.path() / "missing.json").string(), dir.path().string()}) {
-        const auto unread = readReportFile(bad);
-        ASSERT_FALSE(unread);
-        EXPECT_EQ(unread.message(), "cannot read " + bad + " as a report");
+    // A file that cannot be read says the system's reason; one that holds no report says so.
+    const std::string missing = (dir.path() / "missing.json").string();
+    const std::string notReport = (dir.path() / "list.json").string();
+    ASSERT_TRUE(zelvane::platform::writeFileAtomically(notReport, "[1, 2]"));
+    const struct {
+        std::string path, english, chinese;
+    } unreadable[] = {
+        {missing, "cannot read " + missing + ": No such file or directory",
+         "无法读取 " + missing + "：No such file or directory"},
+        {dir.path().string(), "cannot read " + dir.path().string() + ": Is a directory",
+         "无法读取 " + dir.path().string() + "：Is a directory"},
+        {notReport, "cannot read " + notReport + " as a report", "无法将 " + notReport + " 作为报告读取"},
+    };
+    for (const auto& c : unreadable) {
+        const auto unread = readReportFile(c.path);
+        ASSERT_FALSE(unread) << c.path;
+        EXPECT_EQ(unread.message(), c.english);
+        EXPECT_EQ(unread.error().text(zelvane::base::Language::SimplifiedChinese), c.chinese);
     }
 }
 

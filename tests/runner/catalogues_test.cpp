@@ -2,6 +2,7 @@
 // order, both texts, the same placeholders in both languages and none left unused.
 #include "data/message.h"
 #include "platform/atomic_file.h"
+#include "report/report_merge.h"
 #include "runner/string_table.h"
 #include "script/notice.h"
 
@@ -22,6 +23,7 @@ TEST(Catalogues, EveryCatalogueKeepsTheRules) {
         {"data::Message", data::messageCatalogue().faults(data::MessageId::FileNotRead, data::kMessageIdCount - 1)},
         {"platform::FileError",
          platform::fileErrorCatalogue().faults(platform::FileError::Kind::CannotRead, platform::kFileErrorKindCount)},
+        {"report::ReportFileError", report::reportFileCatalogue().faults(report::ReportFileText::NotAReport, 1)},
     };
     for (const Checked& catalogue : catalogues) {
         SCOPED_TRACE(catalogue.name);

@@ -14,7 +14,6 @@
 namespace zelvane::runner {
 namespace {
 
-using base::Failure;
 using test::FakeHttpServer;
 using test::FakeResponse;
 using test::RecordedRequest;
@@ -34,8 +33,8 @@ struct StartCase {
     std::string label;
     std::string profileId;
     std::string startAnswer; // {port}: the fake's own port
-    Failure kind;
-    std::string error;
+    ReasonId reason;
+    std::string error; // in English
     std::vector<std::string> logged;
     std::vector<std::string> requests; // paths asked for
 };
@@ -58,7 +57,8 @@ TEST_P(RecordingWorkflowTable, EndsWithTheReasonAndStopsOnlyAStartedProfile) {
     const auto end =
         RecordInProfile({"127.0.0.1", static_cast<std::uint16_t>(server.port()), c.profileId, true}, stop, shown);
     ASSERT_FALSE(end);
-    EXPECT_EQ(end.error(), base::fail(c.kind, c.error));
+    EXPECT_EQ(end.error().id(), c.reason);
+    EXPECT_EQ(end.error().english(), c.error);
     std::vector<std::string> logged = c.logged;
     for (auto& line : logged)
         if (auto at = line.find("{port}"); at != std::string::npos)
@@ -75,26 +75,26 @@ const std::string kStart = "GET /api/v1/profile/start";
 INSTANTIATE_TEST_SUITE_P(
     Starts, RecordingWorkflowTable,
     ::testing::ValuesIn(std::vector<StartCase>{
-        {"no profile id", "  ", "", Failure::InvalidInput, "no profile ID", {}, {}},
-        {"answer not json", "p1", "busy", Failure::BadAnswer, "the start answer is not JSON", {"log busy"}, {kStart}},
+        {"no profile id", "  ", "", ReasonId::NoProfileId, "no profile ID", {}, {}},
+        {"answer not json", "p1", "busy", ReasonId::StartAnswerNotJson, "the start answer is not JSON", {"log busy"}, {kStart}},
         {"refused",
          " p1 ",
          R"(x{"status":"ERROR"})",
-         Failure::BadAnswer,
+         ReasonId::ProfileNotStarted,
          "the profile was not started: status ERROR",
          {R"(log {"status":"ERROR"})"},
          {kStart}},
         {"no value",
          "p1",
          R"({"status":"OK"})",
-         Failure::BadAnswer,
+         ReasonId::StartAnswerNoValue,
          "the start answer has no \"value\"",
          {R"(log {"status":"OK"})"},
          {kStart}},
         {"no debugger address",
          "p1",
          R"({"status":"OK","value":"http://host:x"})",
-         Failure::BadAnswer,
+         ReasonId::ValueNotDebuggerAddress,
          "the start answer's \"value\" is no debugger address: http://host:x",
          {R"(log {"status":"OK","value":"http://host:x"})"},
          {kStart}},
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"browser without pages",
          "p1",
          R"({"status":"OK","value":"http://127.0.0.1:{port}"})",
-         Failure::NotFound,
+         ReasonId::NoPageTarget,
          "the browser has no page target",
          {R"(log {"status":"OK","value":"http://127.0.0.1:{port}"})", R"(log {"status":"OK","stopped":true})"},
          {kStart, "GET /json/list", "PUT /json/list", "GET /api/v1/profile/stop"}},

@@ -37,8 +37,8 @@ TEST(CssToXPath, ConvertsSimpleSelectors) {
     for (const Converted& c : cases) {
         SCOPED_TRACE(c.css);
         const CssConversion out = cssToXPath(c.css);
-        EXPECT_EQ(out.xpath, c.xpath);
-        EXPECT_EQ(out.reason, "");
+        ASSERT_TRUE(out) << out.message();
+        EXPECT_EQ(*out, c.xpath);
     }
 }
 
@@ -72,8 +72,8 @@ TEST(CssToXPath, RefusesWhatItCannotSay) {
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.css);
         const CssConversion out = cssToXPath(c.css);
-        EXPECT_EQ(out.xpath, "");
-        EXPECT_NE(out.reason.find(c.reasonPart), std::string::npos) << out.reason;
+        ASSERT_FALSE(out) << *out;
+        EXPECT_NE(out.message().find(c.reasonPart), std::string::npos) << out.message();
     }
 }
 

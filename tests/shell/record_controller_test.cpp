@@ -58,22 +58,35 @@ private slots:
         QCOMPARE(QString::fromStdString(RecordController::firstProfileId(list.toStdString())), first);
     }
 
+    // The reason comes in the window's language, the service's own error as it came.
+    void aProfileThatCannotStartEndsTheRecordingWithAReason_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("started");
+        QTest::addColumn<QString>("ended");
+        QTest::newRow("English") << 0 << QStringLiteral("Recording in profile p1")
+                                 << QStringLiteral("Recording ended: the profile start request to 127.0.0.1:1 failed: ");
+        QTest::newRow("Chinese") << 1 << QString::fromUtf8("正在配置文件 p1 中录制")
+                                 << QString::fromUtf8("录制已结束：向 127.0.0.1:1 发出的启动配置文件请求失败：");
+    }
     void aProfileThatCannotStartEndsTheRecordingWithAReason() {
+        QFETCH(int, language);
+        QFETCH(QString, started);
+        QFETCH(QString, ended);
         WindowFixture f;
         auto w = f.makeWindow();
-        w->LangComboBox1->setCurrentIndex(0);
+        w->LangComboBox1->setCurrentIndex(language);
         w->BXIPEdit1->setText(QStringLiteral("127.0.0.1"));
         w->BXPortEdit1->setText(QStringLiteral("1")); // nothing listens there
         RecordController& r = w->recorder();
-        QSignalSpy ended(&r, &RecordController::recordingEnded);
+        QSignalSpy endedSignal(&r, &RecordController::recordingEnded);
         r.startRecording("p1", false);
         QVERIFY(r.recording());
         QVERIFY(!r.recordAction()->isEnabled());
         QVERIFY(r.stopAction()->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(endedSignal.count(), 1, 60000);
         const QString log = w->Memo1->toPlainText();
-        QVERIFY2(log.contains(QStringLiteral("Recording in profile p1")), qPrintable(log));
-        QVERIFY2(log.contains(QStringLiteral("Recording ended: the profile start request to 127.0.0.1:1 failed: ")), qPrintable(log));
+        QVERIFY2(log.contains(started), qPrintable(log));
+        QVERIFY2(log.contains(ended), qPrintable(log));
         QVERIFY(!r.recording());
         QVERIFY(r.recordAction()->isEnabled());
         QVERIFY(!r.stopAction()->isEnabled());

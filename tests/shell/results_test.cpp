@@ -4,6 +4,7 @@
 #include "shell_test_registry.h"
 #include "shell_test_support.h"
 
+#include "platform/atomic_file.h"
 #include "shell/results_window.h"
 
 #include <QCheckBox>
@@ -203,6 +204,33 @@ private slots:
         QVERIFY2(status.contains(QStringLiteral("无法在 ") + QDir::toNativeSeparators(answer) + QStringLiteral(" 旁创建临时文件：")),
                  qPrintable(status));
         QVERIFY(!QFile::exists(answer));
+    }
+
+    // A report file that cannot be read (missing, or no report) is told in the window's language, and the
+    // text follows a language switch; what the window showed stays.
+    void aReportFileThatCannotBeReadIsToldInTheWindowsLanguage() {
+        Profiles p;
+        script::Language language = script::Language::SimplifiedChinese;
+        ResultsWindow w([&] { return language; }, QDir::tempPath(), {});
+        w.model().add(p.results[1]);
+        const QString missing = p.dir.path() + QStringLiteral("/missing.json");
+        const QString notReport = p.dir.path() + QStringLiteral("/list.json");
+        QVERIFY(platform::writeFileAtomically(notReport.toStdString(), "[1, 2]"));
+
+        QVERIFY(!w.showReportFile(missing));
+        QVERIFY2(w.StatusLabel1->text().startsWith(QString::fromUtf8("无法读取 ") + missing + QString::fromUtf8("：")),
+                 qPrintable(w.StatusLabel1->text()));
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.model().rowCount(), 1);
+
+        const auto unread = w.showReportFile(notReport);
+        QVERIFY(!unread);
+        QCOMPARE(QString::fromStdString(unread.message()), QStringLiteral("cannot read ") + notReport + QStringLiteral(" as a report"));
+        QCOMPARE(w.StatusLabel1->text(), QString::fromUtf8("无法将 ") + notReport + QString::fromUtf8(" 作为报告读取"));
+        language = script::Language::English;
+        languageWindow_->LangComboBox1->setCurrentIndex(1); // a language change reaches every window
+        languageWindow_->LangComboBox1->setCurrentIndex(0);
+        QTRY_COMPARE(w.StatusLabel1->text(), QStringLiteral("cannot read ") + notReport + QStringLiteral(" as a report"));
     }
 
     void saveHtmlReportWritesTheChosenFile() {
