@@ -1,14 +1,18 @@
 #include "shell/main_window.h"
 
 #include "base/ascii_text.h"
+#include "data/data_encoding.h"
+#include "runner/run_preparation.h"
 #include "script/action_list.h"
 #include "shell/action_dialog.h"
 #include "shell/action_list_editor.h"
 #include "shell/action_list_view.h"
 #include "shell/background_checks.h"
+#include "shell/data_encoding_offer.h"
 #include "shell/qt_text.h"
 #include "shell/record_controller.h"
 #include "shell/run_progress_text.h"
+#include "shell/settings_place.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -152,6 +156,9 @@ void TZelvaneFrm::FormCreate() {
         LangComboBox1->setCurrentIndex(static_cast<int>(language_.language()));
     }
     loadSettings();
+    // Said once, in the language just read, before last.json's own lines.
+    if (const QString notice = SettingsPlace::notice(paths_); !notice.isEmpty())
+        AddLogLine(str(notice));
     lastJson_.load(model_, language());
     StartButton1->setEnabled(true);
     StopButton1->setEnabled(true);
@@ -218,7 +225,21 @@ void TZelvaneFrm::StartButton1Click() {
     }
     // The list is split, a data table read and every variable checked before anything starts; what is wrong
     // goes to the log, in the window's language.
-    auto prepared = runner::prepareRun(readRunParams(settingControls(), scriptText, apiBaseUrl_, paths_));
+    runner::RunParams params = readRunParams(settingControls(), scriptText, apiBaseUrl_, paths_);
+    if (params.dataFile && *params.dataFile == dataFileInSystemCodePage_)
+        params.dataCharset = services_.systemCharset();
+    auto prepared = runner::prepareRun(params);
+    // A data file that is not UTF-8: read in the system's code page once the user has seen its first rows so
+    // and agreed (for this file, until the window closes).
+    if (!prepared && params.dataFile && params.dataCharset == "utf-8" && data::isNotUtf8(prepared.error())) {
+        const std::string charset = services_.systemCharset();
+        if (const auto question = DataEncodingOffer::question(*params.dataFile, charset);
+            question && services_.askReadInSystemCodePage(*question)) {
+            dataFileInSystemCodePage_ = *params.dataFile;
+            params.dataCharset = charset;
+            prepared = runner::prepareRun(std::move(params));
+        }
+    }
     if (!prepared) {
         AddLogLine(prepared.error().text(language()));
         StartButton1->setEnabled(true);

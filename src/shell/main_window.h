@@ -99,6 +99,7 @@ private:
     ActionListModel model_;
     std::unique_ptr<ActionListEditor> editor_;
     std::string apiBaseUrl_;
+    std::string dataFileInSystemCodePage_; // the data file the user agreed to read in the system's code page
     std::unique_ptr<LogPane> log_; // goes after everything that may still log
     BackgroundChecks* checks_ = nullptr;
     ResultsWindow* results_ = nullptr;
