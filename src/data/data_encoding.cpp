@@ -2,9 +2,7 @@
 
 #include "base/utf8.h"
 #include "data/variables.h"
-#include "platform/atomic_file.h"
 #include "platform/charset.h"
-#include "platform/utf8_path.h"
 
 namespace zelvane::data {
 
@@ -69,23 +67,6 @@ base::Result<std::string, Message> tableTextAsUtf8(std::string bytes, const std:
     if (!converted)
         return message(MessageId::NotInCharset, {verbatim(charsetDisplayName(charset))});
     return std::move(*converted);
-}
-
-base::Result<DataTable, Message> readDataTableFile(const std::string& path, const std::string& charset) {
-    if (isUtf8Name(charset))
-        return readDataTableFile(path);
-    auto bytes = platform::readWholeFile(platform::pathFromUtf8(path), kMaxDataFileBytes);
-    if (!bytes && bytes.error().kind == platform::FileError::Kind::TooLarge)
-        return message(MessageId::FileTooLarge, {verbatim(path), verbatim(platform::sizeLimitText(kMaxDataFileBytes))});
-    if (!bytes)
-        return message(MessageId::FileNotRead, {verbatim(path), verbatim(bytes.message())});
-    auto text = tableTextAsUtf8(std::move(*bytes), charset);
-    if (!text)
-        return message(MessageId::InFile, {verbatim(path), text.error()});
-    auto table = readDataTable(*text);
-    if (!table)
-        return message(MessageId::InFile, {verbatim(path), table.error()});
-    return table;
 }
 
 bool isNotUtf8(const Message& m) {

@@ -7,7 +7,8 @@
 // whatever was asked, since a legacy file is all but never that by chance; any other file is read in the
 // asked character set, and one that is not valid there either is refused with a message, never read as
 // garbled text.
-// Pure functions apart from reading the file and asking the system for its code page; any thread.
+// A table file is read in a character set by readDataTableFile(path, charset) (data_table.h).
+// Pure functions apart from asking the system for its code page; any thread.
 
 #include "base/result.h"
 #include "data/data_table.h"
@@ -40,9 +41,6 @@ std::string charsetDisplayName(const std::string& charset);
 // platform::charsetToUtf8 takes, as charsetOf gives it); the message says why not (NotUtf8 for UTF-8, as
 // always; NotInCharset or CharsetUnknown otherwise).
 base::Result<std::string, Message> tableTextAsUtf8(std::string bytes, const std::string& charset);
-
-// readDataTableFile, its bytes read in charset. With "utf-8" it is readDataTableFile itself.
-base::Result<DataTable, Message> readDataTableFile(const std::string& path, const std::string& charset);
 
 // Whether a table could not be read only because it is not UTF-8 (the window's cue to offer the
 // system's code page).
