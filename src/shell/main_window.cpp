@@ -66,7 +66,8 @@ TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidg
         model_, ListView1, this,
         ActionListEditor::Hooks{[this](TactionFrm& dialog) { return services_.execDialog(dialog); },
                                 [this] { return language(); }, [this](const std::string& line) { AddLogLine(line); },
-                                [this] { return str(DataFileEdit1->text()); }});
+                                [this] { return str(DataFileEdit1->text()); },
+                                [this](const std::string& dataFile) { return dataCharsetOf(dataFile); }});
     recorder_ = std::make_unique<RecordController>(this, PopupMenu1, model_,
                                                    RecordHost{[this] { return language(); },
                                                               [this] { return localApiAddress(settingControls()); },
@@ -226,8 +227,8 @@ void TZelvaneFrm::StartButton1Click() {
     // The list is split, a data table read and every variable checked before anything starts; what is wrong
     // goes to the log, in the window's language.
     runner::RunParams params = readRunParams(settingControls(), scriptText, apiBaseUrl_, paths_);
-    if (params.dataFile && *params.dataFile == dataFileInSystemCodePage_)
-        params.dataCharset = services_.systemCharset();
+    if (params.dataFile)
+        params.dataCharset = dataCharsetOf(*params.dataFile);
     auto prepared = runner::prepareRun(params);
     // A data file that is not UTF-8: read in the system's code page once the user has seen its first rows so
     // and agreed (for this file, until the window closes).
@@ -249,6 +250,10 @@ void TZelvaneFrm::StartButton1Click() {
     // A runner that cannot be created leaves Stop enabled all the same, so the user can return to Idle.
     runs_.start(std::move(*prepared));
     StopButton1->setEnabled(true);
+}
+
+std::string TZelvaneFrm::dataCharsetOf(const std::string& dataFile) const {
+    return dataFile == dataFileInSystemCodePage_ ? services_.systemCharset() : std::string("utf-8");
 }
 
 void TZelvaneFrm::StopButton1Click() {

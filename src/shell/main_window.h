@@ -91,6 +91,8 @@ private:
     void applySavedLanguage(int index);
     void connectHandlers();
     void showProgress(const RunProgress& progress);
+    // The character set the data file is read in: the system's code page for the file the user agreed to.
+    std::string dataCharsetOf(const std::string& dataFile) const;
 
     platform::AppPaths paths_;
     ShellServices services_;

@@ -4,6 +4,7 @@
 #include "shell_test_registry.h"
 #include "shell_test_support.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -69,6 +70,19 @@ private slots:
         w->StartButton1Click();
         QCOMPARE(f.codePageQuestions.size(), std::size_t{2});
         QCOMPARE(f.runners.runs.size(), std::size_t{2});
+        w->StopButton1Click();
+
+        // A recording imported now reads the table as agreed: its ${城市} is a column, kept as a variable.
+        const std::string side = f.file("p.side");
+        writeFile(side, "{\"url\":\"http://h\",\"tests\":[{\"name\":\"t\",\"commands\":["
+                        "{\"command\":\"type\",\"target\":\"id=q\",\"value\":\"${城市}\"}]}]}");
+        f.importFile = QString::fromStdString(side);
+        const qsizetype before = logLines(*w).size();
+        w->ImportFileItem->trigger();
+        const QStringList imported = logLines(*w).mid(before);
+        // Only the import's summary: no "the data file was not read", no "typed as written".
+        QCOMPARE(imported.size(), 1);
+        QVERIFY2(!imported.front().contains(QStringLiteral("${")), qPrintable(imported.join('\n')));
     }
 
     // Where the system's code page is UTF-8 itself there is nothing to offer: the refusal alone.
