@@ -498,4 +498,28 @@
             <translation>数据表 (*.csv *.json);;所有文件 (*)</translation>
         </message>
     </context>
+    <context>
+        <name>zelvane::shell::DataEncodingOffer</name>
+        <message>
+            <source>The data file %1 is not UTF-8 text. Read it in the system&apos;s code page (%2)?
+
+Its first rows would read:
+%3</source>
+            <translation>数据文件 %1 不是 UTF-8 文本。是否按系统代码页（%2）读取？
+
+按此读取，前几行为：
+%3</translation>
+        </message>
+        <message>
+            <source>Data file</source>
+            <translation>数据文件</translation>
+        </message>
+    </context>
+    <context>
+        <name>zelvane::shell::SettingsPlace</name>
+        <message>
+            <source>The program folder %1 cannot be written: config.ini and last.json are kept in %2</source>
+            <translation>程序文件夹 %1 不可写入：config.ini 和 last.json 改为保存在 %2</translation>
+        </message>
+    </context>
 </TS>

@@ -91,6 +91,9 @@ CommandSpec runSpec() {
         valued("--data", "FILE",
                "a CSV or JSON table of values for each profile (column profile_id); without a profile list its "
                "rows are the profiles"),
+        valued("--data-encoding", "utf-8|system|gbk",
+               "the character set of the --data file: utf-8 (the default), or, for a CSV Excel saved in the "
+               "system's code page, system or gbk (a UTF-8 file is read as UTF-8 all the same)"),
         numeric("--retries", "N",
                 "tries again, after the others, a profile that did not start (never one in which a step ran), "
                 "0 to " + std::to_string(runner::kMaxRetries) + " times (default 0)",

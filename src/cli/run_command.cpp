@@ -6,12 +6,14 @@
 // the --lang language (English by default), and then the JSON report also carries the run's script name,
 // start and wall time.
 // --data FILE gives each profile its row of values for the steps' ${...} variables (and, without a profile
-// list, the profiles to run); every variable is checked before any profile starts. --retries N tries a
+// list, the profiles to run); every variable is checked before any profile starts. --data-encoding system|gbk
+// reads a data file that is not UTF-8 in that character set (data/data_encoding.h). --retries N tries a
 // profile that did not start again, after the others.
 #include "cli/commands.h"
 #include "cli/interrupt_watch.h"
 #include "cli/command_io.h"
 #include "cli/option_table.h"
+#include "data/data_encoding.h"
 
 #include "platform/app_paths.h"
 #include "base/ascii_text.h"
@@ -55,6 +57,7 @@ struct Options {
     std::optional<std::string> script, profiles, token, tokenFile, host, apiBase, lang, programDir, report, junit;
     std::optional<std::string> shard, html;
     std::optional<std::string> data;
+    data::DataEncoding dataEncoding = data::DataEncoding::Utf8;
     std::optional<long long> port, parallel, startSpacing, retries;
     std::optional<std::string> logFile; // the log's lines also go here, appended, as they are printed
     bool allProfiles = false;
@@ -80,6 +83,7 @@ std::string readOptions(const ParsedOptions& parsed, Options& options) {
     options.parallel = parsed.number("--parallel");
     options.startSpacing = parsed.number("--start-spacing");
     options.data = parsed.value("--data");
+    const std::optional<std::string> dataEncoding = parsed.value("--data-encoding");
     options.logFile = parsed.value("--log-file");
     options.retries = parsed.number("--retries");
     options.allProfiles = parsed.has("--all-profiles");
@@ -97,6 +101,14 @@ std::string readOptions(const ParsedOptions& parsed, Options& options) {
         return "--program-dir needs a folder";
     if (options.shard && !runner::shardFromText(*options.shard))
         return "--shard takes K/N with 1 <= K <= N";
+    if (dataEncoding) {
+        const auto encoding = data::dataEncodingNamed(*dataEncoding);
+        if (!encoding)
+            return "--data-encoding takes utf-8, system or gbk";
+        if (!options.data)
+            return "--data-encoding goes with --data";
+        options.dataEncoding = *encoding;
+    }
     return {};
 }
 
@@ -274,6 +286,7 @@ int runCommand(int argc, char** argv) {
         params.profiles = runner::splitProfileList(*options.profiles);
     }
     params.dataFile = options.data;
+    params.dataCharset = data::charsetOf(options.dataEncoding);
     if (options.retries)
         settings.retries = static_cast<int>(*options.retries);
     if (options.host)

@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "base/json_read.h"
 #include "base/utf8.h"
+#include "data/data_encoding.h"
 #include "platform/utf8_path.h"
 
 #include <nlohmann/json.hpp>
@@ -462,14 +463,17 @@ base::Result<DataTable, Message> readDataTable(std::string_view bytes) {
     return read;
 }
 
-base::Result<DataTable, Message> readDataTableFile(const std::string& path) {
+base::Result<DataTable, Message> readDataTableFile(const std::string& path, const std::string& charset) {
     auto bytes = platform::readWholeFile(platform::pathFromUtf8(path), kMaxDataFileBytes);
     if (!bytes && bytes.error().kind == platform::FileError::Kind::TooLarge)
         return message(MessageId::FileTooLarge, {verbatim(path), verbatim(platform::sizeLimitText(kMaxDataFileBytes))});
     if (!bytes)
         return message(MessageId::FileNotRead, {verbatim(path), verbatim(bytes.message())});
-    auto table = readDataTable(*bytes);
-    bytes = std::string(); // the file's bytes go before the table is handed on
+    auto text = tableTextAsUtf8(std::move(*bytes), charset); // UTF-8: the same bytes, moved
+    if (!text)
+        return message(MessageId::InFile, {verbatim(path), text.error()});
+    auto table = readDataTable(*text);
+    text = std::string(); // the file's text goes before the table is handed on
     if (!table)
         return message(MessageId::InFile, {verbatim(path), table.error()});
     return table;

@@ -95,7 +95,8 @@ private:
 base::Result<DataTable, Message> readDataTable(std::string_view bytes);
 
 // readDataTable on a file's bytes; the error names the file. A file larger than kMaxDataFileBytes is refused
-// before it is read ("cannot read data file FILE: larger than 64 MiB").
-base::Result<DataTable, Message> readDataTableFile(const std::string& path);
+// before it is read ("cannot read data file FILE: larger than 64 MiB"). The bytes are read in charset
+// (data_encoding.h: tableTextAsUtf8); UTF-8, the default, takes them as they are.
+base::Result<DataTable, Message> readDataTableFile(const std::string& path, const std::string& charset = "utf-8");
 
 } // namespace zelvane::data

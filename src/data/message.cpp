@@ -25,6 +25,10 @@ constexpr MessageCatalogue kCatalogue{std::array<MessageCatalogue::Row, kMessage
      "that no value is typed wrongly): save it as UTF-8",
      "表格不是 UTF-8 文本（电子表格的“CSV UTF-8”格式才是；GBK 等旧编码的文件不会被读取，以免输入错误的值）：请另存为 "
      "UTF-8"},
+    {NotInCharset, "the table is neither UTF-8 nor %1 text: save it as UTF-8",
+     "表格既不是 UTF-8 文本，也不是 %1 文本：请另存为 UTF-8"},
+    {CharsetUnknown, "the system's code page %1 cannot be read here: save the table as UTF-8",
+     "无法按系统代码页 %1 读取：请将表格另存为 UTF-8"},
     {QuoteNotClosed, "line %1: a quoted cell is not closed", "第 %1 行：带引号的单元格没有结束引号"},
     {TextAfterQuote, "line %1: text after a closing quote", "第 %1 行：结束引号后还有文字"},
     {SeparatorsMixed, "the header line holds both semicolons and tabs: cannot tell which one separates columns",

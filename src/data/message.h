@@ -29,6 +29,8 @@ enum class MessageId {
     TooManyColumns,
     TooManyNames,
     NotUtf8,
+    NotInCharset,
+    CharsetUnknown,
     QuoteNotClosed,
     TextAfterQuote,
     SeparatorsMixed,

@@ -1,6 +1,9 @@
 #include "platform/app_paths.h"
 
 #include <windows.h>
+#include <shlobj.h>
+
+#include <string>
 
 #include <system_error>
 
@@ -27,6 +30,26 @@ std::filesystem::path ownExecutable() {
 }
 
 } // namespace
+
+bool isWritableFolder(const std::filesystem::path& folder) {
+    // Removed by the system when closed, however the program ends.
+    const std::filesystem::path probe = folder / (L".zelvane-write-check-" + std::to_wstring(::GetCurrentProcessId()));
+    HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(file);
+    return true;
+}
+
+std::filesystem::path userSettingsDir() {
+    PWSTR folder = nullptr;
+    std::filesystem::path dir;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &folder)) && folder)
+        dir = std::filesystem::path(folder) / L"ZelvaneTool";
+    ::CoTaskMemFree(folder);
+    return dir;
+}
 
 std::filesystem::path executableDir(const std::filesystem::path& selfLink) {
     std::filesystem::path exe = selfLink.empty() || selfLink == "/proc/self/exe" ? ownExecutable() : selfLink;

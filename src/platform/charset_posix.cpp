@@ -2,6 +2,9 @@
 
 #include <iconv.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace zelvane::platform {
 
 namespace {
@@ -39,6 +42,26 @@ std::optional<std::string> charsetToUtf8(std::string_view bytes, const std::stri
         return std::nullopt;
     out.resize(out.size() - outLeft);
     return out;
+}
+
+std::string systemCharset() {
+    // The locale as setlocale(LC_CTYPE, "") would pick it, without changing the process's locale.
+    const char* locale = nullptr;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* value = std::getenv(name); value && *value) {
+            locale = value;
+            break;
+        }
+    std::string codeset;
+    if (locale)
+        if (const char* dot = std::strchr(locale, '.'))
+            codeset.assign(dot + 1, std::strcspn(dot + 1, "@"));
+    for (char& c : codeset)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (codeset.empty() || codeset == "utf8")
+        return "utf-8";
+    return codeset;
 }
 
 } // namespace zelvane::platform

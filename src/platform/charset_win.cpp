@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <string>
 #include <utility>
 
 namespace zelvane::platform {
@@ -74,6 +75,11 @@ std::optional<std::string> charsetToUtf8(std::string_view bytes, const std::stri
     if (!base::isWellFormedUtf16(wide))
         return std::nullopt;
     return base::utf8FromUtf16(wide);
+}
+
+std::string systemCharset() {
+    const UINT page = ::GetACP();
+    return page == CP_UTF8 ? std::string("utf-8") : "cp" + std::to_string(page);
 }
 
 } // namespace zelvane::platform

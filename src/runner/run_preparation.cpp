@@ -1,5 +1,6 @@
 #include "runner/run_preparation.h"
 
+#include "data/data_encoding.h"
 #include "data/data_table.h"
 #include "script/script_reader.h"
 
@@ -49,7 +50,7 @@ base::Result<RunSettings, data::Message> prepareRun(RunParams params) {
     if (!params.dataFile)
         return settings;
 
-    auto table = data::readDataTableFile(*params.dataFile);
+    auto table = data::readDataTableFile(*params.dataFile, params.dataCharset);
     if (!table)
         return table.error();
     std::vector<std::size_t> rows;

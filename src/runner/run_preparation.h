@@ -7,6 +7,7 @@
 // command line prints the English text). Pure apart from reading the data file; any thread.
 
 #include "base/result.h"
+#include "data/data_encoding.h"
 #include "data/message.h"
 #include "data/variables.h"
 #include "runner/profile_plan.h"
@@ -26,6 +27,9 @@ struct RunParams {
     std::optional<ProfileList> profiles;
     // A data table file (CSV or JSON); nothing for a run without one.
     std::optional<std::string> dataFile;
+    // The character set it is read in (data/data_encoding.h: data::charsetOf): UTF-8 unless the user asked
+    // otherwise.
+    std::string dataCharset = "utf-8";
     // Where ${env:NAME} takes its values.
     data::Environment environment = data::processEnvironment();
 };

@@ -127,7 +127,8 @@ void ActionListEditor::importFromFile(const std::string& path) {
     std::optional<data::DataTable> table;
     if (const std::string dataFile = hooks_.dataFile ? base::trimBlanks(hooks_.dataFile()) : std::string();
         !dataFile.empty()) {
-        if (auto readTable = data::readDataTableFile(dataFile))
+        const std::string charset = hooks_.dataCharset ? hooks_.dataCharset(dataFile) : std::string("utf-8");
+        if (auto readTable = data::readDataTableFile(dataFile, charset))
             table = std::move(*readTable);
         else
             hooks_.log(str(tr("Import from file %1: the data file was not read (%2); its variables are imported as "

@@ -32,6 +32,9 @@ public:
         // The data table the window will run with (its Data file field), empty when none; a file import
         // keeps the Selenium IDE variables it gives values as variables. Unset: none.
         std::function<std::string()> dataFile;
+        // The character set it is read in (the system's code page once the user agreed to it at Start).
+        // Unset: UTF-8.
+        std::function<std::string(const std::string& dataFile)> dataCharset;
     };
     // dialogParent parents the action dialogs.
     ActionListEditor(ActionListModel& model, ActionListView* view, QWidget* dialogParent, Hooks hooks);

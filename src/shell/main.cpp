@@ -1,5 +1,6 @@
 // zelvanetool: the desktop window. Hidden options for the screenshot script:
-//   --program-dir DIR   use DIR for config.ini and last.json instead of the executable's folder
+//   --program-dir DIR   use DIR for config.ini and last.json instead of the executable's folder (kept
+//                       there even when it cannot be written: a test's folder, as given)
 //   --screenshot FILE   grab the window to FILE (PNG) once it is shown, then quit
 //   --lang en|zh        pick the language before the grab
 //   --demo              load the demo script before the grab
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
         paths = zelvane::platform::AppPaths{parser.value(programDir).toStdString()};
     } else if (auto found = zelvane::platform::AppPaths::fromExecutable()) {
         paths = std::move(*found);
+        // An administrator's install: the settings go to the user's own folder rather than being lost.
+        paths.keepSettingsWritable(zelvane::platform::userSettingsDir());
     } else {
         std::fprintf(stderr, "zelvanetool: cannot read the executable's path to find the program folder\n");
         return 1;

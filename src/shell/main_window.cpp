@@ -1,14 +1,18 @@
 #include "shell/main_window.h"
 
 #include "base/ascii_text.h"
+#include "data/data_encoding.h"
+#include "runner/run_preparation.h"
 #include "script/action_list.h"
 #include "shell/action_dialog.h"
 #include "shell/action_list_editor.h"
 #include "shell/action_list_view.h"
 #include "shell/background_checks.h"
+#include "shell/data_encoding_offer.h"
 #include "shell/qt_text.h"
 #include "shell/record_controller.h"
 #include "shell/run_progress_text.h"
+#include "shell/settings_place.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -62,7 +66,8 @@ TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidg
         model_, ListView1, this,
         ActionListEditor::Hooks{[this](TactionFrm& dialog) { return services_.execDialog(dialog); },
                                 [this] { return language(); }, [this](const std::string& line) { AddLogLine(line); },
-                                [this] { return str(DataFileEdit1->text()); }});
+                                [this] { return str(DataFileEdit1->text()); },
+                                [this](const std::string& dataFile) { return dataCharsetOf(dataFile); }});
     recorder_ = std::make_unique<RecordController>(this, PopupMenu1, model_,
                                                    RecordHost{[this] { return language(); },
                                                               [this] { return localApiAddress(settingControls()); },
@@ -152,6 +157,9 @@ void TZelvaneFrm::FormCreate() {
         LangComboBox1->setCurrentIndex(static_cast<int>(language_.language()));
     }
     loadSettings();
+    // Said once, in the language just read, before last.json's own lines.
+    if (const QString notice = SettingsPlace::notice(paths_); !notice.isEmpty())
+        AddLogLine(str(notice));
     lastJson_.load(model_, language());
     StartButton1->setEnabled(true);
     StopButton1->setEnabled(true);
@@ -218,7 +226,21 @@ void TZelvaneFrm::StartButton1Click() {
     }
     // The list is split, a data table read and every variable checked before anything starts; what is wrong
     // goes to the log, in the window's language.
-    auto prepared = runner::prepareRun(readRunParams(settingControls(), scriptText, apiBaseUrl_, paths_));
+    runner::RunParams params = readRunParams(settingControls(), scriptText, apiBaseUrl_, paths_);
+    if (params.dataFile)
+        params.dataCharset = dataCharsetOf(*params.dataFile);
+    auto prepared = runner::prepareRun(params);
+    // A data file that is not UTF-8: read in the system's code page once the user has seen its first rows so
+    // and agreed (for this file, until the window closes).
+    if (!prepared && params.dataFile && params.dataCharset == "utf-8" && data::isNotUtf8(prepared.error())) {
+        const std::string charset = services_.systemCharset();
+        if (const auto question = DataEncodingOffer::question(*params.dataFile, charset);
+            question && services_.askReadInSystemCodePage(*question)) {
+            dataFileInSystemCodePage_ = *params.dataFile;
+            params.dataCharset = charset;
+            prepared = runner::prepareRun(std::move(params));
+        }
+    }
     if (!prepared) {
         AddLogLine(prepared.error().text(language()));
         StartButton1->setEnabled(true);
@@ -228,6 +250,10 @@ void TZelvaneFrm::StartButton1Click() {
     // A runner that cannot be created leaves Stop enabled all the same, so the user can return to Idle.
     runs_.start(std::move(*prepared));
     StopButton1->setEnabled(true);
+}
+
+std::string TZelvaneFrm::dataCharsetOf(const std::string& dataFile) const {
+    return dataFile == dataFileInSystemCodePage_ ? services_.systemCharset() : std::string("utf-8");
 }
 
 void TZelvaneFrm::StopButton1Click() {

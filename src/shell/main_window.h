@@ -91,6 +91,8 @@ private:
     void applySavedLanguage(int index);
     void connectHandlers();
     void showProgress(const RunProgress& progress);
+    // The character set the data file is read in: the system's code page for the file the user agreed to.
+    std::string dataCharsetOf(const std::string& dataFile) const;
 
     platform::AppPaths paths_;
     ShellServices services_;
@@ -99,6 +101,7 @@ private:
     ActionListModel model_;
     std::unique_ptr<ActionListEditor> editor_;
     std::string apiBaseUrl_;
+    std::string dataFileInSystemCodePage_; // the data file the user agreed to read in the system's code page
     std::unique_ptr<LogPane> log_; // goes after everything that may still log
     BackgroundChecks* checks_ = nullptr;
     ResultsWindow* results_ = nullptr;

@@ -1,11 +1,14 @@
 #include "shell/shell_services.h"
 
 #include "shell/action_dialog.h"
+#include "shell/data_encoding_offer.h"
 #include "shell/last_json_keeper.h"
+#include "platform/charset.h"
 #include "platform/program_end.h"
 
 #include <QFileDialog>
 #include <QLocale>
+#include <QMessageBox>
 
 namespace zelvane::shell {
 
@@ -34,6 +37,13 @@ void ShellServices::fillDefaults(QWidget* window) {
         askSaveFailure = [window](const QString& error) { return askSaveFailureBox(window, error); };
     if (!askBackupFailure)
         askBackupFailure = [window](const QString& error) { return askBackupFailureBox(window, error); };
+    if (!askReadInSystemCodePage)
+        askReadInSystemCodePage = [window](const QString& question) {
+            return QMessageBox::question(window, DataEncodingOffer::title(), question,
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+        };
+    if (!systemCharset)
+        systemCharset = [] { return platform::systemCharset(); };
     if (!endProcess)
         endProcess = [] { platform::endProgramNow(0); };
     if (systemLanguageIndex < 0) {

@@ -37,6 +37,10 @@ struct ShellServices {
     std::function<QString(QWidget* parent)> chooseDataFile;          // likewise, for the data file
     std::function<CloseChoice(const QString& error)> askSaveFailure; // default: a question box
     std::function<BackupChoice(const QString& error)> askBackupFailure; // default: a question box
+    // Whether to read a data file that is not UTF-8 in the system's code page (data_encoding_offer.h asks
+    // the question); default: a Yes/No question box, No by default.
+    std::function<bool(const QString& question)> askReadInSystemCodePage;
+    std::function<std::string()> systemCharset; // default: platform::systemCharset()
     std::function<void()> endProcess;                                   // default: platform::endProgramNow(0)
     int systemLanguageIndex = -1; // -1: 1 when the system locale is Simplified Chinese (zh_CN), else 0
 

@@ -88,6 +88,8 @@ TEST_F(RunCommandTest, UsageErrorsGiveStatusTwoTheReasonAndWhereTheHelpIs) {
         {"--script", s, "--profiles", "a", "--token-file", s},
         {"--script", s, "--all-profiles", "--token-file", (dir_ / "no-such-file").string()},
         {"--script", s, "--all-profiles", "--token-file", file("empty-token", "\n").string()},
+        {"--script", s, "--profiles", "a", "--data", s, "--data-encoding", "latin1"},
+        {"--script", s, "--profiles", "a", "--data-encoding", "gbk"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -368,6 +370,26 @@ TEST_F(RunCommandTest, ATypedIdWithBlanksAroundItTakesItsOwnRow) {
         EXPECT_NE(localApi.requests()[0].target.find("profileId=P2&"), std::string::npos)
             << localApi.requests()[0].target;
     }
+}
+
+// A data table Excel saved in GBK: refused as UTF-8 (the default, as before), read with --data-encoding gbk,
+// its Chinese profile IDs sent to the local API as they are meant.
+TEST_F(RunCommandTest, AGbkDataFileIsReadOnlyWhenAskedFor) {
+    FakeHttpServer localApi([](const RecordedRequest&) { return FakeResponse{200, R"({"status":"busy"})"}; });
+    const std::string table = std::string(ZELVANE_SOURCE_DIR) + "/tests/data/fixtures/excel-gbk.csv";
+    const std::string script = scriptFile(R"([{"content":"${城市}","type":3}])");
+    const Outcome refused = run({"--script", script, "--data", table, "--port", portOf(localApi)});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("the table is not UTF-8 text"), std::string::npos) << refused.err;
+    EXPECT_TRUE(localApi.requests().empty());
+
+    const Outcome read = run({"--script", script, "--data", table, "--data-encoding", "gbk", "--port", portOf(localApi)});
+    EXPECT_EQ(read.status, 1) << read.err; // the fake service is busy: no profile starts
+    ASSERT_EQ(localApi.requests().size(), 2u) << read.out << read.err;
+    EXPECT_NE(localApi.requests()[0].target.find("profileId=%E7%8E%AF%E5%A2%83-1&"), std::string::npos) // 环境-1
+        << localApi.requests()[0].target;
+    EXPECT_NE(localApi.requests()[1].target.find("profileId=%E7%8E%AF%E5%A2%83-2&"), std::string::npos)
+        << localApi.requests()[1].target;
 }
 
 TEST_F(RunCommandTest, ScriptFromStandardInput) {

@@ -30,5 +30,12 @@ TEST(Charset, DeclaredCharsetsConvertToUtf8AndUnknownOrInvalidOnesGiveNothing) {
     }
 }
 
+// Whatever the system's code page is here, the converter knows it (a data file is offered in it).
+TEST(Charset, TheSystemsCodePageIsOneTheConverterKnows) {
+    const std::string charset = systemCharset();
+    ASSERT_FALSE(charset.empty());
+    EXPECT_EQ(charsetToUtf8("profile_id,1\r\n", charset), "profile_id,1\r\n") << charset;
+}
+
 } // namespace
 } // namespace zelvane::platform

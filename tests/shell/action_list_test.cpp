@@ -534,6 +534,20 @@ private slots:
         QVERIFY(w->Memo1->toPlainText().isEmpty());
     }
 
+    // A script copied from a Windows editor: pretty-printed with CR LF line ends, a CR LF inside a value as
+    // its escape; it imports as typed.
+    void clipboardImportWithCrLfLines() {
+        WindowFixture f;
+        f.systemLanguageIndex = 0;
+        auto w = f.makeWindow();
+        QGuiApplication::clipboard()->setText(QStringLiteral(
+            "[\r\n  {\r\n    \"content\": \"1000\",\r\n    \"type\": 3\r\n  },\r\n"
+            "  {\r\n    \"content\": \"a\\r\\nb\",\r\n    \"type\": 7\r\n  }\r\n]\r\n"));
+        w->Button3Click();
+        QCOMPARE(rowTexts(*w), (std::vector<std::string>{"1|Forced waiting|1000", "2|Click|a\r\nb"}));
+        QVERIFY(w->Memo1->toPlainText().isEmpty());
+    }
+
     void clipboardImportOfNoScriptAddsNothing_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("object") << "{}";

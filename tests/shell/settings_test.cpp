@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -217,6 +219,46 @@ private slots:
         QCOMPARE(w->ApitokenEdit1->text(), QStringLiteral("x"));
         QCOMPARE(w->BXIPEdit1->text(), QStringLiteral("127.0.0.1"));
         QVERIFY(w->Memo1->toPlainText().isEmpty());
+    }
+
+    // A program folder that cannot be written (an administrator's install): the host keeps config.ini and
+    // last.json in the user's folder, and the window says so once, in its language, naming both folders.
+    void settingsKeptInTheUsersFolder_data() {
+        QTest::addColumn<int>("languageIndex");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("English") << 0 << QStringLiteral("cannot be written: config.ini and last.json are kept in");
+        QTest::newRow("Chinese") << 1 << QStringLiteral("不可写入：config.ini 和 last.json 改为保存在");
+    }
+    void settingsKeptInTheUsersFolder() {
+        QFETCH(int, languageIndex);
+        QFETCH(QString, says);
+        WindowFixture f;
+        f.systemLanguageIndex = languageIndex;
+        f.settingsDir = f.dir.path() + QStringLiteral("/AppData");
+        QVERIFY(QDir().mkpath(f.settingsDir));
+        const std::string moved = (f.settingsDir + QStringLiteral("/")).toStdString();
+        writeFile(moved + "last.json", R"([{"content":"kept","type":6}])");
+        {
+            auto w = f.makeWindow();
+            const QStringList lines = logLines(*w);
+            QCOMPARE(lines.filter(says).size(), 1);
+            QVERIFY(lines.filter(says).front().contains(f.dir.path()));
+            QVERIFY(lines.filter(says).front().contains(f.settingsDir));
+            QCOMPARE(contents(*w), std::string("kept"));
+            w->BXIPEdit1->setText(QStringLiteral("10.0.0.2"));
+            QVERIFY(w->close());
+        }
+        QVERIFY(readFile(moved + "config.ini").find("ip=10.0.0.2") != std::string::npos);
+        QVERIFY(readFile(moved + "last.json").find("kept") != std::string::npos);
+        QVERIFY(!QFile::exists(QString::fromStdString(f.file("config.ini"))));
+        QVERIFY(!QFile::exists(QString::fromStdString(f.file("last.json"))));
+    }
+
+    // Beside the program, as the described program keeps them, nothing is said.
+    void settingsBesideTheProgramSayNothing() {
+        WindowFixture f;
+        auto w = f.makeWindow();
+        QCOMPARE(logLines(*w).filter(QStringLiteral("config.ini")).size(), 0);
     }
 
     void writingKeepsTheFileLayout_data() {

@@ -74,10 +74,17 @@ struct WindowFixture {
     QString importFile; // what the file dialog of "Import from file…" answers; empty: cancelled
     int importFileAsked = 0;
     int systemLanguageIndex = 1;
+    std::string systemCharset = "utf-8";      // the system's code page, as platform::systemCharset names it
+    std::vector<QString> codePageQuestions;   // asked whether to read a data file in the system's code page
+    bool readInCodePage = false;              // the answer
     std::function<profileservice::PortTestResult(const std::string&, const std::string&)> testPort;
     std::function<base::Result<profileservice::TokenTestAnswer>(const std::string&, const std::string&)> testToken;
 
-    platform::AppPaths paths() const { return platform::AppPaths{dir.path().toStdString()}; }
+    QString settingsDir; // where config.ini and last.json are kept when not beside the program (empty: there)
+
+    platform::AppPaths paths() const {
+        return platform::AppPaths{dir.path().toStdString(), settingsDir.toStdString()};
+    }
     std::string file(const char* name) const { return (dir.path() + "/" + name).toStdString(); }
 
     std::unique_ptr<TZelvaneFrm> makeWindow() {
@@ -109,6 +116,11 @@ struct WindowFixture {
             return choice;
         };
         services.endProcess = [this] { ++endProcessCalls; };
+        services.systemCharset = [this] { return systemCharset; };
+        services.askReadInSystemCodePage = [this](const QString& question) {
+            codePageQuestions.push_back(question);
+            return readInCodePage;
+        };
         services.systemLanguageIndex = systemLanguageIndex;
         services.testPort = testPort ? testPort : [](const std::string&, const std::string&) {
             return profileservice::PortTestResult::CannotConnect;
