@@ -153,13 +153,15 @@ std::optional<std::string> ProfileValues::value(std::string_view name) const {
     return std::nullopt;
 }
 
+std::optional<std::string> ProfileValues::use(std::string_view name) {
+    auto found = value(name);
+    if (found && isEnvName(name))
+        masker_.add(*found);
+    return found;
+}
+
 base::Result<std::string> ProfileValues::expand(std::string_view content) {
-    return expandVariables(content, [this](std::string_view name) {
-        auto found = value(name);
-        if (found && isEnvName(name))
-            masker_.add(*found);
-        return found;
-    });
+    return expandVariables(content, [this](std::string_view name) { return use(name); });
 }
 
 std::vector<std::pair<std::string, std::string>> maskedRow(const DataTable& table, std::size_t row) {

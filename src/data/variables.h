@@ -64,6 +64,8 @@ public:
 
     // The value of a variable name as variablesIn gives it, or nothing.
     std::optional<std::string> value(std::string_view name) const;
+    // The value of a name as a step uses it: like value(), and an ${env:...} value joins the masker.
+    std::optional<std::string> use(std::string_view name);
     // content expanded (see expandVariables); every ${env:...} value it used joins the masker first.
     base::Result<std::string> expand(std::string_view content);
     const Masker& masker() const { return masker_; }

@@ -11,7 +11,7 @@ namespace zelvane::runner {
 namespace {
 
 // The text of each typed reason, by ReasonId (None and Text have none).
-constexpr std::array<std::pair<ReasonId, StringId>, 29> kTexts{{
+constexpr std::array<std::pair<ReasonId, StringId>, 37> kTexts{{
     {ReasonId::StoppedBeforeProfile, StringId::ReasonStoppedBeforeProfile},
     {ReasonId::StoppedDuringProfile, StringId::ReasonStoppedDuringProfile},
     {ReasonId::StartRequestFailed, StringId::ReasonStartRequestFailed},
@@ -41,13 +41,21 @@ constexpr std::array<std::pair<ReasonId, StringId>, 29> kTexts{{
     {ReasonId::ListRequestFailed, StringId::ReasonListRequestFailed},
     {ReasonId::ListAnswerUnreadable, StringId::ReasonListAnswerUnreadable},
     {ReasonId::SessionNotAnswered, StringId::ReasonSessionNotAnswered},
+    {ReasonId::BlocksTooDeep, StringId::ReasonBlocksTooDeep},
+    {ReasonId::LoopTooLong, StringId::ReasonLoopTooLong},
+    {ReasonId::ValueTooLarge, StringId::ReasonValueTooLarge},
+    {ReasonId::RepeatCountNotNumber, StringId::ReasonRepeatCountNotNumber},
+    {ReasonId::ConditionNoOperator, StringId::ReasonConditionNoOperator},
+    {ReasonId::ConditionNotNumbers, StringId::ReasonConditionNotNumbers},
+    {ReasonId::ProfileFailedByScript, StringId::ReasonProfileFailedByScript},
+    {ReasonId::BlocksNotMatched, StringId::ReasonBlocksNotMatched},
 }};
 
 constexpr bool inIdOrder() {
     for (std::size_t i = 0; i < kTexts.size(); ++i)
         if (static_cast<std::size_t>(kTexts[i].first) != i + 2)
             return false;
-    return static_cast<std::size_t>(ReasonId::SessionNotAnswered) + 1 == kTexts.size() + 2;
+    return static_cast<std::size_t>(ReasonId::BlocksNotMatched) + 1 == kTexts.size() + 2;
 }
 static_assert(inIdOrder(), "every typed reason has its text, in ReasonId order");
 

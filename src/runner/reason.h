@@ -51,6 +51,14 @@ enum class ReasonId {
     ListRequestFailed,       // the address tried, the transport's error
     ListAnswerUnreadable,    // what the answer says (its message, or its beginning)
     SessionNotAnswered, // the bound in seconds
+    BlocksTooDeep,        // the bound
+    LoopTooLong,          // the bound
+    ValueTooLarge,        // the variable, the bound
+    RepeatCountNotNumber, // the count as expanded
+    ConditionNoOperator,  // the condition
+    ConditionNotNumbers,  // the two sides as expanded
+    ProfileFailedByScript, // a Fail profile step without a message
+    BlocksNotMatched,      // the step (from 1)
 };
 
 // A detail from elsewhere (a service's message, a library's error) as a reason carries it: on one line,

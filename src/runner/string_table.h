@@ -59,6 +59,14 @@ enum class StringId {
     ReasonListRequestFailed,       // %1 the address, %2 the transport's error
     ReasonListAnswerUnreadable,    // %1 what the answer says
     ReasonSessionNotAnswered, // %1 seconds
+    ReasonBlocksTooDeep,        // %1 the bound
+    ReasonLoopTooLong,          // %1 the bound
+    ReasonValueTooLarge,        // %1 the variable, %2 the bound
+    ReasonRepeatCountNotNumber, // %1 the count
+    ReasonConditionNoOperator,  // %1 the condition
+    ReasonConditionNotNumbers,  // %1 and %2 the sides
+    ReasonProfileFailedByScript,
+    ReasonBlocksNotMatched, // %1 the step
 
     // The HTML report.
     HtmlLanguageTag, // the page's lang attribute
