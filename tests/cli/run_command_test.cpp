@@ -370,6 +370,17 @@ TEST_F(RunCommandTest, ATypedIdWithBlanksAroundItTakesItsOwnRow) {
     }
 }
 
+// A script whose flow steps cannot run is a usage error naming its step: status 2, no profile started.
+TEST_F(RunCommandTest, FlowStepsThatCannotRunStopTheRunBeforeItStarts) {
+    FakeHttpServer localApi([&](const RecordedRequest&) { return FakeResponse{200, R"({"status":"ERROR"})"}; });
+    const std::string script = scriptFile(R"([{"content":"2","type":108},{"content":"1","type":3}])");
+    const Outcome o = run({"--script", script, "--profiles", "P1", "--port", portOf(localApi)});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err.rfind("zelvanetool-run run: step 1: this block has no End\n", 0), 0u) << o.err;
+    EXPECT_TRUE(localApi.requests().empty());
+}
+
 TEST_F(RunCommandTest, ScriptFromStandardInput) {
     FakeHttpServer localApi([](const RecordedRequest&) { return FakeResponse{200, R"({"status":"busy"})"}; });
     Outcome o = run({"--script", "-", "--profiles", "x", "--port", portOf(localApi)},
