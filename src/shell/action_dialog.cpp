@@ -25,7 +25,7 @@ TactionFrm::TactionFrm(script::Language language, QWidget* parent) : QDialog(par
     ActiontypeBox1->setEditable(false);
     for (int code = 0; code < script::kActionTypeCount; ++code)
         ActiontypeBox1->addItem(QString::fromStdString(script::ActionTypeName(script::ActionType{code}, language).value_or("")));
-    // The flow steps after the catalogue's 18, whose box index stays their code.
+    // The flow steps after the catalogue's 18: Store text at index 18, On failure at 30.
     for (int code = script::kFirstFlowType; code < script::kFirstFlowType + script::kFlowTypeCount; ++code)
         ActiontypeBox1->addItem(QString::fromStdString(script::ActionTypeName(script::ActionType{code}, language).value_or("")));
     ActiontypeBox1->setCurrentIndex(-1);
