@@ -40,7 +40,8 @@ struct StepBlocks {
     std::vector<int> depth;
     // The On failure step, when there is one.
     std::optional<std::size_t> onFailure;
-    // The first fault in list order; the other members are complete only without one.
+    // The first fault met going down the list (an opening left without its End is met at the list's end);
+    // the other members are complete only without one.
     std::optional<BlockFault> fault;
 };
 
