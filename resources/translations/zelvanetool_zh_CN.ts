@@ -300,6 +300,26 @@
             <translation>保存 HTML 报告…</translation>
         </message>
         <message>
+            <source>Save as CSV…</source>
+            <translation>另存为 CSV…</translation>
+        </message>
+        <message>
+            <source>Save as CSV</source>
+            <translation>另存为 CSV</translation>
+        </message>
+        <message>
+            <source>CSV files (*.csv)</source>
+            <translation>CSV 文件 (*.csv)</translation>
+        </message>
+        <message>
+            <source>Values saved to %1</source>
+            <translation>值已保存到 %1</translation>
+        </message>
+        <message>
+            <source>Cannot save the values to %1: %2</source>
+            <translation>无法将值保存到 %1：%2</translation>
+        </message>
+        <message>
             <source>Copy failed IDs</source>
             <translation>复制失败的ID</translation>
         </message>

@@ -87,6 +87,8 @@ CommandSpec runSpec() {
                 "whole milliseconds from 0 to " + std::to_string(runner::kMaxStartSpacingMs)),
         valued("--shard", "K/N", "run only the K-th of N equal parts of the profile list"),
         valued("--html", "FILE", "write the HTML report to FILE"),
+        valued("--collect", "FILE",
+               "write the values the script's Store steps collected to FILE as CSV, one row per profile"),
         flag("--screenshot-on-failure", "save a page screenshot after every step that fails"),
         valued("--data", "FILE",
                "a CSV or JSON table of values for each profile (column profile_id); without a profile list its "

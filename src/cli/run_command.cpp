@@ -5,6 +5,7 @@
 // --html writes the HTML report too (its pictures linked relative to its folder past the embed limit), in
 // the --lang language (English by default), and then the JSON report also carries the run's script name,
 // start and wall time.
+// --collect FILE writes what the script's Store steps collected, one CSV row per profile.
 // --data FILE gives each profile its row of values for the steps' ${...} variables (and, without a profile
 // list, the profiles to run); every variable is checked before any profile starts. --data-encoding system|gbk
 // reads a data file that is not UTF-8 in that character set (data/data_encoding.h). --retries N tries a
@@ -20,6 +21,7 @@
 #include "platform/atomic_file.h"
 #include "platform/terminal.h"
 #include "platform/utf8_path.h"
+#include "report/collected_values.h"
 #include "report/failure_summary.h"
 #include "report/html_report.h"
 #include "runner/log_file.h"
@@ -55,7 +57,7 @@ int usageError(const std::string& why) {
 
 struct Options {
     std::optional<std::string> script, profiles, token, tokenFile, host, apiBase, lang, programDir, report, junit;
-    std::optional<std::string> shard, html;
+    std::optional<std::string> shard, html, collect;
     std::optional<std::string> data;
     data::DataEncoding dataEncoding = data::DataEncoding::Utf8;
     std::optional<long long> port, parallel, startSpacing, retries;
@@ -79,6 +81,7 @@ std::string readOptions(const ParsedOptions& parsed, Options& options) {
     options.junit = parsed.value("--junit");
     options.shard = parsed.value("--shard");
     options.html = parsed.value("--html");
+    options.collect = parsed.value("--collect");
     options.port = parsed.number("--port");
     options.parallel = parsed.number("--parallel");
     options.startSpacing = parsed.number("--start-spacing");
@@ -359,6 +362,8 @@ int runCommand(int argc, char** argv) {
         written = writeReport(*options.report, report::reportJson(report), "JSON") && written;
     if (options.junit)
         written = writeReport(*options.junit, report::junitXml(report), "JUnit") && written;
+    if (options.collect)
+        written = writeReport(*options.collect, report::collectedValuesCsv(report.profiles), "CSV") && written;
     if (options.html)
         written = writeReport(*options.html,
                               htmlReportFor(report, *options.html, language, report::kDefaultEmbedTotalLimit),

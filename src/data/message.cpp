@@ -67,6 +67,33 @@ constexpr MessageCatalogue kCatalogue{std::array<MessageCatalogue::Row, kMessage
     {RowLacksValue, "step %1 uses ${%2}, which %3 does not have", "第 %1 步使用了 ${%2}，但%3没有这个值"},
     {NoProfileBound, "the data table binds no profile (no row has a profile_id)",
      "数据表没有绑定任何配置文件（没有一行有 profile_id）"},
+
+    {ElseWithoutIf, "step %1: Else without an If or If found to belong to (or a second Else in one)",
+     "第 %1 步：“否则”前没有它所属的“如果”或“如果找到”（或同一块中已有“否则”）"},
+    {EndWithoutOpening, "step %1: End without an If, If found, Repeat or On failure to close",
+     "第 %1 步：“结束块”前没有要结束的“如果”、“如果找到”、“重复”或“失败时”"},
+    {BlockNotClosed, "step %1: this block has no End", "第 %1 步：这个块没有“结束块”"},
+    {ExitLoopOutsideRepeat, "step %1: Exit loop outside a Repeat", "第 %1 步：“退出循环”不在“重复”块中"},
+    {SecondOnFailure, "step %1: a second On failure block (a script has one at most)",
+     "第 %1 步：第二个“失败时”块（一个脚本最多只能有一个）"},
+    {RepeatCountNotNumber, "step %1: the Repeat count \"%2\" is not a whole number of 0 or more",
+     "第 %1 步：重复次数“%2”不是大于或等于 0 的整数"},
+    {RepeatCountNotNumberInRow, "step %1: the Repeat count \"%2\" is not a whole number of 0 or more with %3",
+     "第 %1 步：使用%3时，重复次数“%2”不是大于或等于 0 的整数"},
+    {ConditionNoOperator,
+     "step %1: the condition \"%2\" has no operator (==, !=, contains, !contains, <, <=, >, >=)",
+     "第 %1 步：条件“%2”中没有比较符（==、!=、contains、!contains、<、<=、>、>=）"},
+    {NotStoredBefore,
+     "step %1 uses ${%2}, which no step before it stores and which is no column of the data table, no "
+     "environment variable and no built-in",
+     "第 %1 步使用了 ${%2}，但它之前没有步骤存储它，它也不是数据表的列、环境变量或内置变量"},
+    {StoreNameMissing, "step %1 names no variable to store into", "第 %1 步没有指明要存入的变量"},
+    {StoreNameNotAName, "step %1: \"%2\" cannot be a variable's name (no blanks, $, {, }, = or :)",
+     "第 %1 步：“%2”不能作为变量名（不能含空格、$、{、}、= 或 :）"},
+    {StoreNameIsColumn, "step %1 stores into ${%2}, a column of the data table: that would hide the table's value",
+     "第 %1 步要存入 ${%2}，但它是数据表的列：这会遮住表中的值"},
+    {StoreNameIsBuiltIn, "step %1 stores into ${%2}, which the program gives itself",
+     "第 %1 步要存入 ${%2}，但这是程序自带的变量"},
 }}};
 
 } // namespace

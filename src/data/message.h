@@ -12,6 +12,8 @@
 #include "base/result.h"
 #include "script/language.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,9 +64,24 @@ enum class MessageId {
     NoSuchColumnInRow,
     RowLacksValue,
     NoProfileBound,
+
+    // The flow steps' check before a run.
+    ElseWithoutIf,
+    EndWithoutOpening,
+    BlockNotClosed,
+    ExitLoopOutsideRepeat,
+    SecondOnFailure,
+    RepeatCountNotNumber,
+    RepeatCountNotNumberInRow,
+    ConditionNoOperator,
+    NotStoredBefore,
+    StoreNameMissing,
+    StoreNameNotAName,
+    StoreNameIsColumn,
+    StoreNameIsBuiltIn,
 };
 
-inline constexpr int kMessageIdCount = static_cast<int>(MessageId::NoProfileBound) + 1;
+inline constexpr int kMessageIdCount = static_cast<int>(MessageId::StoreNameIsBuiltIn) + 1;
 // The templates of every id but Verbatim, for the catalogues' test.
 using MessageCatalogue = base::Catalogue<MessageId, kMessageIdCount - 1>;
 const MessageCatalogue& messageCatalogue();
@@ -73,6 +90,8 @@ struct Message {
     MessageId id = MessageId::Verbatim;
     std::string verbatim;      // the text of a Verbatim message
     std::vector<Message> args; // fill %1, %2, ... in order
+    // The script step (from 0) a message about a step is about, so that a host can point at it.
+    std::optional<std::size_t> step;
 
     std::string text(script::Language language = script::Language::English) const;
     bool operator==(const Message&) const = default;

@@ -151,13 +151,15 @@ std::optional<std::string> ProfileValues::value(std::string_view name) const {
     return std::nullopt;
 }
 
+std::optional<std::string> ProfileValues::use(std::string_view name) {
+    auto found = value(name);
+    if (found && isEnvName(name))
+        masker_.add(*found);
+    return found;
+}
+
 base::Result<std::string, Message> ProfileValues::expand(std::string_view content) {
-    return expandVariables(content, [this](std::string_view name) {
-        auto found = value(name);
-        if (found && isEnvName(name))
-            masker_.add(*found);
-        return found;
-    });
+    return expandVariables(content, [this](std::string_view name) { return use(name); });
 }
 
 std::vector<std::pair<std::string, std::string>> maskedRow(const DataTable& table, std::size_t row) {
@@ -169,30 +171,36 @@ std::vector<std::pair<std::string, std::string>> maskedRow(const DataTable& tabl
 }
 
 std::optional<Message> variablesProblem(const std::vector<std::string>& stepContents, const DataTable& table,
-                                        const std::vector<std::size_t>& rows, const Environment& environment) {
+                                        const std::vector<std::size_t>& rows, const Environment& environment,
+                                        const KnownVariable& known) {
     for (std::size_t step = 0; step < stepContents.size(); ++step) {
         const Message stepNumber = verbatim(std::to_string(step + 1));
+        auto atStep = [step](Message m) {
+            m.step = step;
+            return m;
+        };
         std::vector<std::string> names;
         if (auto malformed = scan(stepContents[step], [&](const Piece& p) {
                 if (p.variable)
                     names.emplace_back(p.text);
             }))
-            return message(MessageId::InStep, {stepNumber, std::move(*malformed)});
+            return atStep(message(MessageId::InStep, {stepNumber, std::move(*malformed)}));
         for (const auto& name : names) {
-            if (name == kProfileIdVariable || name == kRunDateVariable)
+            if (name == kProfileIdVariable || name == kRunDateVariable || (known && known(step, name)))
                 continue;
             if (isEnvName(name)) {
                 if (!environment(name.substr(std::char_traits<char>::length(kEnvPrefix))))
-                    return message(MessageId::EnvNotSet, {stepNumber, verbatim(name)});
+                    return atStep(message(MessageId::EnvNotSet, {stepNumber, verbatim(name)}));
                 continue;
             }
             if (!table.column(name))
-                return rows.empty() ? message(MessageId::NoSuchColumn, {stepNumber, verbatim(name)})
-                                    : message(MessageId::NoSuchColumnInRow,
-                                              {stepNumber, verbatim(name), table.rowMessage(rows.front())});
+                return atStep(rows.empty() ? message(MessageId::NoSuchColumn, {stepNumber, verbatim(name)})
+                                           : message(MessageId::NoSuchColumnInRow,
+                                                     {stepNumber, verbatim(name), table.rowMessage(rows.front())}));
             for (const std::size_t row : rows)
                 if (!table.cell(row, name))
-                    return message(MessageId::RowLacksValue, {stepNumber, verbatim(name), table.rowMessage(row)});
+                    return atStep(
+                        message(MessageId::RowLacksValue, {stepNumber, verbatim(name), table.rowMessage(row)}));
         }
     }
     return std::nullopt;

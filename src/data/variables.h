@@ -64,6 +64,8 @@ public:
 
     // The value of a variable name as variablesIn gives it, or nothing.
     std::optional<std::string> value(std::string_view name) const;
+    // The value of a name as a step uses it: like value(), and an ${env:...} value joins the masker.
+    std::optional<std::string> use(std::string_view name);
     // content expanded (see expandVariables); every ${env:...} value it used joins the masker first.
     base::Result<std::string, Message> expand(std::string_view content);
     const Masker& masker() const { return masker_; }
@@ -80,12 +82,18 @@ private:
 // The row as reports carry it: each present cell in column order, secret columns as ***.
 std::vector<std::pair<std::string, std::string>> maskedRow(const DataTable& table, std::size_t row);
 
+// Whether a variable a step uses has its value from elsewhere than the table (what an earlier step
+// stored): variablesProblem does not look for it in the table then.
+using KnownVariable = std::function<bool(std::size_t step, std::string_view name)>;
+
 // Why the steps cannot run with rows (the rows a run will use), before it starts: the first variable of
 // stepContents (in step order) that is malformed, names no column, lacks a value in one of rows, or names an
-// environment variable that is not set; naming the step (from 1), the variable and the row. Nothing when
-// every variable has its values. runner::prepareRun decides the rows.
+// environment variable that is not set; naming the step (from 1; Message::step from 0), the variable and
+// the row. Names that known accepts are not checked. Nothing when every variable has its values.
+// runner::prepareRun decides the rows.
 std::optional<Message> variablesProblem(const std::vector<std::string>& stepContents, const DataTable& table,
                                         const std::vector<std::size_t>& rows,
-                                        const Environment& environment = processEnvironment());
+                                        const Environment& environment = processEnvironment(),
+                                        const KnownVariable& known = {});
 
 } // namespace zelvane::data

@@ -244,6 +244,12 @@ std::string profileCard(const ProfileResult& profile, PictureCatalog& pictures, 
             card += "<span><b>" + esc(column) + "</b> " + esc(value) + "</span>";
         card += "</div>\n";
     }
+    if (!profile.values.empty()) {
+        card += "<div class=\"meta values\">";
+        for (const auto& [name, value] : profile.values)
+            card += "<span><b>" + esc(name) + "</b> " + esc(value) + "</span>";
+        card += "</div>\n";
+    }
     for (std::size_t i = 0; i < profile.failedAttempts.size(); ++i)
         card += "<div class=\"why attempt\">" +
                 t(StringId::HtmlAttemptFailed,

@@ -70,6 +70,9 @@ std::optional<RunReport> reportFromJson(const std::string& text) {
             if (const auto row = item.find("data"); row != item.end())
                 for (const auto& [column, value] : row->items())
                     profile.data.emplace_back(column, value.get<std::string>());
+            if (const auto values = item.find("values"); values != item.end())
+                for (const auto& [name, value] : values->items())
+                    profile.values.emplace_back(name, value.get<std::string>());
             if (const auto attempts = item.find("failedAttempts"); attempts != item.end())
                 for (const auto& reason : *attempts)
                     profile.failedAttempts.push_back(Reason::fromText(reason.get<std::string>()));

@@ -158,6 +158,13 @@ std::string reportJson(const RunReport& report) {
                 row[column] = value;
             item["data"] = std::move(row);
         }
+        // "values" only when the script stored any: each name's last value, in the order first stored.
+        if (!profile.values.empty()) {
+            Json values = Json::object();
+            for (const auto& [name, value] : profile.values)
+                values[name] = value;
+            item["values"] = std::move(values);
+        }
         if (!profile.failedAttempts.empty()) {
             Json attempts = Json::array();
             for (const auto& reason : profile.failedAttempts)

@@ -1,5 +1,6 @@
 #include "runner/action_interpreter.h"
 
+#include "base/number_text.h"
 #include "devtools/devtools_navigation.h"
 #include "platform/utf8_path.h"
 #include "profileservice/local_api.h"
@@ -7,8 +8,11 @@
 #include "runner/failure_reason.h"
 #include "runner/safe_file_name.h"
 #include "runner/script_ended.h"
+#include "runner/step_condition.h"
+#include "runner/step_variables.h"
 #include "script/action_catalogue.h"
 #include "script/script_reader.h"
+#include "script/step_blocks.h"
 
 #include <chrono>
 #include <cstdint>
@@ -61,6 +65,8 @@ struct StepRun {
     StepOutcome outcome = StepOutcome::Ok;
     Reason error;
     std::string screenshotFile;
+    bool holds = false; // an If or If found: its condition holds
+    int count = 0;      // a Repeat: how many passes
 
     void skipped() { outcome = StepOutcome::Skipped; }
     void notFound() { outcome = StepOutcome::NotFound; }
@@ -134,10 +140,42 @@ public:
             return attributeToOpen(entry.content, step);
         case atExitBrowser:
             return exitBrowser(step);
+        case atStoreText:
+            return storeText(entry.content, step);
+        case atStoreAttribute:
+            return storeAttribute(entry.content, step);
+        case atStoreScriptResult:
+            return storeScriptResult(entry.content, step);
+        case atStoreAddress:
+            return storeAddress(entry.content, step);
+        case atIfFound:
+            c_.log("If found :" + entry.content);
+            step.holds = !current_.IsEmpty();
+            return;
+        case atIf:
+            return condition(entry.content, step);
+        case atRepeat:
+            return repeat(entry.content, step);
+        case atExitLoop:
+            c_.log("Exit loop");
+            return;
+        case atEndScript:
+            c_.log("End script");
+            return;
+        case atFailProfile: {
+            const std::string message = expanded(entry.content);
+            c_.log("Fail profile :" + message);
+            throw ReasonError(message.empty() ? Reason(ReasonId::ProfileFailedByScript) : Reason::verbatim(message));
+        }
+        case atOnFailure:
+            c_.log("On failure");
+            return;
         default:
             return step.skipped();
         }
     }
+
+    void setVariables(StepVariables* variables) { variables_ = variables; }
 
 private:
     template <typename Work> void guarded(StepRun& step, Work&& work) {
@@ -318,6 +356,90 @@ private:
         checkDriver(step);
     }
 
+    // A flow step's content as it runs, its variables replaced; an entry that cannot run when one has no
+    // value.
+    std::string expanded(std::string_view content) {
+        auto text = variables_->expand(content);
+        if (!text)
+            throw ScriptEnded(Reason::verbatim(text.message()));
+        return std::move(*text);
+    }
+
+    // Store text and Store attribute read the current element; without one they store an empty value.
+    bool storeNeedsElement(const std::string& label, const std::string& line, const std::string& name,
+                           StepRun& step) {
+        c_.log(label + line);
+        if (!current_.IsEmpty())
+            return true;
+        c_.log("Can't find :" + line);
+        variables_->store(name, {});
+        step.notFound();
+        return false;
+    }
+
+    void storeText(const std::string& content, StepRun& step) {
+        const std::string name = storedName(content, false);
+        if (!storeNeedsElement("Store text :", content, name, step))
+            return;
+        std::string text = current_.Text();
+        checkDriver(step);
+        variables_->store(name, std::move(text));
+    }
+
+    void storeAttribute(const std::string& content, StepRun& step) {
+        const std::string name = storedName(content, true);
+        const std::string attribute = expanded(storeArgument(content));
+        if (!storeNeedsElement("Store attribute :", name + "=" + attribute, name, step))
+            return;
+        std::string value = current_.AttributeValue(attribute);
+        checkDriver(step);
+        variables_->store(name, std::move(value));
+    }
+
+    // As ExecuteScript runs: guarded. A script that fails stores an empty value.
+    void storeScriptResult(const std::string& content, StepRun& step) {
+        const std::string name = storedName(content, true);
+        const std::string script = expanded(storeArgument(content));
+        c_.log("Store script result :" + name + "=" + script);
+        guarded(step, [&] {
+            std::string value = driver_.ExecuteScript(script, "[]");
+            checkDriver(step);
+            variables_->store(name, std::move(value));
+        });
+    }
+
+    void storeAddress(const std::string& content, StepRun& step) {
+        const std::string name = storedName(content, false);
+        c_.log("Store address :" + content);
+        std::string address = driver_.GetCurUrl();
+        checkDriver(step);
+        variables_->store(name, std::move(address));
+    }
+
+    // Split first, then each side expanded: a value holding an operator is compared whole. A condition
+    // that cannot be decided fails the step unguarded.
+    void condition(const std::string& content, StepRun& step) {
+        c_.log("If :" + content);
+        const auto parsed = parseCondition(content);
+        if (!parsed)
+            throw ReasonError(Reason(ReasonId::ConditionNoOperator, {content}));
+        const std::string left = expanded(parsed->left);
+        const std::string right = expanded(parsed->right);
+        const auto holds = conditionHolds(left, parsed->op, right);
+        if (!holds)
+            throw ReasonError(Reason(ReasonId::ConditionNotNumbers, {left, right}));
+        step.holds = *holds;
+    }
+
+    void repeat(const std::string& content, StepRun& step) {
+        const std::string count = expanded(content);
+        c_.log("Repeat :" + count);
+        const auto passes = base::parseInt32(count);
+        if (!passes || *passes < 0)
+            throw ReasonError(Reason(ReasonId::RepeatCountNotNumber, {count}));
+        step.count = *passes;
+    }
+
     void exitBrowser(StepRun& step) {
         driver_.Clear();
         c_.sleeper.sleepMs(kPauseBeforeStopMs);
@@ -332,6 +454,7 @@ private:
     webdriver::TWebDriver& driver_;
     TWebElement current_;
     TWebElement scratch_;
+    StepVariables* variables_ = nullptr; // with flow steps only
 };
 
 StepResult stepResult(std::size_t index, const script::ReadStep& entry) {
@@ -351,59 +474,298 @@ script::ScriptSteps ReadScript(const std::string& scriptText) {
     return script::ReadScriptElements(scriptText, script::ScriptReading::Run);
 }
 
-void RunScript(const script::ScriptSteps& script, ScriptContext& context, ProfileResult& result) {
-    if (script) {
-        Interpreter interpreter(context);
-        const auto& entries = *script;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (context.terminated.load()) {
-                for (std::size_t k = i; k < entries.size(); ++k)
-                    result.steps.push_back(stepResult(k, entries[k]));
-                break;
-            }
-            const auto& entry = entries[i];
-            context.observer.stepStarted(i, entries.size(), entry.step.type);
-            StepResult step = stepResult(i, entry);
-            StepRun run;
-            const auto begin = std::chrono::steady_clock::now();
-            auto finish = [&] {
-                step.outcome = run.outcome;
-                step.error = run.error;
-                step.screenshotFile = run.screenshotFile;
-                step.milliseconds =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
-                        .count();
-                // After the step's time is taken: the picture is not part of the step.
-                if (context.screenshotOnFailure &&
-                    (run.outcome == StepOutcome::Failed || run.outcome == StepOutcome::NotFound))
-                    interpreter.takeFailureScreenshot(i, step);
-                context.observer.stepFinished(step);
-                result.steps.push_back(step);
-            };
+namespace {
+
+// A block being run: an If's (or If found's) branch, a Repeat's passes, or the On failure block.
+struct OpenBlock {
+    std::size_t opening;
+    int passes = 0; // a Repeat: how many it makes
+    int pass = 0;   // a Repeat: the current one, from 1
+};
+
+// One profile's run of a script's steps in their order, following the flow steps' blocks.
+class ScriptRun {
+public:
+    ScriptRun(const std::vector<script::ReadStep>& entries, ScriptContext& context, ProfileResult& result)
+        : entries_(entries), c_(context), result_(result), interpreter_(context) {
+        for (const auto& entry : entries_)
+            flow_ = flow_ || script::isFlowType(entry.step.type);
+        if (!flow_)
+            return;
+        std::vector<script::ActionType> types;
+        for (const auto& entry : entries_)
+            types.push_back(entry.step.type);
+        blocks_ = script::blocksOf(types);
+        // The check before a run refuses faulty blocks; a script that reaches here without it (a test, an
+        // embedding host) ends at its first fault as an entry that cannot run.
+        data::ProfileValues& values =
+            c_.values ? *c_.values : ownValues_.emplace(emptyTable(), std::nullopt, c_.profileId, std::string());
+        variables_.emplace(values);
+        interpreter_.setVariables(&*variables_);
+        passes_.assign(entries_.size(), 0);
+    }
+
+    void run() {
+        std::size_t failedAt = 0;
+        std::exception_ptr failure;
+        try {
+            if (flow_ && blocks_.fault)
+                refuseBlocks(blocks_.fault->step);
+            steps(0, entries_.size());
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+            failedAt = at_;
+        }
+        if (!failure) {
+            collect();
+            return;
+        }
+        // An unguarded failure ends the script here; what is left is reported skipped, and the On failure
+        // block runs once. A failure inside that block ends the block; the first failure stays the profile's.
+        const bool cleans = flow_ && blocks_.onFailure.has_value() && !inCleanup_;
+        const std::size_t cleanup = cleans ? *blocks_.onFailure : entries_.size();
+        const std::size_t cleanupEnd = cleans ? blocks_.partner[cleanup] : entries_.size();
+        for (std::size_t k = failedAt + 1; k < entries_.size(); ++k)
+            if (k < cleanup || k > cleanupEnd)
+                result_.steps.push_back(stepResult(k, entries_[k]));
+        if (cleans) {
+            inCleanup_ = true;
+            open_.clear();
+            variables_->setRepeatIndex(std::nullopt);
             try {
-                if (entry.problem != script::StepProblem::None)
-                    throw ScriptEnded(entryReason(entry.problem));
-                if (context.values) {
-                    auto content = context.values->expand(entry.step.content);
-                    if (!content)
-                        throw ScriptEnded(Reason::verbatim(content.message()));
-                    interpreter.run(script::Step{entry.step.type, std::move(*content)}, run);
-                } else {
-                    interpreter.run(entry.step, run);
-                }
-            } catch (const std::exception& e) {
-                // An unguarded step's failure ends this profile's script; what is left is reported skipped.
-                // An entry that cannot run ends it with the script reader's (English) reason.
-                run.failed(reasonOf(e));
-                finish();
-                for (std::size_t k = i + 1; k < entries.size(); ++k)
-                    result.steps.push_back(stepResult(k, entries[k]));
-                throw;
+                step(cleanup);
+                c_.sleeper.sleepMs(kPauseAfterStepMs);
+                steps(cleanup + 1, cleanupEnd);
+            } catch (const std::exception&) {
             }
-            finish();
-            context.sleeper.sleepMs(kPauseAfterStepMs);
+        }
+        collect();
+        std::rethrow_exception(failure);
+    }
+
+private:
+    static const data::DataTable& emptyTable() {
+        static const data::DataTable table;
+        return table;
+    }
+
+    // Blocks that do not match cannot run (the check before a run names them): the step at fault fails,
+    // nothing runs, and no On failure block either.
+    [[noreturn]] void refuseBlocks(std::size_t at) {
+        for (std::size_t k = 0; k < at; ++k)
+            result_.steps.push_back(stepResult(k, entries_[k]));
+        inCleanup_ = true;
+        failAt(at, Reason(ReasonId::BlocksNotMatched, {std::to_string(at + 1)}));
+    }
+
+    // Reports the step at i failed for why, and ends the script there.
+    [[noreturn]] void failAt(std::size_t at, Reason why) {
+        StepResult bad = stepResult(at, entries_[at]);
+        bad.outcome = StepOutcome::Failed;
+        bad.error = why;
+        c_.observer.stepFinished(bad);
+        result_.steps.push_back(bad);
+        at_ = at;
+        throw ScriptEnded(std::move(why));
+    }
+
+    void collect() {
+        if (variables_)
+            result_.values = variables_->stored();
+    }
+
+    // Runs the steps from `from` until `to` (or until End script or Stop).
+    void steps(std::size_t from, std::size_t to) {
+        std::size_t i = from;
+        while (i < to) {
+            if (c_.terminated.load()) {
+                for (std::size_t k = i; k < entries_.size(); ++k)
+                    result_.steps.push_back(stepResult(k, entries_[k]));
+                return;
+            }
+            const script::ActionType type = entries_[i].step.type;
+            if (!flow_ || !script::isFlowType(type) || entries_[i].problem != script::StepProblem::None) {
+                step(i);
+                c_.sleeper.sleepMs(kPauseAfterStepMs);
+                ++i;
+                continue;
+            }
+            i = flowStep(i);
         }
     }
+
+    // A flow step at i; where the script goes on.
+    std::size_t flowStep(std::size_t i) {
+        using enum script::ActionType;
+        const script::ActionType type = entries_[i].step.type;
+        const std::size_t end = blocks_.partner[i];
+        switch (type) {
+        case atElse: // the branch before it ran: the If is done
+            return end;
+        case atBlockEnd:
+            return blockEnd(i);
+        case atOnFailure: // runs only after a failure
+            return inCleanup_ ? i + 1 : end + 1;
+        default:
+            break;
+        }
+        // An opening that would pass a bound fails as a step of its own.
+        const StepRun run = step(i, [&](const StepRun& opening) {
+            const bool enters = type == atRepeat ? opening.count > 0 : (type == atIf || type == atIfFound);
+            if (enters && open_.size() >= kMaxBlockDepth)
+                throw ReasonError(Reason(ReasonId::BlocksTooDeep, {std::to_string(kMaxBlockDepth)}));
+            if (type == atRepeat && opening.count > 0 && passes_[i] >= kMaxLoopPasses)
+                throw ReasonError(Reason(ReasonId::LoopTooLong, {std::to_string(kMaxLoopPasses)}));
+        });
+        c_.sleeper.sleepMs(kPauseAfterStepMs);
+        switch (type) {
+        case atIfFound:
+        case atIf:
+            if (run.holds) {
+                enter(i, 0);
+                return i + 1;
+            }
+            if (const std::size_t other = blocks_.elseOf[i]; other != script::kNoStep) {
+                enter(i, 0);
+                return other + 1;
+            }
+            return end + 1;
+        case atRepeat:
+            if (run.count == 0)
+                return end + 1;
+            enter(i, run.count);
+            return i + 1;
+        case atExitLoop:
+            while (!open_.empty()) {
+                const OpenBlock block = open_.back();
+                open_.pop_back();
+                if (entries_[block.opening].step.type == atRepeat) {
+                    repeatIndexChanged();
+                    return blocks_.partner[block.opening] + 1;
+                }
+            }
+            return entries_.size();
+        case atEndScript:
+            return entries_.size();
+        default:
+            return i + 1;
+        }
+    }
+
+    // The bounds were checked when the opening ran.
+    void enter(std::size_t opening, int passes) {
+        open_.push_back(OpenBlock{opening, passes, 0});
+        if (passes > 0)
+            nextPass();
+    }
+
+    void nextPass() {
+        OpenBlock& block = open_.back();
+        ++block.pass;
+        ++passes_[block.opening];
+        repeatIndexChanged();
+    }
+
+    std::size_t blockEnd(std::size_t i) {
+        const std::size_t opening = blocks_.partner[i];
+        // Only the innermost block ends here: the structure was checked before.
+        if (open_.empty() || open_.back().opening != opening)
+            return i + 1;
+        OpenBlock& block = open_.back();
+        if (block.passes > 0 && block.pass < block.passes) {
+            // Past the bound, the Repeat fails as if it ran again.
+            if (passes_[opening] >= kMaxLoopPasses)
+                failAt(opening, Reason(ReasonId::LoopTooLong, {std::to_string(kMaxLoopPasses)}));
+            nextPass();
+            return opening + 1;
+        }
+        open_.pop_back();
+        repeatIndexChanged();
+        return i + 1;
+    }
+
+    void repeatIndexChanged() {
+        for (auto block = open_.rbegin(); block != open_.rend(); ++block)
+            if (block->passes > 0) {
+                variables_->setRepeatIndex(block->pass);
+                return;
+            }
+        variables_->setRepeatIndex(std::nullopt);
+    }
+
+    // Runs the step at i and reports it; an unguarded failure is reported and let out. check, given the
+    // step's run, may fail it after its work.
+    StepRun step(std::size_t i, const std::function<void(const StepRun&)>& check = {}) {
+        at_ = i;
+        const auto& entry = entries_[i];
+        c_.observer.stepStarted(i, entries_.size(), entry.step.type);
+        StepResult step = stepResult(i, entry);
+        StepRun run;
+        const auto begin = std::chrono::steady_clock::now();
+        auto finish = [&] {
+            step.outcome = run.outcome;
+            step.error = run.error;
+            step.screenshotFile = run.screenshotFile;
+            step.milliseconds =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
+                    .count();
+            // After the step's time is taken: the picture is not part of the step.
+            if (c_.screenshotOnFailure && (run.outcome == StepOutcome::Failed || run.outcome == StepOutcome::NotFound))
+                interpreter_.takeFailureScreenshot(i, step);
+            c_.observer.stepFinished(step);
+            result_.steps.push_back(step);
+        };
+        try {
+            if (entry.problem != script::StepProblem::None)
+                throw ScriptEnded(entryReason(entry.problem));
+            if (flow_ && script::isFlowType(entry.step.type)) {
+                // Flow steps expand the parts of their content themselves.
+                interpreter_.run(entry.step, run);
+                if (check)
+                    check(run);
+            } else if (variables_) {
+                auto content = variables_->expand(entry.step.content);
+                if (!content)
+                    throw ScriptEnded(Reason::verbatim(content.message()));
+                interpreter_.run(script::Step{entry.step.type, std::move(*content)}, run);
+            } else if (c_.values) {
+                auto content = c_.values->expand(entry.step.content);
+                if (!content)
+                    throw ScriptEnded(Reason::verbatim(content.message()));
+                interpreter_.run(script::Step{entry.step.type, std::move(*content)}, run);
+            } else {
+                interpreter_.run(entry.step, run);
+            }
+        } catch (const std::exception& e) {
+            // An unguarded step's failure ends this profile's script. An entry that cannot run ends it with
+            // the script reader's (English) reason.
+            run.failed(reasonOf(e));
+            finish();
+            throw;
+        }
+        finish();
+        return run;
+    }
+
+    const std::vector<script::ReadStep>& entries_;
+    ScriptContext& c_;
+    ProfileResult& result_;
+    Interpreter interpreter_;
+    bool flow_ = false;
+    script::StepBlocks blocks_;
+    std::optional<data::ProfileValues> ownValues_;
+    std::optional<StepVariables> variables_;
+    std::vector<OpenBlock> open_;
+    std::vector<int> passes_; // by Repeat step: its passes in this profile
+    std::size_t at_ = 0;      // the step running
+    bool inCleanup_ = false;
+};
+
+} // namespace
+
+void RunScript(const script::ScriptSteps& script, ScriptContext& context, ProfileResult& result) {
+    if (script)
+        ScriptRun(*script, context, result).run();
     context.sleeper.sleepMs(kPauseAfterScriptMs);
 }
 

@@ -8,6 +8,11 @@
 // (failureScreenshotError) and the script goes on as it would have: the picture never changes an outcome.
 // A failure in a guarded step is dropped; a failure in an unguarded step ends the script by an exception
 // (std::exception) that the profile loop catches, and so does an entry that cannot run (ScriptEnded).
+// A script with flow steps (Store, If, Repeat, On failure, ...) runs its blocks: every step's content
+// sees the stored variables; a condition costs at most one WebDriver request; an unguarded failure or Fail
+// profile runs the On failure block once before the failure goes on to the profile loop. Past
+// kMaxLoopPasses passes of one Repeat, or kMaxBlockDepth open blocks, the profile fails.
+// A script without flow steps runs exactly as before them.
 // Runner thread only.
 
 #include "data/variables.h"
@@ -24,6 +29,9 @@
 #include <vector>
 
 namespace zelvane::runner {
+
+inline constexpr int kMaxLoopPasses = 10000;
+inline constexpr std::size_t kMaxBlockDepth = 32;
 
 // The steps of a script text as the run takes them (the script module's reader, run reading); nothing
 // when the whole text is not one JSON array. A step with a problem cannot run.
@@ -50,8 +58,10 @@ struct ScriptContext {
     data::ProfileValues* values = nullptr;
 };
 
-// Runs the steps (none when script is nothing) and appends a StepResult per step to result.steps;
-// steps left when an unguarded failure ends the script are appended as skipped before it propagates.
+// Runs the steps (none when script is nothing) and appends a StepResult per step run to result.steps (a
+// step that runs again in a Repeat once per pass; a branch not taken adds nothing); steps left when an
+// unguarded failure ends the script are appended as skipped before it propagates. The stored values go to
+// result.values.
 void RunScript(const script::ScriptSteps& script, ScriptContext& context, ProfileResult& result);
 
 } // namespace zelvane::runner

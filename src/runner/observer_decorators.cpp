@@ -58,6 +58,8 @@ void MaskingObserver::mask(ProfileResult& result) const {
     result.error = maskedReason(result.error, masker_);
     for (auto& step : result.steps)
         step = masked(std::move(step));
+    for (auto& [name, value] : result.values)
+        value = masker_.mask(value);
 }
 
 void SharedObserver::setStep(const std::string& profileId, std::size_t step, std::size_t steps) {

@@ -11,7 +11,7 @@ namespace zelvane::runner {
 namespace {
 
 // The text of each typed reason, by ReasonId (None and Text have none).
-constexpr std::array<std::pair<ReasonId, StringId>, 32> kTexts{{
+constexpr std::array<std::pair<ReasonId, StringId>, 40> kTexts{{
     {ReasonId::StoppedBeforeProfile, StringId::ReasonStoppedBeforeProfile},
     {ReasonId::StoppedDuringProfile, StringId::ReasonStoppedDuringProfile},
     {ReasonId::StartRequestFailed, StringId::ReasonStartRequestFailed},
@@ -44,13 +44,21 @@ constexpr std::array<std::pair<ReasonId, StringId>, 32> kTexts{{
     {ReasonId::RecorderNotInstalled, StringId::ReasonRecorderNotInstalled},
     {ReasonId::PageGone, StringId::ReasonPageGone},
     {ReasonId::PageConnectionEnded, StringId::ReasonPageConnectionEnded},
+    {ReasonId::BlocksTooDeep, StringId::ReasonBlocksTooDeep},
+    {ReasonId::LoopTooLong, StringId::ReasonLoopTooLong},
+    {ReasonId::ValueTooLarge, StringId::ReasonValueTooLarge},
+    {ReasonId::RepeatCountNotNumber, StringId::ReasonRepeatCountNotNumber},
+    {ReasonId::ConditionNoOperator, StringId::ReasonConditionNoOperator},
+    {ReasonId::ConditionNotNumbers, StringId::ReasonConditionNotNumbers},
+    {ReasonId::ProfileFailedByScript, StringId::ReasonProfileFailedByScript},
+    {ReasonId::BlocksNotMatched, StringId::ReasonBlocksNotMatched},
 }};
 
 constexpr bool inIdOrder() {
     for (std::size_t i = 0; i < kTexts.size(); ++i)
         if (static_cast<std::size_t>(kTexts[i].first) != i + 2)
             return false;
-    return static_cast<std::size_t>(ReasonId::PageConnectionEnded) + 1 == kTexts.size() + 2;
+    return static_cast<std::size_t>(ReasonId::BlocksNotMatched) + 1 == kTexts.size() + 2;
 }
 static_assert(inIdOrder(), "every typed reason has its text, in ReasonId order");
 

@@ -54,6 +54,14 @@ enum class ReasonId {
     RecorderNotInstalled, // the page's answer
     PageGone,             // the event that said so
     PageConnectionEnded,  // the connection's error
+    BlocksTooDeep,        // the bound
+    LoopTooLong,          // the bound
+    ValueTooLarge,        // the variable, the bound
+    RepeatCountNotNumber, // the count as expanded
+    ConditionNoOperator,  // the condition
+    ConditionNotNumbers,  // the two sides as expanded
+    ProfileFailedByScript, // a Fail profile step without a message
+    BlocksNotMatched,      // the step (from 1)
 };
 
 // A detail from elsewhere (a service's message, a library's error) as a reason carries it: on one line,

@@ -48,6 +48,8 @@ struct ProfileResult {
     std::vector<std::pair<std::string, std::string>> data;
     // With retries: why each earlier attempt to start the profile failed (this result is the last one).
     std::vector<Reason> failedAttempts;
+    // What the script's Store steps stored: each name's last value, in the order first stored.
+    std::vector<std::pair<std::string, std::string>> values;
 };
 
 // A profile in flight while several run at once: the step it is at (from 1; 0 before its first step).

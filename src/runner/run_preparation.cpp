@@ -2,6 +2,7 @@
 
 #include "data/data_encoding.h"
 #include "data/data_table.h"
+#include "runner/script_check.h"
 #include "script/script_reader.h"
 
 #include <memory>
@@ -13,11 +14,10 @@ namespace zelvane::runner {
 namespace {
 
 // The contents of the steps as the run reads them, in order.
-std::vector<std::string> stepContents(const std::string& scriptText) {
+std::vector<std::string> stepContents(const std::vector<script::ReadStep>& steps) {
     std::vector<std::string> contents;
-    if (const auto steps = script::ReadScriptElements(scriptText, script::ScriptReading::Run))
-        for (const auto& entry : *steps)
-            contents.push_back(entry.step.content);
+    for (const auto& entry : steps)
+        contents.push_back(entry.step.content);
     return contents;
 }
 
@@ -47,8 +47,20 @@ base::Result<RunSettings, data::Message> prepareRun(RunParams params) {
         settings.FProfileIds = std::move(params.profiles->ids);
         settings.typedProfileList = std::move(params.profiles->typed);
     }
-    if (!params.dataFile)
+    const auto steps = script::ReadScriptElements(settings.FactionList, script::ScriptReading::Run)
+                           .value_or(std::vector<script::ReadStep>{});
+    // With flow steps every step's variables are looked up when it runs, with a data table or without.
+    const bool flow = hasFlowSteps(steps);
+    if (!params.dataFile) {
+        if (flow) {
+            if (auto why = flowStepsProblem(steps, nullptr, {}, params.environment))
+                return std::move(*why);
+            if (auto why = data::variablesProblem(stepContents(steps), data::DataTable{}, {}, params.environment,
+                                                  storedBefore(steps)))
+                return std::move(*why);
+        }
         return settings;
+    }
 
     auto table = data::readDataTableFile(*params.dataFile, params.dataCharset);
     if (!table)
@@ -65,7 +77,11 @@ base::Result<RunSettings, data::Message> prepareRun(RunParams params) {
         if (settings.FProfileIds.empty())
             return data::message(data::MessageId::NoProfileBound);
     }
-    if (auto why = data::variablesProblem(stepContents(settings.FactionList), *table, rows, params.environment))
+    if (flow)
+        if (auto why = flowStepsProblem(steps, &*table, rows, params.environment))
+            return std::move(*why);
+    if (auto why = data::variablesProblem(stepContents(steps), *table, rows, params.environment,
+                                          flow ? storedBefore(steps) : data::KnownVariable{}))
         return std::move(*why);
     settings.data = std::make_shared<const data::DataTable>(std::move(*table));
     return settings;

@@ -40,6 +40,9 @@ struct RunParams {
 // against the rows the run will use: each typed profile's own row, or the defaults row for a profile
 // without one; every row for the table's or the account's profiles. The failures: the table cannot be
 // read, it binds no profile when its rows are the list, or a variable has no value (data::variablesProblem).
+// A script with flow steps is checked with or without a table (runner::flowStepsProblem): its blocks, its
+// Store names, the variables it uses before storing them, its conditions and Repeat counts; the message
+// names the step (data::Message::step).
 base::Result<RunSettings, data::Message> prepareRun(RunParams params);
 
 } // namespace zelvane::runner

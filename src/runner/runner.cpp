@@ -29,6 +29,14 @@ ProfileResult stoppedBefore(const PlannedProfile& planned) {
     return skipped;
 }
 
+bool usesFlowSteps(const script::ScriptSteps& script) {
+    if (script)
+        for (const auto& entry : *script)
+            if (script::isFlowType(entry.step.type))
+                return true;
+    return false;
+}
+
 // The day as ${run_date} gives it: yyyy-mm-dd, local time.
 std::string todayText() {
     const std::time_t now = std::time(nullptr);
@@ -160,8 +168,17 @@ void TBxZelrunThread::retryNotStarted(std::vector<NotStarted> held, std::size_t 
 ProfileResult TBxZelrunThread::runProfile(const std::string& profileId, const script::ScriptSteps& script,
                                           RunObserver& observer, const RandomSource& random,
                                           const std::function<void()>& browserAnswered) {
-    if (!settings_.data)
-        return runProfileWith(profileId, script, observer, random, nullptr, browserAnswered);
+    if (!settings_.data) {
+        if (!usesFlowSteps(script))
+            return runProfileWith(profileId, script, observer, random, nullptr, browserAnswered);
+        // Stored values may take in the environment's secrets: they are masked like a table's.
+        static const data::DataTable noTable;
+        data::ProfileValues values(noTable, std::nullopt, profileId, runDate_);
+        MaskingObserver masking(observer, values.masker());
+        ProfileResult result = runProfileWith(profileId, script, masking, random, &values, browserAnswered);
+        masking.mask(result);
+        return result;
+    }
     const auto row = settings_.data->rowFor(profileId);
     if (!row) {
         // Not started: the next first start need not wait for it.

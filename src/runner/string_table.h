@@ -62,6 +62,14 @@ enum class StringId {
     ReasonRecorderNotInstalled, // %1 the page's answer
     ReasonPageGone,             // %1 the event
     ReasonPageConnectionEnded,  // %1 the connection's error
+    ReasonBlocksTooDeep,        // %1 the bound
+    ReasonLoopTooLong,          // %1 the bound
+    ReasonValueTooLarge,        // %1 the variable, %2 the bound
+    ReasonRepeatCountNotNumber, // %1 the count
+    ReasonConditionNoOperator,  // %1 the condition
+    ReasonConditionNotNumbers,  // %1 and %2 the sides
+    ReasonProfileFailedByScript,
+    ReasonBlocksNotMatched, // %1 the step
 
     // The HTML report.
     HtmlLanguageTag, // the page's lang attribute

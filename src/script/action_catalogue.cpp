@@ -35,12 +35,35 @@ constexpr std::array<ActionNames, kActionTypeCount> kNames{{
     {"ExitBrowser", "ExitBrowser"},
 }};
 
+// Indexed by type code - kFirstFlowType; in the type box after the catalogue's 18.
+constexpr std::array<ActionNames, kFlowTypeCount> kFlowNames{{
+    {"Store text", "存储文本"},
+    {"Store attribute", "存储属性"},
+    {"Store script result", "存储脚本结果"},
+    {"Store address", "存储网址"},
+    {"If found", "如果找到"},
+    {"If", "如果"},
+    {"Else", "否则"},
+    {"End", "结束块"},
+    {"Repeat", "重复"},
+    {"Exit loop", "退出循环"},
+    {"End script", "结束脚本"},
+    {"Fail profile", "判定失败"},
+    {"On failure", "失败时"},
+}};
+
+const ActionNames& namesOf(ActionType type) {
+    if (isFlowType(type))
+        return kFlowNames[static_cast<size_t>(codeOf(type) - kFirstFlowType)];
+    return kNames[static_cast<size_t>(codeOf(type))];
+}
+
 } // namespace
 
 std::optional<std::string> ActionTypeName(ActionType type, Language language) {
-    if (!isCatalogued(type))
+    if (!isKnownType(type))
         return std::nullopt;
-    const ActionNames& names = kNames[static_cast<size_t>(codeOf(type))];
+    const ActionNames& names = namesOf(type);
     return std::string(language == Language::SimplifiedChinese ? names.chinese : names.english);
 }
 
@@ -50,6 +73,11 @@ std::optional<ActionType> ActionTypeFromName(std::string_view name) {
         const ActionNames& names = kNames[static_cast<size_t>(code)];
         if (stripped == names.english || stripped == names.chinese)
             return static_cast<ActionType>(code);
+    }
+    for (int code = 0; code < kFlowTypeCount; ++code) {
+        const ActionNames& names = kFlowNames[static_cast<size_t>(code)];
+        if (stripped == names.english || stripped == names.chinese)
+            return static_cast<ActionType>(kFirstFlowType + code);
     }
     return std::nullopt;
 }

@@ -11,7 +11,7 @@
 
 namespace zelvane::script {
 
-// The action's name in language; nothing for a type outside the catalogue.
+// The action's name in language; nothing for a type that is neither in the catalogue nor a flow step.
 std::optional<std::string> ActionTypeName(ActionType type, Language language);
 
 // The type of an English or Chinese action name after stripping blanks and control characters at both

@@ -18,7 +18,7 @@ std::optional<long long> codeOfAction(std::string_view action) {
     if (auto type = ActionTypeFromName(action))
         return codeOf(*type);
     auto number = base::parseWholeNumber(base::trimBlanks(action));
-    if (number && !isCatalogued(ActionType{*number}))
+    if (number && !isKnownType(ActionType{*number}))
         return number;
     return std::nullopt;
 }

@@ -25,6 +25,9 @@ TactionFrm::TactionFrm(script::Language language, QWidget* parent) : QDialog(par
     ActiontypeBox1->setEditable(false);
     for (int code = 0; code < script::kActionTypeCount; ++code)
         ActiontypeBox1->addItem(QString::fromStdString(script::ActionTypeName(script::ActionType{code}, language).value_or("")));
+    // The flow steps after the catalogue's 18: Store text at index 18, On failure at 30.
+    for (int code = script::kFirstFlowType; code < script::kFirstFlowType + script::kFlowTypeCount; ++code)
+        ActiontypeBox1->addItem(QString::fromStdString(script::ActionTypeName(script::ActionType{code}, language).value_or("")));
     ActiontypeBox1->setCurrentIndex(-1);
     ActiontypeBox1->setMaxVisibleItems(script::kActionTypeCount);
 
@@ -67,8 +70,13 @@ int TactionFrm::selectedType() const {
 }
 
 void TactionFrm::selectType(std::optional<script::ActionType> type) {
-    // The box lists the catalogue in code order, so a type's code is its index.
-    ActiontypeBox1->setCurrentIndex(type && script::isCatalogued(*type) ? static_cast<int>(script::codeOf(*type)) : -1);
+    // The box lists the catalogue in code order, so a type's code is its index; the flow steps follow.
+    int index = -1;
+    if (type && script::isCatalogued(*type))
+        index = static_cast<int>(script::codeOf(*type));
+    else if (type && script::isFlowType(*type))
+        index = script::kActionTypeCount + static_cast<int>(script::codeOf(*type) - script::kFirstFlowType);
+    ActiontypeBox1->setCurrentIndex(index);
 }
 
 std::string TactionFrm::selectedTypeName() const {

@@ -32,6 +32,7 @@ public:
     QPushButton* Button1; // Confirm
     QPushButton* Button2; // Cancel
 
+    // The box index: a type's code for the catalogue's 18, then the flow steps (Store text at 18 ...);
     // -1 when no type is selected.
     int selectedType() const;
     void selectType(std::optional<script::ActionType> type); // nothing selects nothing

@@ -1,12 +1,34 @@
 #include "shell/action_list_model.h"
 
+#include "script/action_catalogue.h"
+#include "script/step_blocks.h"
 #include "shell/qt_text.h"
 
 #include <iterator>
 
 namespace zelvane::shell {
 
-ActionListModel::ActionListModel(QObject* parent) : QAbstractTableModel(parent) {}
+ActionListModel::ActionListModel(QObject* parent) : QAbstractTableModel(parent) {
+    // Any change of rows may move the blocks.
+    const auto changed = [this] { depthsKnown_ = false; };
+    connect(this, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(this, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(this, &QAbstractItemModel::modelReset, this, changed);
+    connect(this, &QAbstractItemModel::dataChanged, this, changed);
+}
+
+int ActionListModel::depth(int row) const {
+    if (!depthsKnown_) {
+        std::vector<script::ActionType> types;
+        types.reserve(rows_.size());
+        for (const auto& r : rows_)
+            types.push_back(script::ActionTypeFromName(r.action).value_or(script::ActionType{-1}));
+        depths_ = script::blocksOf(types).depth;
+        depthsKnown_ = true;
+    }
+    return depths_[static_cast<std::size_t>(row)];
+}
 
 std::string ActionListModel::scriptText() const {
     return script::ReadListViewToJson(rows_);
@@ -42,6 +64,8 @@ void ActionListModel::setRow(int index, script::ActionRow row) {
         return;
     rows_[static_cast<std::size_t>(index)] = std::move(row);
     emit dataChanged(this->index(index, 0), this->index(index, ColumnCount - 1));
+    // A row that became (or stopped being) an If, Else, End ... moves the rows after it.
+    emit dataChanged(this->index(0, ActionColumn), this->index(count() - 1, ActionColumn), {DepthRole});
 }
 
 void ActionListModel::removeRowAt(int index) {
@@ -98,6 +122,8 @@ int ActionListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ActionListModel::data(const QModelIndex& index, int role) const {
+    if (role == DepthRole && index.isValid() && index.row() < count() && index.column() == ActionColumn)
+        return depth(index.row());
     if (!index.isValid() || index.row() >= count() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     const auto& row = rows_[static_cast<std::size_t>(index.row())];

@@ -11,12 +11,16 @@
 #include <string_view>
 #include <vector>
 
+
 namespace zelvane::shell {
 
 class ActionListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { IdColumn = 0, ActionColumn = 1, ContentColumn = 2, ColumnCount = 3 };
+    // The Action column's depth in blocks (If, Repeat, On failure ... End), by which the view indents it;
+    // the texts of the columns stay as they are.
+    static constexpr int DepthRole = Qt::UserRole + 1;
 
     explicit ActionListModel(QObject* parent = nullptr);
 
@@ -50,7 +54,11 @@ public:
     Qt::DropActions supportedDragActions() const override;
 
 private:
+    int depth(int row) const;
+
     std::vector<script::ActionRow> rows_;
+    mutable std::vector<int> depths_; // by row, worked out when first asked after a change
+    mutable bool depthsKnown_ = false;
     QStringList headers_{QStringLiteral("ID"), QStringLiteral("Action"), QStringLiteral("Content")};
 };
 

@@ -1,5 +1,8 @@
 #include "shell/action_list_view.h"
 
+#include "shell/action_list_model.h"
+#include "shell/block_indent_delegate.h"
+
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -24,6 +27,7 @@ ActionListView::ActionListView(QWidget* parent) : QTableView(parent) {
     setContextMenuPolicy(Qt::CustomContextMenu);
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
+    setItemDelegateForColumn(ActionListModel::ActionColumn, new BlockIndentDelegate(this));
     verticalHeader()->setVisible(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6); // one line a row, as a report list

@@ -243,6 +243,11 @@ void TZelvaneFrm::StartButton1Click() {
     }
     if (!prepared) {
         AddLogLine(prepared.error().text(language()));
+        // A problem with a step points at its row (rows and steps are in the same order).
+        if (const auto step = prepared.error().step; step && *step < static_cast<std::size_t>(model_.rowCount())) {
+            ListView1->clearSelection();
+            ListView1->selectRow(static_cast<int>(*step));
+        }
         StartButton1->setEnabled(true);
         return;
     }

@@ -1,5 +1,6 @@
 #include "shell/results_model.h"
 
+#include "report/collected_values.h"
 #include "report/failure_summary.h"
 #include "script/action_catalogue.h"
 #include "shell/qt_text.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
 
 namespace zelvane::shell {
 
@@ -28,7 +30,7 @@ int ResultsModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ResultsModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : ColumnCount + static_cast<int>(valueNames_.size());
 }
 
 script::Language ResultsModel::language() const {
@@ -84,6 +86,12 @@ QVariant ResultsModel::data(const report::RunReport& report, const QModelIndex& 
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         break;
+    default:
+        if (index.column() >= ColumnCount && (role == Qt::DisplayRole || role == Qt::ToolTipRole) &&
+            static_cast<std::size_t>(index.column() - ColumnCount) < valueNames_.size())
+            return qs(
+                report::collectedValue(profile, valueNames_[static_cast<std::size_t>(index.column() - ColumnCount)]));
+        break;
     case ScreenshotColumn: {
         const QString path = screenshotPath(profile);
         if (path.isEmpty())
@@ -97,8 +105,6 @@ QVariant ResultsModel::data(const report::RunReport& report, const QModelIndex& 
             return QDir::toNativeSeparators(path);
         break;
     }
-    default:
-        break;
     }
     return {};
 }
@@ -118,6 +124,8 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
     case ScreenshotColumn:
         return tr("Last screenshot");
     default:
+        if (section >= ColumnCount && static_cast<std::size_t>(section - ColumnCount) < valueNames_.size())
+            return qs(valueNames_[static_cast<std::size_t>(section - ColumnCount)]);
         return {};
     }
 }
@@ -126,6 +134,7 @@ void ResultsModel::clear() {
     beginResetModel();
     run_.clear();
     thumbnails_.clear();
+    valueNames_.clear();
     endResetModel();
 }
 
@@ -133,6 +142,7 @@ void ResultsModel::runStarted() {
     beginResetModel();
     run_.runStarted();
     thumbnails_.clear();
+    valueNames_.clear();
     endResetModel();
 }
 
@@ -144,6 +154,7 @@ void ResultsModel::load(const report::RunReport& report) {
     beginResetModel();
     run_.load(report);
     thumbnails_.assign(report.profiles.size(), std::nullopt);
+    valueNames_ = report::collectedNames(report.profiles);
     endResetModel();
 }
 
@@ -154,6 +165,18 @@ void ResultsModel::add(const runner::ProfileResult& result) {
     run_.profileFinished(result);
     thumbnails_.insert(thumbnails_.begin() + row, std::nullopt);
     endInsertRows();
+    // A name no profile stored before gets its column.
+    for (const auto& [name, value] : result.values)
+        if (std::find(valueNames_.begin(), valueNames_.end(), name) == valueNames_.end()) {
+            const int column = ColumnCount + static_cast<int>(valueNames_.size());
+            beginInsertColumns({}, column, column);
+            valueNames_.push_back(name);
+            endInsertColumns();
+        }
+}
+
+std::string ResultsModel::valuesCsv() const {
+    return run_.read([](const report::RunReport& report) { return report::collectedValuesCsv(report.profiles); });
 }
 
 void ResultsModel::setProfileListFailed(const runner::Reason& why) {

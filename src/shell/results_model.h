@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zelvane::shell {
@@ -62,6 +63,11 @@ public:
     // Captions and action names are read again (the language has changed).
     void retranslate();
 
+    // What the script's Store steps stored: a column per name after the fixed ones, in the order first
+    // stored; and the rows as the CSV file --collect writes.
+    const std::vector<std::string>& valueNames() const { return valueNames_; }
+    std::string valuesCsv() const;
+
     static constexpr int kThumbnailHeight = 40;
 
 private:
@@ -75,6 +81,7 @@ private:
     report::RunCollector run_;
     // Thumbnails by row, read on first show; nullopt: not tried yet, a null pixmap: not readable.
     mutable std::vector<std::optional<QPixmap>> thumbnails_;
+    std::vector<std::string> valueNames_;
 };
 
 } // namespace zelvane::shell

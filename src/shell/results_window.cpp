@@ -38,6 +38,10 @@ ResultsWindow::ResultsWindow(std::function<script::Language()> language, QString
         services_.askReportPath = [this](const QString& suggested) {
             return QFileDialog::getSaveFileName(this, tr("Save HTML report"), suggested, tr("HTML files (*.html)"));
         };
+    if (!services_.askCsvPath)
+        services_.askCsvPath = [this](const QString& suggested) {
+            return QFileDialog::getSaveFileName(this, tr("Save as CSV"), suggested, tr("CSV files (*.csv)"));
+        };
     if (!services_.writeHtmlReport)
         services_.writeHtmlReport = [](const report::RunReport& report, script::Language language,
                                        const QString& file) {
@@ -78,6 +82,8 @@ void ResultsWindow::setupUi() {
     PreviewLabel1->setFrameShape(QFrame::StyledPanel);
     SaveReportButton1 = new QPushButton(this);
     SaveReportButton1->setObjectName(QStringLiteral("SaveReportButton1"));
+    SaveCsvButton1 = new QPushButton(this);
+    SaveCsvButton1->setObjectName(QStringLiteral("SaveCsvButton1"));
     CopyIdsButton1 = new QPushButton(this);
     CopyIdsButton1->setObjectName(QStringLiteral("CopyIdsButton1"));
     StatusLabel1 = new QLabel(this);
@@ -90,6 +96,7 @@ void ResultsWindow::setupUi() {
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(StatusLabel1, 1);
     buttons->addWidget(CopyIdsButton1);
+    buttons->addWidget(SaveCsvButton1);
     buttons->addWidget(SaveReportButton1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(SummaryLabel1);
@@ -98,6 +105,7 @@ void ResultsWindow::setupUi() {
     resize(1100, 520);
 
     connect(SaveReportButton1, &QPushButton::clicked, this, &ResultsWindow::saveReportClick);
+    connect(SaveCsvButton1, &QPushButton::clicked, this, &ResultsWindow::saveCsvClick);
     connect(CopyIdsButton1, &QPushButton::clicked, this, &ResultsWindow::copyFailedIdsClick);
     connect(ResultsView1, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { openScreenshot(index.row()); });
@@ -115,6 +123,7 @@ void ResultsWindow::setupUi() {
 void ResultsWindow::retranslateUi() {
     setWindowTitle(tr("Results"));
     SaveReportButton1->setText(tr("Save HTML report…"));
+    SaveCsvButton1->setText(tr("Save as CSV…"));
     CopyIdsButton1->setText(tr("Copy failed IDs"));
     model_.retranslate();
     updateSummary();
@@ -209,6 +218,7 @@ void ResultsWindow::updateSummary() {
     SummaryLabel1->setText(text);
     CopyIdsButton1->setEnabled(!model_.failedIds().isEmpty());
     SaveReportButton1->setEnabled(totals.profiles > 0 || listFailed);
+    SaveCsvButton1->setEnabled(totals.profiles > 0);
 }
 
 void ResultsWindow::updatePreview() {
@@ -266,6 +276,21 @@ void ResultsWindow::saveReportClick() {
         status_ = [this, file, error = written.error()] {
             return tr("Cannot save the report to %1: %2")
                 .arg(QDir::toNativeSeparators(file), qs(error.text(language_ ? language_() : script::Language::English)));
+        };
+    StatusLabel1->setText(status_());
+}
+
+void ResultsWindow::saveCsvClick() {
+    const QString file = services_.askCsvPath(QDir(reportFolder_).filePath(QStringLiteral("values.csv")));
+    if (file.isEmpty())
+        return;
+    const auto written = platform::writeFileAtomically(file.toStdString(), model_.valuesCsv());
+    if (written)
+        status_ = [file] { return tr("Values saved to %1").arg(QDir::toNativeSeparators(file)); };
+    else
+        status_ = [file, error = QString::fromStdString(
+                             written.error().text(language_ ? language_() : script::Language::English))] {
+            return tr("Cannot save the values to %1: %2").arg(QDir::toNativeSeparators(file), error);
         };
     StatusLabel1->setText(status_());
 }

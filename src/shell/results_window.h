@@ -1,6 +1,7 @@
 #pragma once
 // The "Results" window: the profiles of the latest run (ResultsModel) with a summary line, a larger
-// preview of the selected profile's last screenshot, "Save HTML report…" and "Copy failed IDs". It
+// preview of the selected profile's last screenshot, "Save HTML report…", "Save as CSV…" (the
+// values the script's Store steps collected) and "Copy failed IDs". It
 // follows a RunController on its own: rows come in as profiles end, and the window shows itself when
 // the run has ended. Non-modal; closing it only hides it.
 // Failures (a report that cannot be written, a picture the desktop cannot open) show on the window's
@@ -37,6 +38,7 @@ public:
         std::function<base::Result<void, platform::FileError>(const report::RunReport&, script::Language,
                                                               const QString& file)>
             writeHtmlReport;
+        std::function<QString(const QString& suggested)> askCsvPath; // default: a save dialog; empty: cancelled
     };
 
     // language gives the window's language (action names, reasons, the saved report); reportFolder is
@@ -59,6 +61,8 @@ public:
 
     // Handlers (public so tests drive them as a click would).
     void saveReportClick();
+    // Writes the collected values as --collect does.
+    void saveCsvClick();
     void copyFailedIdsClick();
     void openScreenshot(int row);
 
@@ -66,6 +70,7 @@ public:
     QTableView* ResultsView1;
     QLabel* PreviewLabel1;
     QPushButton* SaveReportButton1;
+    QPushButton* SaveCsvButton1;
     QPushButton* CopyIdsButton1;
     QLabel* StatusLabel1;
 

@@ -58,6 +58,12 @@ std::string TWebElement::PropertyValue(const std::string& aName) const {
     return FWebDriver->SessionCommand(cGet, ElementPath("/property/" + base::percentEncode(aName)));
 }
 
+std::string TWebElement::Text() const {
+    if (FWebDriver == nullptr)
+        return {};
+    return FWebDriver->SessionCommand(cGet, ElementPath("/text"));
+}
+
 void TWebElement::Clear() const { PostElementCommand("/clear"); }
 
 void TWebElement::Click() const { PostElementCommand("/click"); }

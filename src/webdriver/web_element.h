@@ -25,6 +25,8 @@ public:
 
     std::string AttributeValue(const std::string& aName) const;
     std::string PropertyValue(const std::string& aName) const;
+    // The element's visible text (the WebDriver "element text" command).
+    std::string Text() const;
     void Clear() const;
     void Click() const;
     bool IsEmpty() const { return ElementData.empty(); }

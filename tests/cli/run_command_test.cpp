@@ -392,6 +392,17 @@ TEST_F(RunCommandTest, AGbkDataFileIsReadOnlyWhenAskedFor) {
         << localApi.requests()[1].target;
 }
 
+// A script whose flow steps cannot run is a usage error naming its step: status 2, no profile started.
+TEST_F(RunCommandTest, FlowStepsThatCannotRunStopTheRunBeforeItStarts) {
+    FakeHttpServer localApi([&](const RecordedRequest&) { return FakeResponse{200, R"({"status":"ERROR"})"}; });
+    const std::string script = scriptFile(R"([{"content":"2","type":108},{"content":"1","type":3}])");
+    const Outcome o = run({"--script", script, "--profiles", "P1", "--port", portOf(localApi)});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err.rfind("zelvanetool-run run: step 1: this block has no End\n", 0), 0u) << o.err;
+    EXPECT_TRUE(localApi.requests().empty());
+}
+
 TEST_F(RunCommandTest, ScriptFromStandardInput) {
     FakeHttpServer localApi([](const RecordedRequest&) { return FakeResponse{200, R"({"status":"busy"})"}; });
     Outcome o = run({"--script", "-", "--profiles", "x", "--port", portOf(localApi)},
@@ -447,6 +458,31 @@ TEST_F(RunCommandTest, StartedProfileWithPassingStepsSucceeds) {
     EXPECT_EQ(step["content"], "0");
     EXPECT_EQ(step["outcome"], "ok");
     EXPECT_FALSE(json["profiles"][0]["sessionOpened"].get<bool>());
+}
+
+// --collect writes one CSV row per profile with what its Store steps stored; a secret that reaches a
+// reason is masked there as everywhere.
+TEST_F(RunCommandTest, CollectWritesOneRowPerProfile) {
+    FakeHttpServer browser([](const RecordedRequest&) { return FakeResponse{200, R"({"Browser":"Chrome/1.0"})"}; });
+    FakeHttpServer localApi([&](const RecordedRequest&) {
+        return FakeResponse{200, R"({"status":"OK","value":")" + browser.baseUrl() + "\"}"};
+    });
+    const std::string table = file("data.csv", "profile_id,secret_pw\np1,hunter2\np2,pass9\n").string();
+    const std::string script = scriptFile(
+        R"([{"content":"r=return 1","type":102},{"content":"${profile_id} == p2","type":105},)"
+        R"({"content":"no balance for ${secret_pw}","type":111},{"content":"","type":107}])");
+    const auto csv = dir_ / "values.csv";
+    const Outcome o = run({"--script", script, "--data", table, "--port", portOf(localApi), "--program-dir",
+                           dir_.string(), "--collect", csv.string()});
+    EXPECT_EQ(o.status, 1) << o.out << o.err;
+    EXPECT_EQ(o.out.find("pass9"), std::string::npos) << o.out;
+    const auto read = zelvane::platform::readWholeFile(csv);
+    ASSERT_TRUE(read.ok()) << read.message();
+    // Without a session the script step fails and stores an empty value.
+    EXPECT_EQ(read.valueOr(std::string()), "\xEF\xBB\xBF"
+                                           "profile_id,outcome,reason,r\r\n"
+                                           "p1,failed,step 1 failed: http request error,\r\n"
+                                           "p2,failed,no balance for ***,\r\n");
 }
 
 TEST_F(RunCommandTest, NotFoundStepFailsTheRun) {

@@ -217,3 +217,68 @@ TEST_F(RunPreparation, TheExampleTableServesTheExampleScript) {
 }
 
 } // namespace
+
+// The flow steps are checked before anything starts, with a data table or without: each wrong script names
+// its step, in the message and as Message::step for the window to select.
+TEST_F(RunPreparation, FlowStepsThatCannotRunNameTheirStep) {
+    struct Entry {
+        int type;
+        std::string content;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Entry> steps;
+        bool withTable;
+        const char* message; // empty: the run may start
+        std::size_t step = 0;
+    };
+    const std::string csv = table("profile_id,term,times\nP1,cats,2\nP2,dogs,x\n");
+    const Case cases[] = {
+        {"balanced", {{108, "2"}, {100, "t"}, {105, "${t} == ${repeat_index}"}, {106, ""}, {107, ""}, {107, ""}}, false, ""},
+        {"else_without_if", {{3, "1"}, {106, ""}}, false, "step 2: Else without an If or If found to belong to (or a second Else in one)", 1},
+        {"end_without_opening", {{105, "a == a"}, {107, ""}, {107, ""}}, false, "step 3: End without an If, If found, Repeat or On failure to close", 2},
+        {"opening_without_end", {{3, "1"}, {108, "2"}, {3, "1"}}, false, "step 2: this block has no End", 1},
+        {"exit_loop_outside_repeat", {{105, "a == a"}, {109, ""}, {107, ""}}, false, "step 2: Exit loop outside a Repeat", 1},
+        {"two_on_failure", {{112, ""}, {107, ""}, {112, ""}, {107, ""}}, false, "step 3: a second On failure block (a script has one at most)", 2},
+        {"repeat_count_not_a_number", {{108, "three"}, {107, ""}}, false, "step 1: the Repeat count \"three\" is not a whole number of 0 or more", 0},
+        {"repeat_count_from_a_row", {{108, "${times}"}, {107, ""}}, true, "step 1: the Repeat count \"x\" is not a whole number of 0 or more with row 2 (line 3, profile P2)", 0},
+        {"repeat_count_from_the_environment", {{108, "${env:TOKEN}"}, {107, ""}}, false, "step 1: the Repeat count \"env-secret\" is not a whole number of 0 or more", 0},
+        {"repeat_count_stored_is_checked_by_the_run", {{103, "n"}, {108, "${n}"}, {107, ""}}, false, ""},
+        {"used_before_stored", {{3, "${t}"}, {100, "t"}}, false, "step 1 uses ${t}, which no step before it stores and which is no column of the data table, no environment variable and no built-in", 0},
+        {"used_in_its_own_store", {{101, "h=${h}"}}, false, "step 1 uses ${h}, which no step before it stores and which is no column of the data table, no environment variable and no built-in", 0},
+        {"repeat_index_outside_a_repeat", {{108, "1"}, {107, ""}, {3, "${repeat_index}"}}, false, "step 3 uses ${repeat_index}, which no step before it stores and which is no column of the data table, no environment variable and no built-in", 2},
+        {"table_column_and_stored_value", {{100, "t"}, {3, "${term}${t}"}}, true, ""},
+        {"store_into_a_column", {{100, "term"}}, true, "step 1 stores into ${term}, a column of the data table: that would hide the table's value", 0},
+        {"store_into_a_built_in", {{103, "profile_id"}}, false, "step 1 stores into ${profile_id}, which the program gives itself", 0},
+        {"store_without_name", {{102, "=return 1"}}, false, "step 1 names no variable to store into", 0},
+        {"store_into_no_name", {{100, "a b"}}, false, "step 1: \"a b\" cannot be a variable's name (no blanks, $, {, }, = or :)", 0},
+        {"condition_without_operator", {{105, "${profile_id}"}, {107, ""}}, false, "step 1: the condition \"${profile_id}\" has no operator (==, !=, contains, !contains, <, <=, >, >=)", 0},
+        {"unset_environment_variable", {{100, "t"}, {3, "${env:NOPE}"}}, false, "step 2 uses ${env:NOPE}, which is not set in the environment", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::ordered_json steps = nlohmann::ordered_json::array();
+        for (const auto& e : c.steps)
+            steps.push_back({{"content", e.content}, {"type", e.type}});
+        RunParams params;
+        params.settings.FactionList = steps.dump();
+        params.profiles = splitProfileList("P1;P2");
+        if (c.withTable)
+            params.dataFile = csv;
+        params.environment = fakeEnvironment;
+        const auto prepared = prepareRun(std::move(params));
+        if (std::string(c.message).empty()) {
+            EXPECT_TRUE(prepared) << prepared.message();
+            continue;
+        }
+        ASSERT_FALSE(prepared);
+        EXPECT_EQ(prepared.message(), c.message);
+        EXPECT_EQ(prepared.error().step, c.step);
+        EXPECT_FALSE(prepared.error().text(script::Language::SimplifiedChinese).empty());
+    }
+}
+
+// Without flow steps, a script without a data table runs as written: ${x} is no variable there.
+TEST_F(RunPreparation, WithoutFlowStepsNothingNewIsChecked) {
+    EXPECT_TRUE(prepare({"${x}", "${repeat_index}"}, "P1", std::nullopt));
+}

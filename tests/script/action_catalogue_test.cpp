@@ -42,6 +42,23 @@ const CatalogueEntry kCatalogue[] = {
     {17, "ExitBrowser", "ExitBrowser"},
 };
 
+// The flow steps, from 100 up: a script of the described program never holds them.
+const CatalogueEntry kFlowSteps[] = {
+    {100, "Store text", "存储文本"},
+    {101, "Store attribute", "存储属性"},
+    {102, "Store script result", "存储脚本结果"},
+    {103, "Store address", "存储网址"},
+    {104, "If found", "如果找到"},
+    {105, "If", "如果"},
+    {106, "Else", "否则"},
+    {107, "End", "结束块"},
+    {108, "Repeat", "重复"},
+    {109, "Exit loop", "退出循环"},
+    {110, "End script", "结束脚本"},
+    {111, "Fail profile", "判定失败"},
+    {112, "On failure", "失败时"},
+};
+
 class CatalogueTest : public ::testing::TestWithParam<CatalogueEntry> {};
 
 TEST_P(CatalogueTest, NamesInBothLanguagesAndBack) {
@@ -54,6 +71,24 @@ TEST_P(CatalogueTest, NamesInBothLanguagesAndBack) {
 
 INSTANTIATE_TEST_SUITE_P(AllCodes, CatalogueTest, ::testing::ValuesIn(kCatalogue),
                          [](const auto& info) { return zelvane::test::caseName(info.index, info.param.english); });
+INSTANTIATE_TEST_SUITE_P(FlowSteps, CatalogueTest, ::testing::ValuesIn(kFlowSteps),
+                         [](const auto& info) { return zelvane::test::caseName(info.index, info.param.english); });
+
+TEST(ActionCatalogue, EveryNameNamesOneType) {
+    std::set<std::string> names;
+    std::size_t count = 0;
+    for (const auto* table : {std::begin(kCatalogue), std::begin(kFlowSteps)}) {
+        const auto* end = table == std::begin(kCatalogue) ? std::end(kCatalogue) : std::end(kFlowSteps);
+        for (const auto* e = table; e != end; ++e) {
+            names.insert(e->english);
+            names.insert(e->chinese);
+            count += std::string(e->english) == e->chinese ? 1 : 2;
+        }
+    }
+    EXPECT_EQ(names.size(), count); // "End" (107) is not "END" (13)
+    EXPECT_EQ(ActionTypeFromName("End"), atBlockEnd);
+    EXPECT_EQ(ActionTypeFromName("END"), atEnd);
+}
 
 TEST(ActionCatalogue, CodeEnumMatchesTable) {
     EXPECT_EQ(kActionTypeCount, static_cast<int>(std::size(kCatalogue)));
@@ -87,7 +122,7 @@ TEST(Languages, OnlyTheExactNameOrCodeNamesALanguage) {
 }
 
 TEST(ActionCatalogue, CodesOutsideTheCatalogueHaveNoName) {
-    for (int code : {-1, 18, 1000, INT32_MIN, INT32_MAX}) {
+    for (int code : {-1, 18, 99, 113, 1000, INT32_MIN, INT32_MAX}) {
         SCOPED_TRACE(code);
         EXPECT_EQ(ActionTypeName(type(code), Language::English), std::nullopt);
         EXPECT_EQ(ActionTypeName(type(code), Language::SimplifiedChinese), std::nullopt);

@@ -42,6 +42,20 @@ TEST(ScriptWriter, MixedLanguageListWritesTheSameScript) {
     EXPECT_NE(script.find(R"({"content":"c17","type":17})"), std::string::npos);
 }
 
+TEST(ScriptWriter, FlowStepsGoThroughTheListInEitherLanguage) {
+    const std::string text =
+        R"([{"content":"b=${a}","type":101},{"content":"${b} == 1","type":105},{"content":"","type":107}])";
+    for (Language language : {Language::English, Language::SimplifiedChinese}) {
+        std::vector<ActionRow> rows;
+        ASSERT_EQ(ImportJsonConfig(rows, text, language), 3u);
+        EXPECT_EQ(rows[1].action, language == Language::English ? "If" : "如果");
+        EXPECT_EQ(ReadListViewToJson(rows), text);
+    }
+    // Inside the flow steps' range, only names count, as in the catalogue's.
+    EXPECT_EQ(ReadListViewToJson({row("105", "x")}), R"([{"content":"x"}])");
+    EXPECT_EQ(ReadListViewToJson({row("113", "x")}), R"([{"content":"x","type":113}])");
+}
+
 TEST(ScriptWriter, IdColumnIsNeverWritten) {
     EXPECT_EQ(ReadListViewToJson({row("END", "2", "99")}), ReadListViewToJson({row("END", "2", "")}));
 }

@@ -5,6 +5,7 @@
 
 #include "platform/atomic_file.h"
 #include "shell/action_dialog.h"
+#include "shell/action_list_model.h"
 #include "shell/action_list_view.h"
 #include "support/file_permissions_apply.h"
 
@@ -85,6 +86,64 @@ private slots:
             QCOMPARE(rows.size(), 3u);
             QCOMPARE(rows[2], row.toStdString());
         }
+    }
+
+    // Add action offers the flow steps in the window's language; the list indents the steps inside a block
+    // (its texts stay the rows' own) and Start hands the script with its blocks to the run.
+    void blocksAreIndentedInBothLanguagesAndRun_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("repeat");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("English") << 0 << QStringLiteral("Repeat") << QStringLiteral("End");
+        QTest::newRow("Chinese") << 1 << QString::fromUtf8("重复") << QString::fromUtf8("结束块");
+    }
+    void blocksAreIndentedInBothLanguagesAndRun() {
+        QFETCH(int, language);
+        QFETCH(QString, repeat);
+        QFETCH(QString, end);
+        WindowFixture f;
+        f.systemLanguageIndex = language;
+        auto w = f.makeWindow();
+        w->actionList().clear();
+        const std::vector<std::pair<script::ActionType, const char*>> steps = {
+            {script::ActionType::atRepeat, "2"},      {script::ActionType::atIf, "${repeat_index} == 1"},
+            {script::ActionType::atForcedWaiting, "1"}, {script::ActionType::atBlockEnd, ""},
+            {script::ActionType::atBlockEnd, ""},     {script::ActionType::atOnFailure, ""},
+            {script::ActionType::atExitBrowser, ""},  {script::ActionType::atBlockEnd, ""},
+        };
+        for (const auto& [type, content] : steps) {
+            f.dialog = [&](TactionFrm& d) {
+                d.selectType(type);
+                d.setContent(content);
+                return true;
+            };
+            w->Button2Click();
+        }
+        ActionListModel& model = w->actionList();
+        QCOMPARE(model.count(), 8);
+        QCOMPARE(model.data(model.index(0, ActionListModel::ActionColumn), Qt::DisplayRole).toString(), repeat);
+        QCOMPARE(model.data(model.index(3, ActionListModel::ActionColumn), Qt::DisplayRole).toString(), end);
+        QCOMPARE(model.data(model.index(1, ActionListModel::ContentColumn), Qt::DisplayRole).toString(),
+                 QStringLiteral("${repeat_index} == 1"));
+        QList<int> depths;
+        for (int row = 0; row < model.count(); ++row)
+            depths << model.data(model.index(row, ActionListModel::ActionColumn), ActionListModel::DepthRole).toInt();
+        QCOMPARE(depths, (QList<int>{0, 1, 2, 1, 0, 0, 1, 0}));
+        // The indented column is drawn wider by its depth.
+        const QModelIndex inner = model.index(2, ActionListModel::ActionColumn);
+        QStyleOptionViewItem option;
+        option.initFrom(w->ListView1);
+        auto* delegate = w->ListView1->itemDelegateForColumn(ActionListModel::ActionColumn);
+        QVERIFY(delegate);
+        QVERIFY(delegate->sizeHint(option, inner).width() >
+                delegate->sizeHint(option, model.index(0, ActionListModel::ActionColumn)).width());
+
+        w->StartButton1Click();
+        QCOMPARE(f.runners.runs.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(f.runners.runs[0]->settings.FactionList),
+                 QStringLiteral(R"([{"content":"2","type":108},{"content":"${repeat_index} == 1","type":105},)"
+                                R"({"content":"1","type":3},{"content":"","type":107},{"content":"","type":107},)"
+                                R"({"content":"","type":112},{"content":"","type":17},{"content":"","type":107}])"));
     }
 
     void editTakesTheRowCountAsId() {

@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(shownClick, click);
         QCOMPARE(shownConfirm, confirm);
         QCOMPARE(shownCancel, cancel);
-        QCOMPARE(items, 18);
+        QCOMPARE(items, 18 + 13); // the catalogue, then the flow steps
         QCOMPARE(selected, -1);
     }
 

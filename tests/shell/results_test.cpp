@@ -265,6 +265,41 @@ private slots:
             QVERIFY2(html.find(text) != std::string::npos, text);
     }
 
+    // A column per stored name, in the order first stored; "Save as CSV…" writes what --collect writes.
+    void collectedValuesGetColumnsAndSaveAsCsv() {
+        Profiles p;
+        p.results[0].values = {{"balance", "12"}};
+        p.results[1].values = {{"status", "=1+1"}, {"balance", "7"}};
+        QString answer;
+        ResultsWindow::Services services;
+        services.askCsvPath = [&](const QString& suggested) {
+            return suggested.endsWith(QStringLiteral("/values.csv")) ? answer : QString();
+        };
+        auto w = makeResults(services);
+        ResultsModel& model = w->model();
+        QVERIFY(!w->SaveCsvButton1->isEnabled());
+        for (const auto& r : p.results)
+            model.add(r);
+        QCOMPARE(model.columnCount(), ResultsModel::ColumnCount + 2);
+        QCOMPARE(model.headerData(ResultsModel::ColumnCount, Qt::Horizontal).toString(), QStringLiteral("balance"));
+        QCOMPARE(model.headerData(ResultsModel::ColumnCount + 1, Qt::Horizontal).toString(), QStringLiteral("status"));
+        QCOMPARE(cell(model, 1, ResultsModel::ColumnCount), QStringLiteral("7"));
+        QCOMPARE(cell(model, 1, ResultsModel::ColumnCount + 1), QStringLiteral("=1+1"));
+        QCOMPARE(cell(model, 2, ResultsModel::ColumnCount), QString());
+        QCOMPARE(w->SaveCsvButton1->text(), QStringLiteral("Save as CSV…"));
+
+        answer = p.dir.path() + QStringLiteral("/values.csv");
+        QTest::mouseClick(w->SaveCsvButton1, Qt::LeftButton);
+        QCOMPARE(w->StatusLabel1->text(), QStringLiteral("Values saved to ") + QDir::toNativeSeparators(answer));
+        QCOMPARE(QString::fromStdString(readFile(answer.toStdString())),
+                 QString::fromUtf8("\xEF\xBB\xBFprofile_id,outcome,reason,balance,status\r\n"
+                                   "ok1,ok,,12,\r\n"
+                                   "a,failed,step 2 not-found: Can't find :#login,7,'=1+1\r\n"
+                                   "b,not started,the run was stopped before this profile,,\r\n"));
+        model.clear();
+        QCOMPARE(model.columnCount(), int(ResultsModel::ColumnCount));
+    }
+
     void theWindowFollowsARunAndShowsItselfAtItsEnd() {
         WindowFixture f;
         f.systemLanguageIndex = 0;

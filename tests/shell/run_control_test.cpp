@@ -291,6 +291,36 @@ private slots:
         QVERIFY(w->StartButton1->isEnabled());
     }
 
+    // A script whose blocks do not match is refused before a run in the window's language, and its row is
+    // selected.
+    void flowStepsThatCannotRunSelectTheirRow_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("English") << 0 << QStringLiteral("step 3: End without an If, If found, Repeat or On failure to close");
+        QTest::newRow("Chinese") << 1
+                                 << QString::fromUtf8(
+                                        "第 3 步：“结束块”前没有要结束的“如果”、“如果找到”、“重复”或“失败时”");
+    }
+    void flowStepsThatCannotRunSelectTheirRow() {
+        QFETCH(int, language);
+        QFETCH(QString, said);
+        WindowFixture f;
+        f.systemLanguageIndex = language;
+        auto w = f.makeWindow();
+        w->actionList().clear();
+        w->actionList().appendRow({"1", "Forced waiting", "1"});
+        w->actionList().appendRow({"2", "Click", "x"});
+        w->actionList().appendRow({"3", language == 0 ? "End" : "结束块", ""});
+        selectRows(*w, {0});
+        w->StartButton1Click();
+        QVERIFY(f.runners.runs.empty());
+        QCOMPARE(logLines(*w), QStringList{said});
+        const auto selected = w->ListView1->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.front().row(), 2);
+        QVERIFY(w->StartButton1->isEnabled());
+    }
+
     // An ID typed with a blank, a tab or a CR after it (a list pasted from a Windows file) is checked against its
     // own row, not the defaults row: a variable that row lacks keeps the run from starting, and a run that
     // starts binds that row.

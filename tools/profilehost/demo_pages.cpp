@@ -114,6 +114,45 @@ std::string indexPage() {
                               "</ul>\n");
 }
 
+// A login that lives in the profile: the button sets a cookie that lasts a day, so the profile's browser is
+// still logged in on the next visit; the page then shows "welcome" instead of "login_button".
+std::string loginPage() {
+    return page("Login", "<h1>Login</h1>\n<p id=\"welcome\" hidden>Welcome back</p>\n"
+                         "<p><button id=\"login_button\" hidden onclick=\"document.cookie='demo_login=yes; "
+                         "max-age=86400; path=/'; location.reload()\">Log in</button></p>\n"
+                         "<script>const inside = document.cookie.split('; ').includes('demo_login=yes');\n"
+                         "document.getElementById(inside ? 'welcome' : 'login_button').hidden = false;</script>\n");
+}
+
+// Three pages of a list; each but the last has a "Next" link (id "next") to the following one.
+std::string listPage(const std::string& query) {
+    int number = 1;
+    if (query == "2" || query == "3")
+        number = query[0] - '0';
+    std::string body = "<h1>List page " + std::to_string(number) + "</h1>\n<ul><li id=\"item\">item " +
+                       std::to_string(number) + "</li></ul>\n";
+    if (number < 3)
+        body += "<p><a id=\"next\" href=\"/demo/list?q=" + std::to_string(number + 1) + "\">Next</a></p>\n";
+    return page("List", body);
+}
+
+} // namespace
+
+std::string demoBalance(const std::string& profileId) {
+    unsigned sum = 0;
+    for (const unsigned char c : profileId)
+        sum += c;
+    return std::to_string(100 + sum % 900) + ".25";
+}
+
+namespace {
+
+// The balance of the profile named by q, as an account page would show it (element "balance").
+std::string balancePage(const std::string& query) {
+    return page("Balance", "<h1>Account " + htmlEscape(query) + "</h1>\n<p>Balance: <span id=\"balance\">" +
+                               demoBalance(query) + "</span></p>\n");
+}
+
 } // namespace
 
 std::string htmlEscape(const std::string& text) {
@@ -160,6 +199,12 @@ std::optional<std::string> demoPage(const std::string& path, const std::string& 
         return recordPage();
     if (path == "/demo/record-inner")
         return recordInnerPage(query);
+    if (path == "/demo/login")
+        return loginPage();
+    if (path == "/demo/list")
+        return listPage(query);
+    if (path == "/demo/balance")
+        return balancePage(query);
     if (path == "/demo/record-other-site")
         return recordOtherSitePage(origin);
     return std::nullopt;
