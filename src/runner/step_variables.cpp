@@ -27,7 +27,7 @@ std::optional<std::string> StepVariables::value(std::string_view name) {
     return values_.use(name);
 }
 
-base::Result<std::string> StepVariables::expand(std::string_view content) {
+base::Result<std::string, data::Message> StepVariables::expand(std::string_view content) {
     return data::expandVariables(content, [this](std::string_view name) { return value(name); });
 }
 

@@ -31,7 +31,7 @@ public:
     void setRepeatIndex(std::optional<long long> index) { repeatIndex_ = index; }
 
     std::optional<std::string> value(std::string_view name);
-    base::Result<std::string> expand(std::string_view content);
+    base::Result<std::string, data::Message> expand(std::string_view content);
     const std::vector<std::pair<std::string, std::string>>& stored() const { return stored_; }
 
 private:
