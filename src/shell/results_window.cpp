@@ -1,6 +1,7 @@
 #include "shell/results_window.h"
 
 #include "platform/atomic_file.h"
+#include "platform/utf8_path.h"
 #include "report/html_report.h"
 #include "shell/run_controller.h"
 
@@ -42,7 +43,8 @@ ResultsWindow::ResultsWindow(std::function<script::Language()> language, QString
                                        const QString& file) {
             const std::string path = file.toStdString();
             const auto options = report::htmlReportOptions(report, path, language);
-            const auto written = platform::writeFileAtomically(path, report::htmlReport(report, options));
+            const auto written =
+                platform::writeFileAtomically(platform::pathFromUtf8(path), report::htmlReport(report, options));
             // In the window's language, as the rest of the status line.
             return written ? std::string() : written.error().text(language);
         };
@@ -242,16 +244,18 @@ void ResultsWindow::copyFailedIdsClick() {
 }
 
 void ResultsWindow::saveReportClick() {
-    const QString file = services_.askReportPath(QDir(reportFolder_).filePath(QStringLiteral("report.html")));
+    // The file in the system's own form, also where a reason names it.
+    const QString file =
+        QDir::toNativeSeparators(services_.askReportPath(QDir(reportFolder_).filePath(QStringLiteral("report.html"))));
     if (file.isEmpty())
         return;
     const std::string error = services_.writeHtmlReport(
         model_.report(), language_ ? language_() : script::Language::English, file);
     if (error.empty())
-        status_ = [file] { return tr("Report saved to %1").arg(QDir::toNativeSeparators(file)); };
+        status_ = [file] { return tr("Report saved to %1").arg(file); };
     else
         status_ = [file, error = QString::fromStdString(error)] {
-            return tr("Cannot save the report to %1: %2").arg(QDir::toNativeSeparators(file), error);
+            return tr("Cannot save the report to %1: %2").arg(file, error);
         };
     StatusLabel1->setText(status_());
 }
