@@ -66,7 +66,8 @@ LastJsonKeeper::BackupOutcome LastJsonKeeper::keepBeforeSave() {
             return BackupOutcome::Kept;
         std::filesystem::rename(path, bak, ec);
         if (!ec) {
-            hooks_.log(str(tr("last.json was renamed to %1 before the action list was saved.").arg(qs(platform::utf8FromPath(bak)))));
+            hooks_.log(str(tr("last.json was renamed to %1 before the action list was saved.")
+                               .arg(qs(platform::utf8FromPath(bak)))));
             return BackupOutcome::Kept;
         }
         const QString error = qs(ec.message());
