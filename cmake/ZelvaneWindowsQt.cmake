@@ -41,23 +41,31 @@ if(NOT EXISTS ${ZELVANE_QT_TRANSLATIONS})
   message(FATAL_ERROR "${ZELVANE_QT_TRANSLATIONS} not found (Debian package qt6-translations-l10n)")
 endif()
 
-# zelvane_windows_deploy_qt(<target>): after <target> is linked, puts beside it what it needs to start
-# on Windows: the Qt DLLs it links and the MinGW runtime they need, the windows platform plugin in
-# platforms/, the Windows style in styles/ and Qt's Chinese captions in translations/. Qt takes the
-# executable's folder as its prefix when Qt6Core.dll lies beside the executable, so it finds all three
-# folders there.
+# zelvane_windows_deploy_qt(<target> [PLATFORMS <plugin>...]): after <target> is linked, puts beside it
+# what it needs to start on Windows: the Qt DLLs it links and the MinGW runtime they need, the platform
+# plugins in platforms/ (qwindows unless named), the Windows style in styles/ and Qt's Chinese captions in
+# translations/. Qt takes the executable's folder as its prefix when Qt6Core.dll lies beside the
+# executable, so it finds all three folders there.
 function(zelvane_windows_deploy_qt target)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "PLATFORMS")
+  if(NOT ARG_PLATFORMS)
+    set(ARG_PLATFORMS qwindows)
+  endif()
   set(plugins ${ZELVANE_QT_WINDOWS}/plugins)
-  foreach(plugin platforms/qwindows.dll styles/qwindowsvistastyle.dll)
-    if(NOT EXISTS ${plugins}/${plugin})
-      message(FATAL_ERROR "${plugins}/${plugin} not found: the Qt in ${ZELVANE_QT_WINDOWS} lacks it")
+  set(platform_plugins)
+  foreach(platform ${ARG_PLATFORMS})
+    list(APPEND platform_plugins ${plugins}/platforms/${platform}.dll)
+  endforeach()
+  foreach(plugin ${platform_plugins} ${plugins}/styles/qwindowsvistastyle.dll)
+    if(NOT EXISTS ${plugin})
+      message(FATAL_ERROR "${plugin} not found: the Qt in ${ZELVANE_QT_WINDOWS} lacks it")
     endif()
   endforeach()
   set(dir $<TARGET_FILE_DIR:${target}>)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/platforms ${dir}/styles ${dir}/translations
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_RUNTIME_DLLS:${target}> ${ZELVANE_MINGW_RUNTIME_DLLS} ${dir}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${plugins}/platforms/qwindows.dll ${dir}/platforms
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${platform_plugins} ${dir}/platforms
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${plugins}/styles/qwindowsvistastyle.dll ${dir}/styles
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZELVANE_QT_TRANSLATIONS} ${dir}/translations
     COMMAND_EXPAND_LISTS

@@ -4,6 +4,7 @@
 #include "data/variables.h"
 #include "base/ascii_text.h"
 #include "platform/atomic_file.h"
+#include "platform/utf8_path.h"
 #include "script/action_catalogue.h"
 #include "script/foreign_import.h"
 #include "script/last_json.h"
@@ -113,7 +114,7 @@ void ActionListEditor::exportToClipboard() {
 
 void ActionListEditor::importFromFile(const std::string& path) {
     const QString file = qs(path);
-    const auto read = platform::readWholeFile(path, platform::kMaxScriptFileBytes);
+    const auto read = platform::readWholeFile(platform::pathFromUtf8(path), platform::kMaxScriptFileBytes);
     if (!read && read.error().kind == platform::FileError::Kind::TooLarge) {
         hooks_.log(str(tr("Import from file %1: larger than %2, not read")
                            .arg(file, qs(platform::sizeLimitText(platform::kMaxScriptFileBytes)))));

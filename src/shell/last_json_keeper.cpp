@@ -1,5 +1,6 @@
 #include "shell/last_json_keeper.h"
 
+#include "platform/utf8_path.h"
 #include "script/last_json.h"
 #include "script/script_reader.h"
 #include "shell/action_list_model.h"
@@ -18,7 +19,7 @@ LastJsonKeeper::LastJsonKeeper(std::filesystem::path path, Hooks hooks)
 
 void LastJsonKeeper::load(ActionListModel& model, script::Language language) {
     const std::filesystem::path& path = path_;
-    const QString bak = qs(script::last_json::backupPath(path).string());
+    const QString bak = qs(platform::utf8FromPath(script::last_json::backupPath(path)));
     script::last_json::LoadResult loaded = script::last_json::load(path);
     std::error_code ec;
     const bool isFolder = std::filesystem::is_directory(path, ec);
@@ -65,11 +66,12 @@ LastJsonKeeper::BackupOutcome LastJsonKeeper::keepBeforeSave() {
             return BackupOutcome::Kept;
         std::filesystem::rename(path, bak, ec);
         if (!ec) {
-            hooks_.log(str(tr("last.json was renamed to %1 before the action list was saved.").arg(qs(bak.string()))));
+            hooks_.log(str(tr("last.json was renamed to %1 before the action list was saved.")
+                               .arg(qs(platform::utf8FromPath(bak)))));
             return BackupOutcome::Kept;
         }
         const QString error = qs(ec.message());
-        hooks_.log(str(tr("last.json could not be renamed to %1: %2").arg(qs(bak.string()), error)));
+        hooks_.log(str(tr("last.json could not be renamed to %1: %2").arg(qs(platform::utf8FromPath(bak)), error)));
         switch (hooks_.askBackupFailure(error)) {
         case BackupChoice::Retry:
             continue;

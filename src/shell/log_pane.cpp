@@ -1,7 +1,9 @@
 #include "shell/log_pane.h"
 
+#include "platform/utf8_path.h"
 #include "shell/qt_text.h"
 
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
@@ -42,7 +44,7 @@ void LogPane::append(const std::string& line) {
         if (runFile_.writeFailed() && !runFileFailSaid_) {
             runFileFailSaid_ = true;
             box_->appendPlainText(tr("The log file %1 cannot be written any more; the log goes on here only")
-                                      .arg(qs(runFile_.path().string())));
+                                      .arg(QDir::toNativeSeparators(qs(platform::utf8FromPath(runFile_.path())))));
         }
     }
     // Past kLogViewLines the box drops its oldest lines: say so once, and where the whole log is.
@@ -53,7 +55,7 @@ void LogPane::append(const std::string& line) {
             runFile_.isOpen()
                 ? tr("Older lines were dropped from this view, which keeps the last %1 lines; the whole log is in %2")
                       .arg(kLogViewLines)
-                      .arg(qs(runFile_.path().string()))
+                      .arg(QDir::toNativeSeparators(qs(platform::utf8FromPath(runFile_.path()))))
                 : tr("Older lines were dropped from this view, which keeps the last %1 lines; turn on \"Save the "
                      "log to a file\" to keep the whole log")
                       .arg(kLogViewLines));

@@ -3,6 +3,7 @@
 #include "base/ascii_text.h"
 #include "data/data_encoding.h"
 #include "runner/run_preparation.h"
+#include "platform/utf8_path.h"
 #include "script/action_list.h"
 #include "shell/action_dialog.h"
 #include "shell/action_list_editor.h"
@@ -59,7 +60,7 @@ TZelvaneFrm::TZelvaneFrm(platform::AppPaths paths, ShellServices services, QWidg
     checks_ = new BackgroundChecks(this);
     setupUi(this, &model_);
     log_ = std::make_unique<LogPane>(Memo1);
-    results_ = new ResultsWindow([this] { return language(); }, QString::fromStdString(paths_.programDir.string()),
+    results_ = new ResultsWindow([this] { return language(); }, qs(platform::utf8FromPath(paths_.programDir)),
                                  ResultsWindow::Services{}, this);
     results_->follow(runs_);
     editor_ = std::make_unique<ActionListEditor>(
@@ -251,7 +252,7 @@ void TZelvaneFrm::StartButton1Click() {
         StartButton1->setEnabled(true);
         return;
     }
-    log_->runStarted(SaveLogCheckBox1->isChecked(), std::filesystem::path(paths_.programFolder()) / "logs");
+    log_->runStarted(SaveLogCheckBox1->isChecked(), paths_.programDir / "logs");
     // A runner that cannot be created leaves Stop enabled all the same, so the user can return to Idle.
     runs_.start(std::move(*prepared));
     StopButton1->setEnabled(true);

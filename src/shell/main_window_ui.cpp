@@ -116,13 +116,8 @@ QGroupBox* ZelvaneFrmUi::buildRunBox(QWidget* parent) {
     RetriesSpinBox1->setRange(0, runner::kMaxRetries);
     RetriesSpinBox1->setValue(defaultInt(Setting::Retries));
     SaveLogCheckBox1 = named(new QCheckBox(GroupBox2), "SaveLogCheckBox1");
-    auto* firstRow = new QHBoxLayout;
-    firstRow->addWidget(ApiProfileButton1);
-    firstRow->addStretch(1);
-    firstRow->addWidget(FailShotCheckBox1);
-    firstRow->addWidget(SaveLogCheckBox1);
     auto* layout = new QGridLayout(GroupBox2);
-    layout->addLayout(firstRow, 0, 0);
+    layout->addWidget(ApiProfileButton1, 0, 0);
     layout->addWidget(StartButton1, 0, 1);
     layout->addWidget(StopButton1, 0, 2);
     layout->addWidget(ProfilelistButton1, 1, 0);
@@ -136,6 +131,13 @@ QGroupBox* ZelvaneFrmUi::buildRunBox(QWidget* parent) {
     layout->addLayout(dataRow, 3, 0);
     layout->addWidget(RetriesLabel1, 3, 1, Qt::AlignRight);
     layout->addWidget(RetriesSpinBox1, 3, 2);
+    // The two switches of a run in a row of their own: beside the profile source they left it no room
+    // where captions are wide (English in a wide font at 96 dpi).
+    auto* switches = new QHBoxLayout;
+    switches->addWidget(FailShotCheckBox1);
+    switches->addWidget(SaveLogCheckBox1);
+    switches->addStretch(1);
+    layout->addLayout(switches, 4, 0, 1, 3);
     layout->setColumnStretch(0, 1);
     return GroupBox2;
 }

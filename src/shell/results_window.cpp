@@ -1,6 +1,7 @@
 #include "shell/results_window.h"
 
 #include "platform/atomic_file.h"
+#include "platform/utf8_path.h"
 #include "report/html_report.h"
 #include "shell/qt_text.h"
 #include "shell/run_controller.h"
@@ -47,7 +48,7 @@ ResultsWindow::ResultsWindow(std::function<script::Language()> language, QString
                                        const QString& file) {
             const std::string path = file.toStdString();
             const auto options = report::htmlReportOptions(report, path, language);
-            return platform::writeFileAtomically(path, report::htmlReport(report, options));
+            return platform::writeFileAtomically(platform::pathFromUtf8(path), report::htmlReport(report, options));
         };
     setupUi();
     retranslateUi();
@@ -265,17 +266,19 @@ void ResultsWindow::copyFailedIdsClick() {
 }
 
 void ResultsWindow::saveReportClick() {
-    const QString file = services_.askReportPath(QDir(reportFolder_).filePath(QStringLiteral("report.html")));
+    // The file in the system's own form, also where a reason names it.
+    const QString file =
+        QDir::toNativeSeparators(services_.askReportPath(QDir(reportFolder_).filePath(QStringLiteral("report.html"))));
     if (file.isEmpty())
         return;
     const auto written = services_.writeHtmlReport(model_.report(), language_ ? language_() : script::Language::English, file);
     if (written)
-        status_ = [file] { return tr("Report saved to %1").arg(QDir::toNativeSeparators(file)); };
+        status_ = [file] { return tr("Report saved to %1").arg(file); };
     else
         // The file error follows the window's language, as the rest of the status line.
         status_ = [this, file, error = written.error()] {
             return tr("Cannot save the report to %1: %2")
-                .arg(QDir::toNativeSeparators(file), qs(error.text(language_ ? language_() : script::Language::English)));
+                .arg(file, qs(error.text(language_ ? language_() : script::Language::English)));
         };
     StatusLabel1->setText(status_());
 }
@@ -284,7 +287,7 @@ void ResultsWindow::saveCsvClick() {
     const QString file = services_.askCsvPath(QDir(reportFolder_).filePath(QStringLiteral("values.csv")));
     if (file.isEmpty())
         return;
-    const auto written = platform::writeFileAtomically(file.toStdString(), model_.valuesCsv());
+    const auto written = platform::writeFileAtomically(platform::pathFromUtf8(str(file)), model_.valuesCsv());
     if (written)
         status_ = [file] { return tr("Values saved to %1").arg(QDir::toNativeSeparators(file)); };
     else

@@ -68,8 +68,10 @@ bool sectionsSpaced(const std::string& text) {
     return true;
 }
 
-// SimpleIni writes LF line ends and two blank lines before every section. Gives the text the line ends
-// and the spacing of the file it replaces, so a save changes the key and nothing around it.
+// SimpleIni writes the system's line ends (LF, CR LF on Windows) and two blank lines before every section.
+// Gives the text the line ends and the spacing of the file it replaces, so a save changes the key and
+// nothing around it; a new file gets LF line ends on every system. No value holds a CR (pasted line breaks
+// never reach the file), so a CR in the text is part of a line end.
 std::string inLayoutOf(const std::string& written, const std::string& before) {
     const std::string_view eol = before.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     const std::size_t maxBreaks = sectionsSpaced(before) ? 2 : 1;
@@ -77,6 +79,8 @@ std::string inLayoutOf(const std::string& written, const std::string& before) {
     out.reserve(written.size() + written.size() / 16);
     std::size_t breaks = 0;
     for (char c : written) {
+        if (c == '\r')
+            continue;
         if (c == '\n') {
             ++breaks;
             continue;

@@ -7,7 +7,6 @@
 #include "shell/action_dialog.h"
 #include "shell/action_list_model.h"
 #include "shell/action_list_view.h"
-#include "support/file_permissions_apply.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -24,10 +23,14 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#ifndef _WIN32 // Linux: a last.json that cannot be read (file modes, a socket in its place)
+#include "support/file_permissions_apply.h"
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 using namespace zelvane;
 using namespace zelvane::shell;
@@ -681,9 +684,13 @@ private slots:
             << 0 << 1 << "in part";
         QTest::newRow("first element bad")
             << QByteArray("[1,{\"content\":\"c\",\"type\":7}]") << 0 << 0 << "element 1 of 2";
+#ifndef _WIN32
+        // Linux only: Windows has no mode that keeps the owner from reading a file (Wine keeps no ACLs),
+        // and no socket that takes a file's name.
         QTest::newRow("no read permission")
             << QByteArray("\xEF\xBB\xBF[{\"content\":\"a\",\"type\":7}]\r\n") << 1 << 0 << "could not be read";
         QTest::newRow("socket") << QByteArray() << 2 << 0 << "could not be read";
+#endif
         QTest::newRow("past the size limit")
             << QByteArray("[{\"content\":\"a\",\"type\":7}]") << 3 << 0 << "larger than 64 MiB";
     }
@@ -695,6 +702,7 @@ private slots:
         WindowFixture f;
         f.systemLanguageIndex = 0;
         const std::string original = bytes.toStdString();
+#ifndef _WIN32
         int socketFd = -1;
         if (unreadable == 2) {
             socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -710,13 +718,20 @@ private slots:
         }
         if (unreadable == 1)
             QVERIFY(QFile::setPermissions(QString::fromStdString(f.file("last.json")), QFileDevice::WriteOwner));
+#else
+        writeFile(f.file("last.json"), original);
+#endif
         if (unreadable == 3) // sparse: refused by its size, never read
             std::filesystem::resize_file(f.file("last.json"), platform::kMaxScriptFileBytes + 1);
+#ifndef _WIN32
         std::optional<test::FilePermissionsApply> permissions; // root too meets the file's mode
         if (unreadable == 1)
             permissions.emplace();
         auto w = f.makeWindow();
         permissions.reset();
+#else
+        auto w = f.makeWindow();
+#endif
         QCOMPARE(w->actionList().count(), rows);
         QStringList lines = logLines(*w);
         QCOMPARE(lines.size(), 1);
@@ -724,12 +739,15 @@ private slots:
         QVERIFY(!QFile::exists(QString::fromStdString(f.file("last.json.bak")))); // nothing moves before the close
         w->show();
         QVERIFY(w->close());
+#ifndef _WIN32
         if (unreadable == 2) {
             struct stat kept {};
             QCOMPARE(::lstat(f.file("last.json.bak").c_str(), &kept), 0);
             QVERIFY(S_ISSOCK(kept.st_mode));
             ::close(socketFd);
-        } else if (unreadable == 3) {
+        } else
+#endif
+        if (unreadable == 3) {
             QCOMPARE(std::filesystem::file_size(f.file("last.json.bak")), platform::kMaxScriptFileBytes + 1);
             QCOMPARE(readFile(f.file("last.json.bak")).substr(0, original.size()), original);
         } else {

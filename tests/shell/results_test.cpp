@@ -179,7 +179,7 @@ private slots:
 
         w->ResultsView1->setCurrentIndex(w->model().index(1, ResultsModel::ProfileColumn));
         QVERIFY(!w->PreviewLabel1->pixmap().isNull());
-        QCOMPARE(w->PreviewLabel1->toolTip(), QString::fromStdString(p.failShot));
+        QCOMPARE(w->PreviewLabel1->toolTip(), QDir::toNativeSeparators(QString::fromStdString(p.failShot)));
 
         emit w->ResultsView1->doubleClicked(w->model().index(1, ResultsModel::StatusColumn));
         emit w->ResultsView1->doubleClicked(w->model().index(2, ResultsModel::StatusColumn)); // no picture
@@ -258,7 +258,7 @@ private slots:
 
         QVERIFY(QDir(p.dir.path()).mkpath(QStringLiteral("out")));
         QTest::mouseClick(w->SaveReportButton1, Qt::LeftButton);
-        QCOMPARE(w->StatusLabel1->text(), QStringLiteral("Report saved to ") + answer);
+        QCOMPARE(w->StatusLabel1->text(), QStringLiteral("Report saved to ") + QDir::toNativeSeparators(answer));
         const std::string html = readFile(answer.toStdString());
         QVERIFY(html.rfind("<!DOCTYPE html>", 0) == 0);
         for (const char* text : {">ok1<", "find :#login", "data:image/png;base64,"})
@@ -393,7 +393,7 @@ private slots:
             QCOMPARE(cell(w.model(), row, ResultsModel::FailureColumn), chinese[row]);
 
         w.saveReportClick();
-        QCOMPARE(w.StatusLabel1->text(), QString::fromUtf8("报告已保存到 ") + saved);
+        QCOMPARE(w.StatusLabel1->text(), QString::fromUtf8("报告已保存到 ") + QDir::toNativeSeparators(saved));
         const QString html = QString::fromStdString(readFile(saved.toStdString()));
         for (const QString& text : {QStringLiteral("<html lang=\"zh-CN\">"), chinese[1], chinese[2],
                                     QString::fromUtf8("<b>第 2 步（FindElementByID）未找到</b>：Can&apos;t find :#login")})

@@ -486,7 +486,7 @@ private slots:
         }
         const QStringList files = logs.entryList(QDir::Files);
         QCOMPARE(files.size(), 1);
-        QVERIFY2(notices[0].endsWith(logs.filePath(files[0])), qPrintable(notices[0]));
+        QVERIFY2(notices[0].endsWith(QDir::toNativeSeparators(logs.filePath(files[0]))), qPrintable(notices[0]));
         const std::string saved = readFile(logs.filePath(files[0]).toStdString());
         std::string expected;
         for (int i = 0; i < total; ++i)

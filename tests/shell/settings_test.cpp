@@ -17,7 +17,9 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#ifndef _WIN32 // Linux: the file's mode
 #include <sys/stat.h>
+#endif
 
 using namespace zelvane::shell;
 using namespace zelvane::shell::testing;
@@ -142,9 +144,12 @@ private slots:
         QCOMPARE(w->apiBaseUrl(), std::string("https://api.brennix.com"));
         // Selecting the typed list while loading wrote it back; the language index is not written.
         QCOMPARE(readFile(f.file("config.ini")), std::string("[api]\nprofile=0\n"));
+#ifndef _WIN32
+        // Owner-only on Linux by its mode; on Windows by an ACL, which the platform tests check (Wine keeps none).
         struct stat st {};
         QCOMPARE(::stat(f.file("config.ini").c_str(), &st), 0);
         QCOMPARE(st.st_mode & 0777, 0600u);
+#endif
     }
 
     void controlsWriteTheirKeys() {
