@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <utility>
 
 namespace zelvane::runner {
 
@@ -187,7 +188,12 @@ private:
         }
     }
 
-    void pause(long long base, int spread) { c_.sleeper.sleepMs(base + c_.random(spread)); }
+    // A pause the runner adds inside a step (typing, scrolling, the End key): the timeline shows it apart.
+    void pause(long long base, int spread) {
+        const long long ms = base + c_.random(spread);
+        pausedMs_ += ms;
+        c_.sleeper.sleepMs(ms);
+    }
 
     void sendKey(const std::string& content, StepRun& step) {
         if (current_.IsEmpty())
@@ -252,6 +258,9 @@ private:
     }
 
 public:
+    // The runner's pauses since the last call.
+    long long takePausedMs() { return std::exchange(pausedMs_, 0); }
+
     // The failure screenshot of step `index` (0-based). Never throws: a failure here is only reported.
     void takeFailureScreenshot(std::size_t index, StepResult& step) {
         std::string folder = c_.programFolder + "ScreenShot";
@@ -320,6 +329,7 @@ private:
 
     void exitBrowser(StepRun& step) {
         driver_.Clear();
+        pausedMs_ += kPauseBeforeStopMs;
         c_.sleeper.sleepMs(kPauseBeforeStopMs);
         if (auto answer =
                 profileservice::RequestProfileStop(c_.localApiHost, c_.localApiPort, c_.profileId, c_.sleeper))
@@ -332,6 +342,7 @@ private:
     webdriver::TWebDriver& driver_;
     TWebElement current_;
     TWebElement scratch_;
+    long long pausedMs_ = 0;
 };
 
 StepResult stepResult(std::size_t index, const script::ReadStep& entry) {
@@ -355,6 +366,7 @@ void RunScript(const script::ScriptSteps& script, ScriptContext& context, Profil
     if (script) {
         Interpreter interpreter(context);
         const auto& entries = *script;
+        const auto scriptBegin = std::chrono::steady_clock::now();
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (context.terminated.load()) {
                 for (std::size_t k = i; k < entries.size(); ++k)
@@ -373,10 +385,27 @@ void RunScript(const script::ScriptSteps& script, ScriptContext& context, Profil
                 step.milliseconds =
                     std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
                         .count();
+                const long long paused = interpreter.takePausedMs();
+                // The timeline comes with the failure evidence: without it the report stays as it was.
+                if (context.screenshotOnFailure) {
+                    step.startMs =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(begin - scriptBegin).count();
+                    step.pauseMs = paused;
+                }
                 // After the step's time is taken: the picture is not part of the step.
                 if (context.screenshotOnFailure &&
                     (run.outcome == StepOutcome::Failed || run.outcome == StepOutcome::NotFound))
-                    interpreter.takeFailureScreenshot(i, step);
+                {
+                    // Past the profile's bound nothing more is saved, the picture included.
+                    if (context.evidence && !context.evidence->hasRoom()) {
+                        step.failureScreenshotError =
+                            Reason(ReasonId::EvidenceLimit, {std::to_string(kMaxEvidenceBytes / (1024 * 1024))});
+                    } else {
+                        interpreter.takeFailureScreenshot(i, step);
+                        if (context.evidence)
+                            context.evidence->collect(step);
+                    }
+                }
                 context.observer.stepFinished(step);
                 result.steps.push_back(step);
             };

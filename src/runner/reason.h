@@ -51,6 +51,8 @@ enum class ReasonId {
     ListRequestFailed,       // the address tried, the transport's error
     ListAnswerUnreadable,    // what the answer says (its message, or its beginning)
     SessionNotAnswered, // the bound in seconds
+    PageCut,            // the bound in MiB: the saved page was longer and was cut there
+    EvidenceLimit,      // the bound in MiB: the profile's evidence on disk reached it, so no more was saved
 };
 
 // A detail from elsewhere (a service's message, a library's error) as a reason carries it: on one line,

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <png.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -137,9 +138,18 @@ TEST(HtmlReportEndToEnd, FailureScreenshotsReachEveryReportAndThePageShowsThemIn
         SCOPED_TRACE(page.file.string());
         driver.GetURL("file://" + page.file.string(), true);
         ASSERT_FALSE(driver.HasError()) << driver.ErrorMessage();
-        // Every picture has loaded once the load event has fired.
         ASSERT_TRUE(
             e2e::waitUntil([&] { return driver.ExecuteScript("return document.readyState") == "complete"; }, 10s));
+        // A picture is loaded when it comes into view: each one, scrolled to, loads and decodes.
+        const int pictures = std::atoi(driver.ExecuteScript("return String(document.querySelectorAll('img.thumb').length)").c_str());
+        for (int i = 0; i < pictures; ++i) {
+            const std::string picture = "document.querySelectorAll('img.thumb')[" + std::to_string(i) + "]";
+            driver.ExecuteScript(picture + ".scrollIntoView();return ''");
+            EXPECT_TRUE(e2e::waitUntil(
+                [&] { return driver.ExecuteScript("var i=" + picture + ";return i.complete&&i.naturalWidth>0?'y':'n'") == "y"; },
+                10s))
+                << i;
+        }
         Json state = Json::parse(driver.ExecuteScript(kPageState), nullptr, false);
         ASSERT_TRUE(state.is_object()) << driver.ErrorMessage();
         EXPECT_NE(state["title"], "pwned");
