@@ -19,6 +19,7 @@ class QTableView;
 
 namespace zelvane::shell {
 
+class EvidencePanel;
 class RunController;
 
 class ResultsWindow : public QWidget {
@@ -57,6 +58,7 @@ public:
     QLabel* SummaryLabel1;
     QTableView* ResultsView1;
     QLabel* PreviewLabel1;
+    EvidencePanel* EvidencePanel1;
     QPushButton* SaveReportButton1;
     QPushButton* CopyIdsButton1;
     QLabel* StatusLabel1;
