@@ -1,6 +1,7 @@
 #include "devtools/page_evidence.h"
 
 #include "base/utf8.h"
+#include "base/utf8_cut.h"
 #include "devtools/devtools_navigation.h"
 #include "devtools/devtools_session.h"
 
@@ -15,15 +16,12 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-// Cut at a character boundary, never past limit bytes.
-std::string cutText(std::string text, std::size_t limit) {
-    if (text.size() <= limit)
-        return text;
-    std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    text.resize(end);
-    return text;
+// A connection to the browser's first page, the one the run navigates.
+base::Result<std::unique_ptr<DevToolsConnection>> openFirstPage(const std::string& debuggerHost, int port) {
+    const std::string url = FindPageWebSocketUrl(debuggerHost, port);
+    if (url.empty())
+        return base::fail(base::Failure::Network, "the browser has no page target");
+    return DevToolsConnection::open(url);
 }
 
 std::string oneLine(const std::string& text) {
@@ -164,7 +162,7 @@ std::string consoleLineOf(const std::string& method, const std::string& paramsJs
         return {};
     }
     wanted = true;
-    return cutText(base::wellFormedUtf8(oneLine(line)), kMaxConsoleLineBytes);
+    return base::cutUtf8(base::wellFormedUtf8(oneLine(line)), kMaxConsoleLineBytes);
 }
 
 ConsoleWatch::ConsoleWatch(std::unique_ptr<DevToolsConnection> connection, double sinceEpochMs)
@@ -172,12 +170,9 @@ ConsoleWatch::ConsoleWatch(std::unique_ptr<DevToolsConnection> connection, doubl
 
 base::Result<std::unique_ptr<ConsoleWatch>> ConsoleWatch::start(const std::string& debuggerHost, int port,
                                                                  double sinceEpochMs) {
-    const std::string url = FindPageWebSocketUrl(debuggerHost, port);
-    if (url.empty())
-        return base::fail(base::Failure::Network, "the browser has no page target");
-    auto connection = DevToolsConnection::open(url);
+    auto connection = openFirstPage(debuggerHost, port);
     if (!connection)
-        return base::fail(base::Failure::Network, connection.message());
+        return base::fail(connection.error().kind, connection.message());
     // Both domains: the console and uncaught exceptions come through Runtime, the browser's own messages
     // (a resource that failed to load, a blocked request) through Log.
     for (const char* domain : {"Runtime.enable", "Log.enable"})
@@ -224,12 +219,9 @@ std::vector<std::string> ConsoleWatch::lines(bool& cut) const {
 }
 
 base::Result<PageSnapshot> snapshotPage(const std::string& debuggerHost, int port, std::size_t maxBytes) {
-    const std::string url = FindPageWebSocketUrl(debuggerHost, port);
-    if (url.empty())
-        return base::fail(base::Failure::Network, "the browser has no page target");
-    auto connection = DevToolsConnection::open(url);
+    auto connection = openFirstPage(debuggerHost, port);
     if (!connection)
-        return base::fail(base::Failure::Network, connection.message());
+        return base::fail(connection.error().kind, connection.message());
     const std::string expression = std::string(kSnapshotScript) + "(" + std::to_string(maxBytes) + ")";
     auto answer = (*connection)->root().call(
         "Runtime.evaluate", json{{"expression", expression}, {"returnByValue", true}, {"timeout", 5000}}, 6000ms);
@@ -247,7 +239,7 @@ base::Result<PageSnapshot> snapshotPage(const std::string& debuggerHost, int por
     snapshot.html = base::wellFormedUtf8(value.value("html", std::string()));
     snapshot.cut = value.value("cut", false);
     if (snapshot.html.size() > maxBytes) {
-        snapshot.html = cutText(std::move(snapshot.html), maxBytes);
+        snapshot.html = base::cutUtf8(std::move(snapshot.html), maxBytes);
         snapshot.cut = true;
     }
     return snapshot;

@@ -1,5 +1,6 @@
 #include "runner/failure_evidence.h"
 
+#include "base/utf8_cut.h"
 #include "devtools/page_evidence.h"
 #include "platform/atomic_file.h"
 #include "platform/utf8_path.h"
@@ -19,16 +20,6 @@ constexpr std::size_t kMaskingSlack = 64 * 1024;
 
 std::string mebibytes(std::uintmax_t bytes) {
     return std::to_string(bytes / (1024 * 1024));
-}
-
-std::string cutAt(std::string text, std::size_t limit) {
-    if (text.size() <= limit)
-        return text;
-    std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    text.resize(end);
-    return text;
 }
 
 } // namespace
@@ -90,7 +81,7 @@ void FailureEvidenceCollector::collect(StepResult& step) {
     evidence.title = mask(snapshot->title);
     snapshot->html = mask(snapshot->html);
     if (snapshot->html.size() > limit) {
-        snapshot->html = cutAt(std::move(snapshot->html), limit);
+        snapshot->html = base::cutUtf8(std::move(snapshot->html), limit);
         snapshot->cut = true;
     }
     const Reason cut = limit < kMaxSavedPageBytes ? Reason(ReasonId::EvidenceLimit, {mebibytes(kMaxEvidenceBytes)})

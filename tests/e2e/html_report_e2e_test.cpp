@@ -191,6 +191,27 @@ TEST(HtmlReportEndToEnd, FailureScreenshotsReachEveryReportAndThePageShowsThemIn
         ASSERT_TRUE(state.is_object());
         EXPECT_FALSE(state["cards"][0]["shown"].get<bool>());
         EXPECT_TRUE(state["cards"][1]["shown"].get<bool>());
+        box.Click();
+
+        // Typed filters: a profile ID in part, then any text of a card (the error of its fourth step).
+        const char* shownCards = "return Array.from(document.querySelectorAll('section.card')).filter(function(c){"
+                                 "return getComputedStyle(c).display!=='none';}).map(function(c){return c.dataset.status;})"
+                                 ".join(',')+' '+document.getElementById('shown-count').textContent";
+        auto ids = driver.FindElementByID("id-filter");
+        ASSERT_FALSE(ids.IsEmpty());
+        ids.SendKey("e2e-o");
+        EXPECT_TRUE(e2e::waitUntil([&] { return driver.ExecuteScript(shownCards) == "ok 1"; }, 5s))
+            << driver.ExecuteScript(shownCards);
+        driver.ExecuteScript("var f=document.getElementById('id-filter');f.value='';"
+                             "f.dispatchEvent(new Event('input'));return ''");
+        auto search = driver.FindElementByID("search");
+        ASSERT_FALSE(search.IsEmpty());
+        search.SendKey("BOOM");
+        EXPECT_TRUE(e2e::waitUntil([&] { return driver.ExecuteScript(shownCards) == "failed 1"; }, 5s))
+            << driver.ExecuteScript(shownCards);
+        // The reason filter lists the first failure with its count.
+        EXPECT_EQ(driver.ExecuteScript("return document.querySelector('#reason-filter option[value=\"1\"]').textContent"),
+                  "step 3 (FindElementByID) not-found (1)");
     }
 }
 
