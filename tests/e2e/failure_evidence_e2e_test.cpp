@@ -129,6 +129,22 @@ TEST(FailureEvidenceEndToEnd, TheFailingStepCarriesItsPageAndNoSecretIsSaved) {
     EXPECT_FALSE(fs::exists(work / "pass" / "ScreenShot"));
     EXPECT_EQ(readText(work / "ok.json").find("evidence"), std::string::npos);
 
+    // A page with a frame of the same site: the frame's content is saved in the page, sandboxed, and its
+    // address is not kept.
+    writeFile(work / "frame.json", scriptText({{0, site + "/demo/frame"}, {3, "1500"}, {4, "pay_button"}}));
+    fs::create_directories(work / "frame");
+    ASSERT_EQ(runTool(work, "frame.log",
+                      {"run", "--script", (work / "frame.json").string(), "--profiles", "ev-3", "--port",
+                       std::to_string(host.port()), "--program-dir", (work / "frame").string(), "--report",
+                       (work / "frame-report.json").string(), "--screenshot-on-failure"}),
+              1)
+        << readText(work / "frame.log");
+    const std::string framed = readText(work / "frame" / "ScreenShot" / "ev-3-step3-failed.html");
+    EXPECT_NE(framed.find("<iframe id=\"demo_frame\""), std::string::npos) << framed;
+    EXPECT_NE(framed.find("sandbox=\"\" srcdoc=\""), std::string::npos);
+    EXPECT_NE(framed.find("Inside the frame"), std::string::npos);
+    EXPECT_EQ(framed.find("src=\"/demo/inner\""), std::string::npos);
+
     e2e::Browser browser;
     ASSERT_EQ(browser.start(), "");
     TChromeDriver driver;
