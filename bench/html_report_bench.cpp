@@ -1,10 +1,13 @@
-// Size and load time of the HTML report of a large run: 200 profiles (every tenth failed, with a failure
-// screenshot; the others with the script's own screenshot), one real Chromium screenshot of a text page
-// each, as the default limits give it (pictures embedded) and with every picture linked. The load time is
-// the page's own navigation timing (start to the end of the load event, every picture decoded), read
-// through ChromeDriver and our WebDriver client in headless Chromium; the median of several loads.
+// Size and load time of the HTML report of a large run: N profiles (every tenth failed, with a failure
+// screenshot, its evidence and a timeline; the others with the script's own screenshot), one real Chromium
+// screenshot of a text page each, as the default limits give it (pictures embedded) and with every picture
+// linked. Measured in headless Chromium through ChromeDriver and our WebDriver client, the median of
+// several loads, from the page's own timing: when the summary was first painted (first contentful paint)
+// and the end of the load event; then that the pictures in view have loaded.
+// The goals: for 1,000 profiles the summary painted within 0.5 s and the load event within 1 s; any report
+// (10,000 profiles) loaded within 3 s. A missed goal ends the benchmark with status 3.
 //
-//   html_report_bench [profiles] [loads]     (defaults 200 and 5)
+//   html_report_bench [profiles] [loads]     (defaults 1000 and 5)
 
 #include "chromium_fixture.h"
 #include "platform/atomic_file.h"
@@ -62,8 +65,18 @@ report::RunReport sampleReport(int profiles, const std::vector<std::string>& pic
             step.content = "field_" + std::to_string(s);
             step.outcome = failing && s == 3 ? runner::StepOutcome::NotFound : runner::StepOutcome::Ok;
             step.milliseconds = 80 + s * 13;
-            if (failing && s == 3)
+            step.startMs = s * 400;
+            step.pauseMs = s == 2 ? 40 : 0;
+            if (failing && s == 3) {
                 step.failureScreenshotFile = pictures[p];
+                runner::FailureEvidence evidence;
+                evidence.url = "https://shop.example/checkout?step=" + std::to_string(p);
+                evidence.title = "Checkout";
+                evidence.pageFile = pictures[p] + ".html";
+                evidence.console = {"error: Uncaught TypeError: x is undefined (checkout.js:12:5)",
+                                    "warning: deprecated API"};
+                step.evidence = std::move(evidence);
+            }
             if (!failing && s == 5)
                 step.screenshotFile = pictures[p];
             profile.steps.push_back(step);
@@ -77,7 +90,7 @@ report::RunReport sampleReport(int profiles, const std::vector<std::string>& pic
 
 int main(int argc, char** argv) {
     platform::HttpGlobal curl;
-    const int profiles = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int profiles = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int loads = argc > 2 ? std::atoi(argv[2]) : 5;
     if (profiles < 1 || loads < 1) {
         std::fprintf(stderr, "usage: html_report_bench [profiles] [loads]\n");
@@ -110,8 +123,13 @@ int main(int argc, char** argv) {
     std::vector<std::string> pictures;
     for (int p = 0; p < profiles; ++p) {
         const fs::path file = dir / "ScreenShot" / ("profile-" + std::to_string(p + 1) + ".png");
-        if (p > 0)
-            fs::copy_file(first, file, fs::copy_options::overwrite_existing);
+        // A file of its own name for each profile; linked, so 10,000 of them do not fill the disk.
+        if (p > 0) {
+            std::error_code error;
+            fs::create_hard_link(first, file, error);
+            if (error)
+                fs::copy_file(first, file, fs::copy_options::overwrite_existing);
+        }
         pictures.push_back(file.string());
     }
     const auto pictureBytes = fs::file_size(first);
@@ -123,6 +141,7 @@ int main(int argc, char** argv) {
         const char* name;
         std::size_t totalLimit;
     } variants[] = {{"embedded (default limits)", report::kDefaultEmbedTotalLimit}, {"linked (limit 0)", 0}};
+    bool missed = false;
     for (const auto& variant : variants) {
         report::HtmlReportOptions options;
         options.scriptName = "bench.json";
@@ -137,7 +156,7 @@ int main(int argc, char** argv) {
         const fs::path file = dir / "report.html";
         (void)platform::writeFileAtomically(file, html);
 
-        std::vector<double> loadEvent, navigate;
+        std::vector<double> loadEvent, painted, navigate;
         for (int i = 0; i < loads; ++i) {
             driver.GetURL("about:blank", true);
             const auto start = Clock::now();
@@ -145,19 +164,52 @@ int main(int argc, char** argv) {
             navigate.push_back(ms(Clock::now() - start));
             const std::string timing = driver.ExecuteScript(
                 "var t=performance.getEntriesByType('navigation')[0];"
-                "var ok=Array.from(document.images).filter(function(i){return i.id!=='viewer-img';})"
-                ".every(function(i){return i.naturalWidth>0;});"
-                "return ok ? String(t.loadEventEnd - t.startTime) : 'undecoded'");
-            if (timing == "undecoded" || driver.HasError()) {
-                std::fprintf(stderr, "html_report_bench: pictures did not decode (%s)\n",
-                             driver.ErrorMessage().c_str());
+                "var p=performance.getEntriesByName('first-contentful-paint')[0];"
+                "return String(t.loadEventEnd - t.startTime)+' '+String(p ? p.startTime - t.startTime : -1)");
+            if (driver.HasError()) {
+                std::fprintf(stderr, "html_report_bench: no timing (%s)\n", driver.ErrorMessage().c_str());
                 return 1;
             }
-            loadEvent.push_back(std::atof(timing.c_str()));
+            const auto blank = timing.find(' ');
+            loadEvent.push_back(std::atof(timing.substr(0, blank).c_str()));
+            painted.push_back(std::atof(timing.substr(blank + 1).c_str()));
+            // The pictures in view come once the page is there (scrolled to the first card's); a reader
+            // never waits for the others.
+            driver.ExecuteScript("document.querySelector('img.thumb').scrollIntoView();return ''");
+            const char* inView =
+                // Only the first pictures are asked: measuring every one would lay out every card.
+                "var shown=Array.from(document.querySelectorAll('img.thumb')).slice(0,8).filter(function(i){"
+                "var r=i.getBoundingClientRect();return r.bottom>0&&r.top<innerHeight&&r.width>0;});"
+                "return shown.length>0&&shown.every(function(i){return i.complete&&i.naturalWidth>0;})?'yes':'no'";
+            if (!waitUntil([&] { return driver.ExecuteScript(inView) == "yes"; }, std::chrono::seconds(10))) {
+                std::fprintf(stderr, "html_report_bench: the pictures in view did not load\n");
+                return 1;
+            }
+            // The last card's step table, drawn from its data once it comes into view, with its timeline.
+            driver.ExecuteScript("document.querySelector('section.card:last-of-type').scrollIntoView();return ''");
+            if (!waitUntil([&] {
+                    return driver.ExecuteScript("var c=document.querySelector('section.card:last-of-type');"
+                                                "return String(c.querySelectorAll('tbody tr .bar').length)") == "6";
+                }, std::chrono::seconds(10))) {
+                std::fprintf(stderr, "html_report_bench: the last card's steps were not drawn\n");
+                return 1;
+            }
         }
-        std::printf("  %-26s file %7.2f MiB  generated in %6.1f ms  load event %7.1f ms (median)  "
-                    "navigation through WebDriver %7.1f ms (median)\n",
-                    variant.name, html.size() / 1048576.0, generate, median(loadEvent), median(navigate));
+        const double load = median(loadEvent), paint = median(painted);
+        std::printf("  %-26s file %7.2f MiB  generated in %6.1f ms  summary painted %7.1f ms  load event %7.1f ms  "
+                    "navigation through WebDriver %7.1f ms (medians)\n",
+                    variant.name, html.size() / 1048576.0, generate, paint, load, median(navigate));
+        if (profiles <= 1000 && (paint > 500 || load > 1000)) {
+            std::printf("  goal missed: summary painted within 500 ms and load event within 1000 ms\n");
+            missed = true;
+        }
+        if (load > 3000) {
+            std::printf("  goal missed: load event within 3000 ms\n");
+            missed = true;
+        }
     }
+    if (missed)
+        return 3;
+    std::printf("  goals met\n");
     return 0;
 }

@@ -369,6 +369,37 @@
         </message>
     </context>
     <context>
+        <name>zelvane::shell::EvidencePanel</name>
+        <message>
+            <source>Cannot open %1</source>
+            <translation>无法打开 %1</translation>
+        </message>
+        <message>
+            <source>Address</source>
+            <translation>地址</translation>
+        </message>
+        <message>
+            <source>Title</source>
+            <translation>标题</translation>
+        </message>
+        <message>
+            <source>Open the saved page</source>
+            <translation>打开保存的页面</translation>
+        </message>
+        <message>
+            <source>No console errors or warnings.</source>
+            <translation>控制台没有错误或警告。</translation>
+        </message>
+        <message>
+            <source>Step %1: the page at the failure</source>
+            <translation>第 %1 步：失败时的页面</translation>
+        </message>
+        <message>
+            <source>Later console lines were left out.</source>
+            <translation>之后的控制台行已省略。</translation>
+        </message>
+    </context>
+    <context>
         <name>zelvane::shell::RecordController</name>
         <message>
             <source>Record in profile…</source>

@@ -1,4 +1,5 @@
 #include "base/utf8.h"
+#include "base/utf8_cut.h"
 
 namespace zelvane::base {
 
@@ -126,6 +127,16 @@ std::string wellFormedUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();)
         appendUtf8(out, decodeUtf8(text, i));
     return out;
+}
+
+std::string cutUtf8(std::string text, std::size_t limit) {
+    if (text.size() <= limit)
+        return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+    return text;
 }
 
 } // namespace zelvane::base

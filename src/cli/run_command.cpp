@@ -228,6 +228,16 @@ std::string firstFailure(const report::RunReport& report, script::Language langu
     return {};
 }
 
+// The folder the run's failure evidence went to (the saved pages beside their pictures); empty when it
+// saved none.
+std::string evidenceFolder(const report::RunReport& report) {
+    for (const auto& profile : report.profiles)
+        for (const auto& step : profile.steps)
+            if (step.evidence && !step.evidence->pageFile.empty())
+                return platform::utf8FromPath(platform::pathFromUtf8(step.evidence->pageFile).parent_path());
+    return {};
+}
+
 // The one line that closes a run on standard error: the profiles by outcome and the first failure.
 void printSummary(const report::RunReport& report, script::Language language) {
     const report::RunTotals totals = report::runTotals(report.profiles);
@@ -239,6 +249,8 @@ void printSummary(const report::RunReport& report, script::Language language) {
         line += "; interrupted";
     if (const std::string first = firstFailure(report, language); !first.empty())
         line += "; first failure: " + first;
+    if (const std::string folder = evidenceFolder(report); !folder.empty())
+        line += "; evidence in " + folder;
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
 }

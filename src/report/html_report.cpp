@@ -10,8 +10,14 @@
 #include "runner/string_table.h"
 #include "script/action_catalogue.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace zelvane::report {
 
@@ -19,6 +25,11 @@ using runner::StringId;
 using runner::StringTable;
 
 namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The cards whose step tables are in the page as written; later ones carry their steps as data.
+constexpr std::size_t kCardsWithStaticSteps = 200;
 
 // Markup-safe text: the XML escape covers HTML character data and quoted attribute values alike.
 std::string esc(const std::string& text) {
@@ -160,10 +171,15 @@ public:
         const std::string src = esc(source);
         // An embedded picture is not repeated in the link: the viewer takes it from the thumbnail.
         const std::string link = embedded ? "<a class=\"open\" href=\"#\">" : "<a class=\"open\" href=\"" + src + "\">";
-        return "<figure class=\"shot\">" + link + "<img class=\"thumb\" src=\"" + src + "\" alt=\"" + esc(caption) +
-               "\" data-embedded=\"" + (embedded ? "1" : "0") + "\"></a><figcaption>" +
+        // The address waits in data-src: the page's script loads a picture when it comes into view, so a
+        // report of thousands of pictures opens as fast as one without.
+        return "<figure class=\"shot\">" + link + "<img class=\"thumb\" data-src=\"" + src + "\" alt=\"" +
+               esc(caption) + "\" data-embedded=\"" + (embedded ? "1" : "0") + "\"></a><figcaption>" +
                t_(StringId::HtmlWhy, {esc(caption), esc(path)}) + "</figcaption></figure>";
     }
+
+    // A link to a file of the run (a saved page), relative to the report's folder.
+    std::string fileLink(const std::string& path) const { return relativeLink(path, o_.reportFolder); }
 
 private:
     const HtmlReportOptions& o_;
@@ -202,18 +218,83 @@ body.failures-only .card.ok{display:none}
 #viewer{position:fixed;inset:0;background:#000c;display:none;align-items:center;justify-content:center;
 cursor:zoom-out;overflow:auto}
 #viewer.shown{display:flex}#viewer img{max-width:none;background:#fff}
+.card{content-visibility:auto;contain-intrinsic-size:auto 260px}
+.filter input[type=search]{margin-left:12px}.filter select{margin-left:12px;max-width:40em}
+#failures{margin:0 24px 12px;background:#fff;border-radius:6px;padding:8px 16px;box-shadow:0 1px 2px #0002}
+#failures h2{font-size:15px;margin:4px 0}#failures td{border:0;padding:1px 6px}
+td.tl{width:30%;min-width:120px}
+.bar{display:block;height:10px;background:#579dff;min-width:1px;position:relative;overflow:hidden}
+tr.failed .bar,tr.not-found .bar{background:#c9372c}tr.skipped .bar{background:#ccd}
+.bar i{position:absolute;right:0;top:0;bottom:0;background:repeating-linear-gradient(45deg,#fff8 0 3px,#0000 3px 6px)}
+.evidence{margin:8px 0;padding:6px 10px;border:1px solid #f0c4c0;border-radius:6px;background:#fffaf9}
+.evidence summary{cursor:pointer;font-weight:600}
+.evidence dl{display:grid;grid-template-columns:max-content 1fr;gap:2px 12px;margin:6px 0}
+.evidence dt{color:#44546f}.evidence dd{margin:0;overflow-wrap:anywhere}
+.evidence pre{max-height:220px;overflow:auto;background:#1d2330;color:#e6e8ec;padding:6px;font-size:12px;
+white-space:pre-wrap;overflow-wrap:anywhere}
 )";
 
-// Thumbnails open in an overlay: a top-level navigation to a data URI is blocked by browsers.
+// Thumbnails open in an overlay: a top-level navigation to a data URI is blocked by browsers. A picture
+// is loaded when its card comes into view (or it is opened); the filters hide cards by status, reason,
+// profile ID and text.
 constexpr const char* kScript = R"(
 (function(){
-var box=document.getElementById('only-failures');
-function apply(){document.body.classList.toggle('failures-only',box.checked);}
-box.addEventListener('change',apply);apply();
-var viewer=document.getElementById('viewer'),big=document.getElementById('viewer-img');
+function $(id){return document.getElementById(id);}
+var cards=[].slice.call(document.querySelectorAll('section.card'));
+var only=$('only-failures'),reason=$('reason-filter'),ids=$('id-filter'),search=$('search'),shown=$('shown-count');
+var texts=null;
+function apply(){
+document.body.classList.toggle('failures-only',only.checked);
+var r=reason?reason.value:'',q=search.value.trim().toLowerCase();
+var want=ids.value.toLowerCase().split(/[;,\s]+/).filter(function(x){return x;});
+if(q&&!texts)texts=cards.map(function(c){var b=c.querySelector('div.steps');
+return (c.textContent+(b?' '+b.dataset.steps:'')).toLowerCase();});
+var n=0;
+cards.forEach(function(c,i){
+var id=c.dataset.id.toLowerCase();
+var ok=(!only.checked||c.dataset.status!=='ok')&&(!r||c.dataset.reason===r)&&
+(!want.length||want.some(function(x){return id.indexOf(x)>=0;}))&&(!q||texts[i].indexOf(q)>=0);
+if(c.hidden===ok)c.hidden=!ok;if(ok)n++;});
+shown.textContent=n;
+}
+var timer=0;
+function later(){clearTimeout(timer);timer=setTimeout(apply,120);}
+only.addEventListener('change',apply);if(reason)reason.addEventListener('change',apply);
+ids.addEventListener('input',later);search.addEventListener('input',later);apply();
+var T=JSON.parse(document.querySelector('main').dataset.texts);
+function fill(text,args){return text.replace(/%([1-9])/g,function(m,n){return n<=args.length?args[n-1]:'';});}
+function cell(row,cls,text){var c=row.insertCell();if(cls)c.className=cls;c.textContent=text;return c;}
+function draw(box){
+if(!box.dataset.steps)return;
+var steps=JSON.parse(box.dataset.steps),span=0;
+steps.forEach(function(s){if(s[7]>=0)span=Math.max(span,s[7]+s[6]);});
+var table=document.createElement('table'),head=table.createTHead().insertRow();
+['#',T.action,T.content,T.outcome,T.error,T.ms].concat(span>0?[T.timeline]:[]).forEach(function(h){
+var th=document.createElement('th');th.textContent=h;head.appendChild(th);});
+var body=table.createTBody();
+steps.forEach(function(s){
+var r=body.insertRow();r.className=s[3];
+cell(r,'',s[0]);cell(r,'',s[1]);cell(r,'content',s[2]);cell(r,'',s[4]);cell(r,'',s[5]);cell(r,'ms',String(s[6]));
+if(span>0){var c=cell(r,'tl','');if(s[7]>=0){
+var b=document.createElement('span');b.className='bar';b.dataset.ms=s[6];
+b.style.marginLeft=(100*s[7]/span).toFixed(2)+'%';b.style.width=(100*s[6]/span).toFixed(2)+'%';
+b.title=fill(T.timing,[fill(T.stepAction,[s[0],s[1]]),s[7],s[6],s[8]]);
+if(s[8]>0&&s[6]>0){var p=document.createElement('i');p.className='pause';p.style.width=(100*s[8]/s[6]).toFixed(2)+'%';b.appendChild(p);}
+c.appendChild(b);}}});
+box.replaceWith(table);
+}
+function load(i){if(i.classList.contains('steps')){draw(i);return;}
+if(!i.getAttribute('src')&&i.dataset.src)i.src=i.dataset.src;}
+var waiting=[].slice.call(document.querySelectorAll('img[data-src],div.steps'));
+if('IntersectionObserver' in window){
+var seen=new IntersectionObserver(function(es){es.forEach(function(e){
+if(e.isIntersecting){load(e.target);seen.unobserve(e.target);}});},{rootMargin:'400px'});
+waiting.forEach(function(i){seen.observe(i);});
+}else waiting.forEach(load);
+var viewer=$('viewer'),big=$('viewer-img');
 document.addEventListener('click',function(e){
 var a=e.target.closest&&e.target.closest('a.open');
-if(a){e.preventDefault();big.src=a.querySelector('img').src;viewer.classList.add('shown');return;}
+if(a){e.preventDefault();var i=a.querySelector('img');load(i);big.src=i.src;viewer.classList.add('shown');return;}
 if(viewer.contains(e.target)){viewer.classList.remove('shown');big.removeAttribute('src');}
 });
 document.addEventListener('keydown',function(e){if(e.key==='Escape'){viewer.classList.remove('shown');}});
@@ -225,7 +306,100 @@ std::string count(const char* id, const std::string& label, std::size_t value) {
            "</div>";
 }
 
-std::string profileCard(const ProfileResult& profile, PictureCatalog& pictures, const Texts& t) {
+// What a failed profile is filtered by: its first failure in a few words (the failing step with its outcome
+// and error, or the profile's own reason); empty for a profile that did not fail.
+std::string failureKey(const ProfileResult& profile, const Texts& t) {
+    const auto failure = firstFailure(profile);
+    if (!failure)
+        return {};
+    std::string key;
+    if (!failure->started)
+        key = t(StringId::HtmlNotStarted);
+    if (const auto& step = failure->firstStep) {
+        key = t(StringId::HtmlStepOutcome,
+                {t(StringId::HtmlStepAction, {t.number(*step), t.action(*step)}), t.outcome(step->outcome)});
+        if (!step->reason.empty())
+            key = t(StringId::HtmlWhy, {key, step->reason.text(t.language())});
+    } else if (!failure->reason.empty()) {
+        key = key.empty() ? failure->reason.text(t.language()) : t(StringId::HtmlWhy, {key, failure->reason.text(t.language())});
+    }
+    return key; // texts from elsewhere are already cut to one short line (runner::reasonDetail)
+}
+
+// The distinct failure keys of a run, most frequent first, each with its count.
+std::vector<std::pair<std::string, std::size_t>> failureKeys(const std::vector<std::string>& keys) {
+    std::map<std::string, std::size_t> counts;
+    for (const auto& key : keys)
+        if (!key.empty())
+            ++counts[key];
+    std::vector<std::pair<std::string, std::size_t>> sorted(counts.begin(), counts.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return sorted;
+}
+
+std::string percent(double part, double whole) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f%%", whole > 0 ? 100.0 * part / whole : 0.0);
+    return buffer;
+}
+
+// The step's bar on the profile's timeline: where it began and how long it took, as parts of the time from
+// the script's start to the end of its last step; the runner's pauses in it hatched at its end.
+std::string timelineCell(const StepResult& step, long long span, const Texts& t) {
+    if (step.startMs < 0)
+        return "<td class=\"tl\"></td>";
+    const long long pause = std::clamp(step.pauseMs, 0LL, step.milliseconds);
+    const std::string label = t(StringId::HtmlStepAction, {t.number(step), t.action(step)});
+    const std::string title = t(StringId::HtmlStepTiming, {label, std::to_string(step.startMs),
+                                                           std::to_string(step.milliseconds), std::to_string(pause)});
+    std::string cell = "<td class=\"tl\"><span class=\"bar\" data-ms=\"" + std::to_string(step.milliseconds) +
+                       "\" style=\"margin-left:" + percent(static_cast<double>(step.startMs), static_cast<double>(span)) +
+                       ";width:" + percent(static_cast<double>(step.milliseconds), static_cast<double>(span)) +
+                       "\" title=\"" + esc(title) + "\">";
+    if (pause > 0)
+        cell += "<i class=\"pause\" style=\"width:" +
+                percent(static_cast<double>(pause), static_cast<double>(step.milliseconds)) + "\"></i>";
+    return cell + "</span></td>";
+}
+
+// The failing step's panel: the picture, the address as text (never a link to the site), the title, the
+// saved page and the console's errors and warnings.
+std::string evidencePanel(const StepResult& step, PictureCatalog& pictures, const Texts& t) {
+    const runner::FailureEvidence& evidence = *step.evidence;
+    const std::string number = t.number(step);
+    std::string panel = "<details class=\"evidence\" open data-step=\"" + number + "\"><summary>" +
+                        t(StringId::HtmlEvidence, {number}) + "</summary>\n";
+    if (!step.failureScreenshotFile.empty())
+        panel += "<div class=\"shots\">" +
+                 pictures.thumbnail(step.failureScreenshotFile, t(StringId::HtmlStepFailed, {number})) + "</div>\n";
+    if (!evidence.error.empty())
+        panel += "<div class=\"why evidence-error\">" +
+                 t(StringId::HtmlEvidenceError, {esc(evidence.error.text(t.language()))}) + "</div>\n";
+    panel += "<dl><dt>" + t(StringId::HtmlAddress) + "</dt><dd class=\"url\">" + esc(evidence.url) + "</dd><dt>" +
+             t(StringId::HtmlPageTitle) + "</dt><dd class=\"page-title\">" + esc(evidence.title) + "</dd><dt>" +
+             t(StringId::HtmlSavedPage) + "</dt><dd>";
+    if (!evidence.pageFile.empty())
+        panel += "<a class=\"saved-page\" href=\"" + esc(pictures.fileLink(evidence.pageFile)) + "\">" +
+                 esc(evidence.pageFile) + "</a>";
+    if (!evidence.pageError.empty())
+        panel += (evidence.pageFile.empty() ? "" : " ") +
+                 t(StringId::HtmlPageNotSaved, {esc(evidence.pageError.text(t.language()))});
+    panel += "</dd><dt>" + t(StringId::HtmlConsole) + "</dt><dd>";
+    if (evidence.console.empty()) {
+        panel += t(StringId::HtmlNoConsole);
+    } else {
+        panel += "<pre class=\"console\">";
+        for (const auto& line : evidence.console)
+            panel += esc(line) + "\n";
+        if (evidence.consoleCut)
+            panel += t(StringId::HtmlConsoleCut);
+        panel += "</pre>";
+    }
+    return panel + "</dd></dl></details>\n";
+}
+
+std::string profileCard(const ProfileResult& profile, std::size_t place, const std::string& reasonKey, bool lazySteps,
+                        PictureCatalog& pictures, const Texts& t) {
     const ProfileStatus state = profileStatus(profile);
     const char* status = state == ProfileStatus::NotStarted ? "not-started"
                          : state == ProfileStatus::Failed   ? "failed"
@@ -234,8 +408,9 @@ std::string profileCard(const ProfileResult& profile, PictureCatalog& pictures, 
                                      : state == ProfileStatus::Failed   ? StringId::HtmlFailed
                                                                         : StringId::HtmlOk);
 
-    std::string card = std::string("<section class=\"card ") + status + "\" data-status=\"" + status +
-                       "\"><h2><span class=\"badge\">" + statusText + "</span><span class=\"id\">" +
+    std::string card = std::string("<section class=\"card ") + status + "\" id=\"card-" + std::to_string(place) +
+                       "\" data-status=\"" + status + "\" data-id=\"" + esc(profile.profileId) + "\" data-reason=\"" +
+                       reasonKey + "\"><h2><span class=\"badge\">" + statusText + "</span><span class=\"id\">" +
                        esc(profile.profileId) + "</span><small>" + t.seconds(profileMilliseconds(profile)) +
                        "</small></h2>\n";
     if (!profile.data.empty()) {
@@ -272,20 +447,44 @@ std::string profileCard(const ProfileResult& profile, PictureCatalog& pictures, 
         }
     }
 
+    for (const auto& step : profile.steps)
+        if (step.evidence)
+            card += evidencePanel(step, pictures, t);
+
+    // The timeline spans the script's start to the end of its last measured step.
+    long long span = 0;
+    for (const auto& step : profile.steps)
+        if (step.startMs >= 0)
+            span = std::max(span, step.startMs + step.milliseconds);
+    const bool timeline = span > 0;
+
     std::string shots;
     if (!profile.steps.empty()) {
-        card += "<table><thead><tr><th>#</th><th>" + t(StringId::HtmlColumnAction) + "</th><th>" +
-                t(StringId::HtmlColumnContent) + "</th><th>" + t(StringId::HtmlColumnOutcome) + "</th><th>" +
-                t(StringId::HtmlColumnError) + "</th><th>" + t(StringId::HtmlColumnMs) + "</th></tr></thead><tbody>\n";
+        // Past the first cards the table is drawn by the page's script when the card comes into view: a
+        // night's report of thousands of profiles would otherwise take seconds to parse.
+        Json rows = Json::array();
+        if (!lazySteps)
+            card += "<table><thead><tr><th>#</th><th>" + t(StringId::HtmlColumnAction) + "</th><th>" +
+                    t(StringId::HtmlColumnContent) + "</th><th>" + t(StringId::HtmlColumnOutcome) + "</th><th>" +
+                    t(StringId::HtmlColumnError) + "</th><th>" + t(StringId::HtmlColumnMs) + "</th>" +
+                    (timeline ? "<th>" + t(StringId::HtmlColumnTimeline) + "</th>" : std::string()) +
+                    "</tr></thead><tbody>\n";
         for (const auto& step : profile.steps) {
             const std::string number = t.number(step);
-            card += std::string("<tr class=\"") + stepOutcomeName(step.outcome) + "\"><td>" + number + "</td><td>" +
-                    esc(t.action(step)) + "</td><td class=\"content\">" + esc(step.content) + "</td><td>" +
-                    t.outcome(step.outcome) + "</td><td>" + esc(step.error.text(t.language())) +
-                    "</td><td class=\"ms\">" + std::to_string(step.milliseconds) + "</td></tr>\n";
+            if (lazySteps)
+                rows.push_back(Json::array({number, t.action(step), step.content, stepOutcomeName(step.outcome),
+                                            t.outcome(step.outcome), step.error.text(t.language()), step.milliseconds,
+                                            step.startMs, std::clamp(step.pauseMs, 0LL, step.milliseconds)}));
+            else
+                card += std::string("<tr class=\"") + stepOutcomeName(step.outcome) + "\"><td>" + number +
+                        "</td><td>" + esc(t.action(step)) + "</td><td class=\"content\">" + esc(step.content) +
+                        "</td><td>" + t.outcome(step.outcome) + "</td><td>" + esc(step.error.text(t.language())) +
+                        "</td><td class=\"ms\">" + std::to_string(step.milliseconds) + "</td>" +
+                        (timeline ? timelineCell(step, span, t) : std::string()) + "</tr>\n";
             if (!step.screenshotFile.empty())
                 shots += pictures.thumbnail(step.screenshotFile, t(StringId::HtmlStep, {number}));
-            if (!step.failureScreenshotFile.empty())
+            // A step with evidence shows its failure picture in its panel.
+            if (!step.failureScreenshotFile.empty() && !step.evidence)
                 shots += pictures.thumbnail(step.failureScreenshotFile, t(StringId::HtmlStepFailed, {number}));
             if (!step.failureScreenshotError.empty())
                 shots += "<figure class=\"shot missing\"><figcaption>" +
@@ -293,11 +492,45 @@ std::string profileCard(const ProfileResult& profile, PictureCatalog& pictures, 
                            {number, esc(step.failureScreenshotError.text(t.language()))}) +
                          "</figcaption></figure>";
         }
-        card += "</tbody></table>\n";
+        if (lazySteps)
+            card += "<div class=\"steps\" data-steps=\"" + esc(rows.dump(-1, ' ', false, Json::error_handler_t::replace)) +
+                    "\"></div>\n";
+        else
+            card += "</tbody></table>\n";
     }
     if (!shots.empty())
         card += "<div class=\"shots\">" + shots + "</div>\n";
     return card + "</section>\n";
+}
+
+// The texts the page's script draws a step table with, in the report's language.
+std::string tableTexts(const Texts& t) {
+    const Json texts{{"action", t(StringId::HtmlColumnAction)},     {"content", t(StringId::HtmlColumnContent)},
+                     {"outcome", t(StringId::HtmlColumnOutcome)},   {"error", t(StringId::HtmlColumnError)},
+                     {"ms", t(StringId::HtmlColumnMs)},             {"timeline", t(StringId::HtmlColumnTimeline)},
+                     {"stepAction", t(StringId::HtmlStepAction)},   {"timing", t(StringId::HtmlStepTiming)}};
+    return texts.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// The failed profiles right after the summary, each with its first failure and a link to its card, so a
+// night's failures are read without scrolling through the passing profiles.
+std::string failedProfilesList(const std::vector<ProfileResult>& profiles, const std::vector<std::string>& keys,
+                               const Texts& t) {
+    std::string rows;
+    std::size_t failed = 0;
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        if (keys[i].empty())
+            continue;
+        ++failed;
+        const bool notStarted = profileStatus(profiles[i]) == ProfileStatus::NotStarted;
+        rows += "<tr><td><a href=\"#card-" + std::to_string(i + 1) + "\">" + esc(profiles[i].profileId) +
+                "</a></td><td>" + t(notStarted ? StringId::HtmlNotStarted : StringId::HtmlFailed) + "</td><td>" +
+                esc(keys[i]) + "</td></tr>\n";
+    }
+    if (failed == 0)
+        return {};
+    return "<section id=\"failures\"><h2>" + t(StringId::HtmlFailedProfiles, {std::to_string(failed)}) +
+           "</h2><table><tbody>\n" + rows + "</tbody></table></section>\n";
 }
 
 } // namespace
@@ -352,11 +585,33 @@ std::string htmlReport(const RunReport& report, const HtmlReportOptions& options
                 "</div>\n";
     if (report.interrupted)
         html += "<div class=\"banner\" id=\"interrupted\">" + t(StringId::HtmlInterrupted) + "</div>\n";
-    html += "<div class=\"filter\"><label><input type=\"checkbox\" id=\"only-failures\"> " +
-            t(StringId::HtmlFailuresOnly) + "</label></div>\n<main>\n";
-    PictureCatalog pictures(options, t);
+    std::vector<std::string> keys;
+    keys.reserve(report.profiles.size());
     for (const auto& profile : report.profiles)
-        html += profileCard(profile, pictures, t);
+        keys.push_back(failureKey(profile, t));
+    const auto distinct = failureKeys(keys);
+    std::map<std::string, std::size_t> keyIndex;
+    for (std::size_t i = 0; i < distinct.size(); ++i)
+        keyIndex[distinct[i].first] = i + 1;
+    html += failedProfilesList(report.profiles, keys, t);
+    html += "<div class=\"filter\"><label><input type=\"checkbox\" id=\"only-failures\"> " +
+            t(StringId::HtmlFailuresOnly) + "</label>";
+    if (!distinct.empty()) {
+        html += "<select id=\"reason-filter\"><option value=\"\">" + t(StringId::HtmlEveryReason) + "</option>";
+        for (std::size_t i = 0; i < distinct.size(); ++i)
+            html += "<option value=\"" + std::to_string(i + 1) + "\">" + esc(distinct[i].first) + " (" +
+                    std::to_string(distinct[i].second) + ")</option>";
+        html += "</select>";
+    }
+    html += "<input type=\"search\" id=\"id-filter\" placeholder=\"" + t(StringId::HtmlIdFilter) +
+            "\"><input type=\"search\" id=\"search\" placeholder=\"" + t(StringId::HtmlSearch) + "\"> <span>" +
+            t(StringId::HtmlShownCount, {"<b id=\"shown-count\">" + std::to_string(report.profiles.size()) + "</b>",
+                                         std::to_string(report.profiles.size())}) +
+            "</span></div>\n<main data-texts=\"" + esc(tableTexts(t)) + "\">\n";
+    PictureCatalog pictures(options, t);
+    for (std::size_t i = 0; i < report.profiles.size(); ++i)
+        html += profileCard(report.profiles[i], i + 1, keys[i].empty() ? std::string() : std::to_string(keyIndex[keys[i]]),
+                            i >= kCardsWithStaticSteps, pictures, t);
     html += "</main>\n<div id=\"viewer\"><img id=\"viewer-img\" alt=\"" + t(StringId::HtmlFullSize) +
             "\"></div>\n<script>" + std::string(kScript) + "</script>\n</body></html>\n";
     return html;

@@ -1,5 +1,7 @@
 #include "report/report_merge.h"
 
+#include "report/evidence_json.h"
+
 #include "platform/atomic_file.h"
 #include "platform/utf8_path.h"
 
@@ -38,6 +40,7 @@ StepResult stepFromJson(const Json& json) {
         step.failureScreenshotFile = json.at("failureScreenshotFile").get<std::string>();
         step.failureScreenshotError = Reason::fromText(json.value("failureScreenshotError", std::string()));
     }
+    readStepTimelineAndEvidence(json, step);
     return step;
 }
 

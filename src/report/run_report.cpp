@@ -1,5 +1,6 @@
 #include "report/run_report.h"
 
+#include "report/evidence_json.h"
 #include "report/failure_summary.h"
 
 #include "base/utf8.h"
@@ -142,6 +143,7 @@ std::string reportJson(const RunReport& report) {
                 item["failureScreenshotFile"] = step.failureScreenshotFile;
                 item["failureScreenshotError"] = step.failureScreenshotError.english();
             }
+            addStepTimelineAndEvidence(item, step);
             stepList.push_back(std::move(item));
         }
         Json item{{"id", profile.profileId},

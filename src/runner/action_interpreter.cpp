@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <utility>
 
 namespace zelvane::runner {
 
@@ -225,7 +226,12 @@ private:
         }
     }
 
-    void pause(long long base, int spread) { c_.sleeper.sleepMs(base + c_.random(spread)); }
+    // A pause the runner adds inside a step (typing, scrolling, the End key): the timeline shows it apart.
+    void pause(long long base, int spread) {
+        const long long ms = base + c_.random(spread);
+        pausedMs_ += ms;
+        c_.sleeper.sleepMs(ms);
+    }
 
     void sendKey(const std::string& content, StepRun& step) {
         if (current_.IsEmpty())
@@ -290,6 +296,9 @@ private:
     }
 
 public:
+    // The runner's pauses since the last call.
+    long long takePausedMs() { return std::exchange(pausedMs_, 0); }
+
     // The failure screenshot of step `index` (0-based). Never throws: a failure here is only reported.
     void takeFailureScreenshot(std::size_t index, StepResult& step) {
         std::string folder = c_.programFolder + "ScreenShot";
@@ -442,6 +451,7 @@ private:
 
     void exitBrowser(StepRun& step) {
         driver_.Clear();
+        pausedMs_ += kPauseBeforeStopMs;
         c_.sleeper.sleepMs(kPauseBeforeStopMs);
         if (auto answer =
                 profileservice::RequestProfileStop(c_.localApiHost, c_.localApiPort, c_.profileId, c_.sleeper))
@@ -455,6 +465,7 @@ private:
     TWebElement current_;
     TWebElement scratch_;
     StepVariables* variables_ = nullptr; // with flow steps only
+    long long pausedMs_ = 0;
 };
 
 StepResult stepResult(std::size_t index, const script::ReadStep& entry) {
@@ -709,9 +720,24 @@ private:
             step.milliseconds =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
                     .count();
+            const long long paused = interpreter_.takePausedMs();
+            // The timeline comes with the failure evidence: without it the report stays as it was.
+            if (c_.screenshotOnFailure) {
+                step.startMs = std::chrono::duration_cast<std::chrono::milliseconds>(begin - scriptBegin_).count();
+                step.pauseMs = paused;
+            }
             // After the step's time is taken: the picture is not part of the step.
-            if (c_.screenshotOnFailure && (run.outcome == StepOutcome::Failed || run.outcome == StepOutcome::NotFound))
-                interpreter_.takeFailureScreenshot(i, step);
+            if (c_.screenshotOnFailure && (run.outcome == StepOutcome::Failed || run.outcome == StepOutcome::NotFound)) {
+                // Past the profile's bound nothing more is saved, the picture included.
+                if (c_.evidence && !c_.evidence->hasRoom()) {
+                    step.failureScreenshotError =
+                        Reason(ReasonId::EvidenceLimit, {std::to_string(kMaxEvidenceBytes / (1024 * 1024))});
+                } else {
+                    interpreter_.takeFailureScreenshot(i, step);
+                    if (c_.evidence)
+                        c_.evidence->collect(step);
+                }
+            }
             c_.observer.stepFinished(step);
             result_.steps.push_back(step);
         };
@@ -751,6 +777,7 @@ private:
     ScriptContext& c_;
     ProfileResult& result_;
     Interpreter interpreter_;
+    const std::chrono::steady_clock::time_point scriptBegin_ = std::chrono::steady_clock::now();
     bool flow_ = false;
     script::StepBlocks blocks_;
     std::optional<data::ProfileValues> ownValues_;

@@ -17,6 +17,7 @@
 
 #include "data/variables.h"
 #include "platform/sleeper.h"
+#include "runner/failure_evidence.h"
 #include "runner/run_observer.h"
 #include "runner/run_random.h"
 #include "script/script_reader.h"
@@ -56,6 +57,8 @@ struct ScriptContext {
     // content whose variables cannot be replaced ends the script as an entry that cannot run. Without
     // one the content runs as written.
     data::ProfileValues* values = nullptr;
+    // With screenshots on failure: gathers what the page showed after each failure screenshot.
+    FailureEvidenceCollector* evidence = nullptr;
 };
 
 // Runs the steps (none when script is nothing) and appends a StepResult per step run to result.steps (a

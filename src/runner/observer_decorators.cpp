@@ -51,6 +51,14 @@ StepResult MaskingObserver::masked(StepResult step) const {
     step.screenshotFile = masker_.mask(step.screenshotFile);
     step.failureScreenshotFile = masker_.mask(step.failureScreenshotFile);
     step.failureScreenshotError = maskedReason(step.failureScreenshotError, masker_);
+    if (step.evidence) {
+        step.evidence->url = masker_.mask(step.evidence->url);
+        step.evidence->title = masker_.mask(step.evidence->title);
+        step.evidence->pageFile = masker_.mask(step.evidence->pageFile);
+        for (auto& line : step.evidence->console)
+            line = masker_.mask(line);
+        step.evidence->error = maskedReason(step.evidence->error, masker_);
+    }
     return step;
 }
 

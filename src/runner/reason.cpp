@@ -11,7 +11,7 @@ namespace zelvane::runner {
 namespace {
 
 // The text of each typed reason, by ReasonId (None and Text have none).
-constexpr std::array<std::pair<ReasonId, StringId>, 40> kTexts{{
+constexpr std::array<std::pair<ReasonId, StringId>, 42> kTexts{{
     {ReasonId::StoppedBeforeProfile, StringId::ReasonStoppedBeforeProfile},
     {ReasonId::StoppedDuringProfile, StringId::ReasonStoppedDuringProfile},
     {ReasonId::StartRequestFailed, StringId::ReasonStartRequestFailed},
@@ -52,13 +52,15 @@ constexpr std::array<std::pair<ReasonId, StringId>, 40> kTexts{{
     {ReasonId::ConditionNotNumbers, StringId::ReasonConditionNotNumbers},
     {ReasonId::ProfileFailedByScript, StringId::ReasonProfileFailedByScript},
     {ReasonId::BlocksNotMatched, StringId::ReasonBlocksNotMatched},
+    {ReasonId::PageCut, StringId::ReasonPageCut},
+    {ReasonId::EvidenceLimit, StringId::ReasonEvidenceLimit},
 }};
 
 constexpr bool inIdOrder() {
     for (std::size_t i = 0; i < kTexts.size(); ++i)
         if (static_cast<std::size_t>(kTexts[i].first) != i + 2)
             return false;
-    return static_cast<std::size_t>(ReasonId::BlocksNotMatched) + 1 == kTexts.size() + 2;
+    return static_cast<std::size_t>(ReasonId::EvidenceLimit) + 1 == kTexts.size() + 2;
 }
 static_assert(inIdOrder(), "every typed reason has its text, in ReasonId order");
 

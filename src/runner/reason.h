@@ -62,6 +62,8 @@ enum class ReasonId {
     ConditionNotNumbers,  // the two sides as expanded
     ProfileFailedByScript, // a Fail profile step without a message
     BlocksNotMatched,      // the step (from 1)
+    PageCut,            // the bound in MiB: the saved page was longer and was cut there
+    EvidenceLimit,      // the bound in MiB: the profile's evidence on disk reached it, so no more was saved
 };
 
 // A detail from elsewhere (a service's message, a library's error) as a reason carries it: on one line,

@@ -11,6 +11,7 @@
 #include "script/step.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,19 @@
 namespace zelvane::runner {
 
 enum class StepOutcome { Ok, NotFound, Failed, Skipped };
+
+// What the page showed when a step failed: its address and title, the page saved without its scripts,
+// and the browser console's errors and warnings since the profile's script began. Texts from the page,
+// secrets masked.
+struct FailureEvidence {
+    std::string url;
+    std::string title;
+    std::string pageFile;          // the saved page, empty when it was not saved
+    Reason pageError;              // why it was not saved (or was cut), when it was not whole
+    std::vector<std::string> console;
+    bool consoleCut = false;       // more lines came than were kept
+    Reason error;                  // why the address, title or console could not be read, when they could not
+};
 
 const char* stepOutcomeName(StepOutcome outcome); // "ok", "not-found", "failed", "skipped"
 
@@ -34,6 +48,13 @@ struct StepResult {
     // it failed, why (and no file).
     std::string failureScreenshotFile;
     Reason failureScreenshotError;
+    // With screenshots on failure (failure_evidence.h): when the step began, in ms from the start of the
+    // profile's script (-1: not measured, and the reports leave the timeline out), and how much of its
+    // time went to the pauses the runner adds (typing, scrolling and stop delays) rather than the work.
+    long long startMs = -1;
+    long long pauseMs = 0;
+    // With screenshots on failure, after a step that failed or found nothing: what the page showed.
+    std::optional<FailureEvidence> evidence;
 };
 
 struct ProfileResult {

@@ -16,6 +16,8 @@
 #include <condition_variable>
 #include <ctime>
 #include <exception>
+#include <filesystem>
+#include <optional>
 
 namespace zelvane::runner {
 
@@ -237,6 +239,15 @@ ProfileResult TBxZelrunThread::runProfileWith(const std::string& profileId, cons
                                   observer,
                                   settings_.screenshotOnFailure,
                                   values};
+            // The console is watched from the script's start; without the option nothing is connected.
+            std::optional<FailureEvidenceCollector> evidence;
+            if (settings_.screenshotOnFailure) {
+                std::string folder = request.programFolder + "ScreenShot";
+                folder += std::filesystem::path::preferred_separator;
+                evidence.emplace(attached.debuggerHost, attached.debuggerPort, folder, profileId,
+                                 values ? &values->masker() : nullptr, strings_.language());
+                context.evidence = &*evidence;
+            }
             RunScript(script, context, result);
             if (terminated_.load() && result.error.empty())
                 result.error = Reason(ReasonId::StoppedDuringProfile);

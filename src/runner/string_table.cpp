@@ -69,6 +69,8 @@ constexpr StringCatalogue kCatalogue{std::array<StringCatalogue::Row, kStringIdC
      "无法比较“%1”和“%2”：两边都必须是数字"},
     {StringId::ReasonProfileFailedByScript, "the script failed the profile", "脚本判定此配置文件失败"},
     {StringId::ReasonBlocksNotMatched, "the script's blocks do not match at step %1", "脚本的块在第 %1 步不匹配"},
+    {StringId::ReasonPageCut, "the page was longer than %1 MiB and was cut there", "页面超过 %1 MiB，已在此处截断"},
+    {StringId::ReasonEvidenceLimit, "this profile's saved evidence reached %1 MiB", "此配置文件保存的证据已达 %1 MiB"},
 
     {StringId::HtmlLanguageTag, "en", "zh-CN"},
     {StringId::HtmlTitle, "zelvanetool-run report", "zelvanetool-run 运行报告"},
@@ -108,6 +110,23 @@ constexpr StringCatalogue kCatalogue{std::array<StringCatalogue::Row, kStringIdC
     {StringId::HtmlOutcomeSkipped, "skipped", "跳过"},
     {StringId::HtmlStartedOnAttempt, "started on attempt %1", "第 %1 次尝试时启动"},
     {StringId::HtmlAttemptFailed, "attempt %1: %2", "第 %1 次尝试：%2"},
+    {StringId::HtmlFailedProfiles, "Failed profiles (%1)", "失败的配置文件（%1）"},
+    {StringId::HtmlEveryReason, "every reason", "全部原因"},
+    {StringId::HtmlIdFilter, "profile IDs", "配置文件 ID"},
+    {StringId::HtmlSearch, "search", "搜索"},
+    {StringId::HtmlShownCount, "%1 of %2 profiles shown", "显示 %1 个，共 %2 个配置文件"},
+    {StringId::HtmlColumnTimeline, "timeline", "时间线"},
+    {StringId::HtmlStepTiming, "%1: from %2 ms, %3 ms, of which %4 ms the runner's pauses",
+     "%1：从 %2 毫秒起，用时 %3 毫秒，其中程序暂停 %4 毫秒"},
+    {StringId::HtmlEvidence, "step %1: the page at the failure", "第 %1 步：失败时的页面"},
+    {StringId::HtmlAddress, "address", "地址"},
+    {StringId::HtmlPageTitle, "title", "标题"},
+    {StringId::HtmlSavedPage, "saved page", "保存的页面"},
+    {StringId::HtmlPageNotSaved, "not saved (%1)", "未保存（%1）"},
+    {StringId::HtmlConsole, "console errors and warnings", "控制台错误和警告"},
+    {StringId::HtmlNoConsole, "none", "无"},
+    {StringId::HtmlConsoleCut, "(later lines left out)", "（之后的行已省略）"},
+    {StringId::HtmlEvidenceError, "the page could not be read: %1", "无法读取页面：%1"},
 }}};
 
 } // namespace

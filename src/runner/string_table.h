@@ -70,6 +70,8 @@ enum class StringId {
     ReasonConditionNotNumbers,  // %1 and %2 the sides
     ReasonProfileFailedByScript,
     ReasonBlocksNotMatched, // %1 the step
+    ReasonPageCut,            // %1 MiB
+    ReasonEvidenceLimit,      // %1 MiB
 
     // The HTML report.
     HtmlLanguageTag, // the page's lang attribute
@@ -110,6 +112,23 @@ enum class StringId {
     HtmlOutcomeSkipped,
     HtmlStartedOnAttempt, // %1 the attempt that started the profile
     HtmlAttemptFailed,    // %1 the attempt, %2 why it did not start the profile
+    // The HTML report at scale: the failed profiles first, filters, the timeline and the failure panel.
+    HtmlFailedProfiles,   // %1 how many
+    HtmlEveryReason,      // the reason filter's choice that shows every reason
+    HtmlIdFilter,         // the profile ID filter's placeholder
+    HtmlSearch,           // the search field's placeholder
+    HtmlShownCount,       // %1 profiles shown (already marked up), %2 profiles in all
+    HtmlColumnTimeline,
+    HtmlStepTiming,       // %1 a step as HtmlStepAction names it, %2 its start, %3 its ms, %4 the runner's pauses in it
+    HtmlEvidence,         // %1 the step's number: the failure panel's caption
+    HtmlAddress,
+    HtmlPageTitle,
+    HtmlSavedPage,
+    HtmlPageNotSaved,     // %1 why
+    HtmlConsole,
+    HtmlNoConsole,
+    HtmlConsoleCut,
+    HtmlEvidenceError,    // %1 why the page could not be read
 
     Count // not a text
 };

@@ -1,5 +1,7 @@
 #include "shell/results_window.h"
 
+#include "shell/evidence_panel.h"
+
 #include "platform/atomic_file.h"
 #include "platform/utf8_path.h"
 #include "report/html_report.h"
@@ -91,9 +93,20 @@ void ResultsWindow::setupUi() {
     StatusLabel1->setObjectName(QStringLiteral("StatusLabel1"));
     StatusLabel1->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    // Beside the picture, what the page showed when the profile's step failed (with the failure evidence).
+    EvidencePanel1 = new EvidencePanel(services_.openFile, language_, this);
+    EvidencePanel1->setFixedWidth(kPreviewSize.width());
+    connect(EvidencePanel1, &EvidencePanel::statusChanged, this, [this](const QString& text) {
+        status_ = text.isEmpty() ? std::function<QString()>() : [text] { return text; };
+        StatusLabel1->setText(text);
+    });
+    auto* side = new QVBoxLayout;
+    side->addWidget(PreviewLabel1, 0, Qt::AlignTop);
+    side->addWidget(EvidencePanel1, 1);
+    side->addStretch();
     auto* middle = new QHBoxLayout;
     middle->addWidget(ResultsView1, 1);
-    middle->addWidget(PreviewLabel1, 0, Qt::AlignTop);
+    middle->addLayout(side);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(StatusLabel1, 1);
     buttons->addWidget(CopyIdsButton1);
@@ -224,6 +237,11 @@ void ResultsWindow::updateSummary() {
 
 void ResultsWindow::updatePreview() {
     const QModelIndex current = ResultsView1->selectionModel()->currentIndex();
+    model_.run().read([&](const report::RunReport& report) {
+        const auto row = static_cast<std::size_t>(current.row());
+        EvidencePanel1->showProfile(current.isValid() && row < report.profiles.size() ? &report.profiles[row] : nullptr);
+        return 0;
+    });
     const QString path = current.isValid() ? model_.screenshotPath(current.row()) : QString();
     QImage image;
     if (!path.isEmpty())

@@ -23,6 +23,7 @@ class QTableView;
 
 namespace zelvane::shell {
 
+class EvidencePanel;
 class RunController;
 
 class ResultsWindow : public QWidget {
@@ -69,6 +70,7 @@ public:
     QLabel* SummaryLabel1;
     QTableView* ResultsView1;
     QLabel* PreviewLabel1;
+    EvidencePanel* EvidencePanel1;
     QPushButton* SaveReportButton1;
     QPushButton* SaveCsvButton1;
     QPushButton* CopyIdsButton1;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <png.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -137,9 +138,18 @@ TEST(HtmlReportEndToEnd, FailureScreenshotsReachEveryReportAndThePageShowsThemIn
         SCOPED_TRACE(page.file.string());
         driver.GetURL("file://" + page.file.string(), true);
         ASSERT_FALSE(driver.HasError()) << driver.ErrorMessage();
-        // Every picture has loaded once the load event has fired.
         ASSERT_TRUE(
             e2e::waitUntil([&] { return driver.ExecuteScript("return document.readyState") == "complete"; }, 10s));
+        // A picture is loaded when it comes into view: each one, scrolled to, loads and decodes.
+        const int pictures = std::atoi(driver.ExecuteScript("return String(document.querySelectorAll('img.thumb').length)").c_str());
+        for (int i = 0; i < pictures; ++i) {
+            const std::string picture = "document.querySelectorAll('img.thumb')[" + std::to_string(i) + "]";
+            driver.ExecuteScript(picture + ".scrollIntoView();return ''");
+            EXPECT_TRUE(e2e::waitUntil(
+                [&] { return driver.ExecuteScript("var i=" + picture + ";return i.complete&&i.naturalWidth>0?'y':'n'") == "y"; },
+                10s))
+                << i;
+        }
         Json state = Json::parse(driver.ExecuteScript(kPageState), nullptr, false);
         ASSERT_TRUE(state.is_object()) << driver.ErrorMessage();
         EXPECT_NE(state["title"], "pwned");
@@ -181,6 +191,27 @@ TEST(HtmlReportEndToEnd, FailureScreenshotsReachEveryReportAndThePageShowsThemIn
         ASSERT_TRUE(state.is_object());
         EXPECT_FALSE(state["cards"][0]["shown"].get<bool>());
         EXPECT_TRUE(state["cards"][1]["shown"].get<bool>());
+        box.Click();
+
+        // Typed filters: a profile ID in part, then any text of a card (the error of its fourth step).
+        const char* shownCards = "return Array.from(document.querySelectorAll('section.card')).filter(function(c){"
+                                 "return getComputedStyle(c).display!=='none';}).map(function(c){return c.dataset.status;})"
+                                 ".join(',')+' '+document.getElementById('shown-count').textContent";
+        auto ids = driver.FindElementByID("id-filter");
+        ASSERT_FALSE(ids.IsEmpty());
+        ids.SendKey("e2e-o");
+        EXPECT_TRUE(e2e::waitUntil([&] { return driver.ExecuteScript(shownCards) == "ok 1"; }, 5s))
+            << driver.ExecuteScript(shownCards);
+        driver.ExecuteScript("var f=document.getElementById('id-filter');f.value='';"
+                             "f.dispatchEvent(new Event('input'));return ''");
+        auto search = driver.FindElementByID("search");
+        ASSERT_FALSE(search.IsEmpty());
+        search.SendKey("BOOM");
+        EXPECT_TRUE(e2e::waitUntil([&] { return driver.ExecuteScript(shownCards) == "failed 1"; }, 5s))
+            << driver.ExecuteScript(shownCards);
+        // The reason filter lists the first failure with its count.
+        EXPECT_EQ(driver.ExecuteScript("return document.querySelector('#reason-filter option[value=\"1\"]').textContent"),
+                  "step 3 (FindElementByID) not-found (1)");
     }
 }
 

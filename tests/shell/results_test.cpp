@@ -5,6 +5,7 @@
 #include "shell_test_support.h"
 
 #include "platform/atomic_file.h"
+#include "shell/evidence_panel.h"
 #include "shell/results_window.h"
 
 #include <QCheckBox>
@@ -13,6 +14,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -188,6 +191,63 @@ private slots:
         w->openScreenshot(0);
         QCOMPARE(opened.size(), 2);
         QVERIFY(w->StatusLabel1->text().contains(QStringLiteral("Cannot open")));
+    }
+
+    // The failing step's panel: shown for the profile whose step has evidence, hidden for the others; the
+    // address is plain text; "Open the saved page" hands the saved page to the system's program.
+    void evidencePanelShowsTheFailingPageAndOpensTheSavedPage() {
+        Profiles p;
+        runner::FailureEvidence evidence;
+        evidence.url = "https://shop.example/login?next=<b>";
+        evidence.title = "<i>Log in</i>";
+        evidence.pageFile = (p.dir.path() + "/a-step2-failed.html").toStdString();
+        evidence.console = {"error: Uncaught Error: boom", "warning: slow"};
+        evidence.pageError = runner::Reason(runner::ReasonId::PageCut, {"5"});
+        p.results[1].steps[1].evidence = evidence;
+        QStringList opened;
+        ResultsWindow::Services services;
+        services.openFile = [&](const QString& file) {
+            opened << file;
+            return opened.size() == 1;
+        };
+        auto w = makeResults(services);
+        for (const auto& r : p.results)
+            w->model().add(r);
+        w->show();
+        auto* panel = w->EvidencePanel1;
+        w->ResultsView1->setCurrentIndex(w->model().index(0, ResultsModel::ProfileColumn));
+        QVERIFY(!panel->isVisible());
+
+        w->ResultsView1->setCurrentIndex(w->model().index(1, ResultsModel::ProfileColumn));
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->title(), QStringLiteral("Step 2: the page at the failure"));
+        QCOMPARE(panel->AddressEdit1->text(), QStringLiteral("https://shop.example/login?next=<b>"));
+        QVERIFY(panel->AddressEdit1->isReadOnly());
+        QCOMPARE(panel->PageTitleLabel1->textFormat(), Qt::PlainText);
+        QCOMPARE(panel->PageTitleLabel1->text(), QStringLiteral("<i>Log in</i>"));
+        QCOMPARE(panel->ConsoleView1->toPlainText(), QStringLiteral("error: Uncaught Error: boom\nwarning: slow"));
+        QVERIFY(panel->NoteLabel1->text().contains(QStringLiteral("was cut there")));
+        QCOMPARE(panel->OpenPageButton1->text(), QStringLiteral("Open the saved page"));
+
+        QTest::mouseClick(panel->OpenPageButton1, Qt::LeftButton);
+        QCOMPARE(opened, QStringList{QString::fromStdString(evidence.pageFile)});
+        QVERIFY(w->StatusLabel1->text().isEmpty());
+        QTest::mouseClick(panel->OpenPageButton1, Qt::LeftButton); // the second open fails, and says so
+        QVERIFY(w->StatusLabel1->text().contains(QStringLiteral("Cannot open")));
+
+        w->ResultsView1->setCurrentIndex(w->model().index(2, ResultsModel::ProfileColumn));
+        QVERIFY(!panel->isVisible());
+
+        // In Chinese: the captions and the tool's own reason.
+        ResultsWindow zh([] { return script::Language::SimplifiedChinese; }, QDir::tempPath(), services);
+        for (const auto& r : p.results)
+            zh.model().add(r);
+        languageWindow_->LangComboBox1->setCurrentIndex(1);
+        zh.show();
+        zh.ResultsView1->setCurrentIndex(zh.model().index(1, ResultsModel::ProfileColumn));
+        QTRY_COMPARE(zh.EvidencePanel1->OpenPageButton1->text(), QString::fromUtf8("打开保存的页面"));
+        QCOMPARE(zh.EvidencePanel1->title(), QString::fromUtf8("第 2 步：失败时的页面"));
+        QVERIFY(zh.EvidencePanel1->NoteLabel1->text().contains(QString::fromUtf8("已在此处截断")));
     }
 
     void aReportThatCannotBeWrittenIsToldInTheWindowsLanguage() {

@@ -105,12 +105,28 @@ std::string recordOtherSitePage(const std::string& origin) {
                     "<p><a id=\"new_tab\" href=\"/demo/links\" target=\"_blank\">Links in a new tab</a></p>\n");
 }
 
+// For failure evidence: a page that logs a console error and a warning and throws once, whose field echoes
+// what is typed into the console, and whose script marks the title each time it runs (so a saved copy that
+// ran it would show a second mark). There is no element with the id pay_button.
+std::string consolePage() {
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Demo console</title></head>\n"
+           "<body onload=\"document.body.setAttribute('data-loaded','yes')\">\n" +
+           std::string(kNav) +
+           "<h1>Console</h1>\n"
+           "<input id=\"note\" type=\"text\" oninput=\"console.warn('typed: '+this.value)\">\n"
+           "<p id=\"status\">Nothing to pay here.</p>\n"
+           "<script>document.title+=' (script ran)';console.error('demo console error');"
+           "setTimeout(function throwOnce(){throw new Error('demo exception');},0);</script>\n"
+           "</body></html>\n";
+}
+
 std::string indexPage() {
     return page("Demo pages", "<h1>Demo pages</h1>\n<ul>\n"
                               "<li><a href=\"/demo/search\">Search form</a></li>\n"
                               "<li><a href=\"/demo/frame\">Page with a frame</a></li>\n"
                               "<li><a href=\"/demo/long\">Long page</a></li>\n"
                               "<li><a href=\"/demo/links\">Links</a></li>\n"
+                              "<li><a href=\"/demo/console\">Console errors</a></li>\n"
                               "</ul>\n");
 }
 
@@ -197,6 +213,8 @@ std::optional<std::string> demoPage(const std::string& path, const std::string& 
         return linksPage(origin);
     if (path == "/demo/record")
         return recordPage();
+    if (path == "/demo/console")
+        return consolePage();
     if (path == "/demo/record-inner")
         return recordInnerPage(query);
     if (path == "/demo/login")
