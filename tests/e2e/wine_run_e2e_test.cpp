@@ -144,7 +144,7 @@ std::string normalText(std::string text, const std::string& programFolder) {
 void normalJson(nlohmann::ordered_json& value, const std::string& programFolder) {
     if (value.is_object()) {
         for (auto& [key, item] : value.items()) {
-            if (key == "milliseconds" || key == "wallMilliseconds")
+            if (key == "milliseconds" || key == "wallMilliseconds" || key == "startMs" || key == "pauseMs")
                 item = 0;
             else if (key == "startedAt")
                 item = "<time>";
@@ -190,10 +190,13 @@ std::string normalHtml(const std::string& text, const std::string& programFolder
     static const std::regex wall(R"re(<b id="wall">[^<]*</b>)re");
     static const std::regex took(R"re(<small>[0-9.]+ s</small>)re");
     static const std::regex ms(R"re(<td class="ms">[0-9]+</td>)re");
+    // The timeline's bars are times too: their places, widths and titles.
+    static const std::regex timeline(R"re(<td class="tl">.*?</td>)re");
     out = std::regex_replace(out, started, "<b id=\"started\">T</b>");
     out = std::regex_replace(out, wall, "<b id=\"wall\">T</b>");
     out = std::regex_replace(out, took, "<small>T</small>");
     out = std::regex_replace(out, ms, "<td class=\"ms\">T</td>");
+    out = std::regex_replace(out, timeline, "<td class=\"tl\">T</td>");
     return normalText(out, programFolder);
 }
 
