@@ -2,6 +2,7 @@
 // tables of later cards carried as data, the timeline, and the failing step's panel with what the page showed.
 #include "report/html_report.h"
 #include "report/report_merge.h"
+#include "report_test_support.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,8 @@
 
 using namespace zelvane::report;
 using namespace zelvane::runner;
+using zelvane::report::testing::occurrences;
+using zelvane::report::testing::profile;
 
 namespace {
 
@@ -26,21 +29,6 @@ StepResult step(std::size_t index, StepOutcome outcome, long long startMs, long 
     return s;
 }
 
-ProfileResult profile(const std::string& id, std::vector<StepResult> steps) {
-    ProfileResult p;
-    p.profileId = id;
-    p.started = true;
-    p.steps = std::move(steps);
-    return p;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 FailureEvidence sampleEvidence() {
     FailureEvidence evidence;
     evidence.url = "https://shop.example/pay?x=1&y=<b>";
@@ -54,7 +42,7 @@ FailureEvidence sampleEvidence() {
 
 TEST(ReportEvidence, JsonCarriesTimelineAndEvidenceOnlyWhenMeasuredAndReadsThemBack) {
     RunReport report;
-    report.profiles = {profile("p1", {step(0, StepOutcome::Ok, -1, 100), step(1, StepOutcome::NotFound, -1, 50)})};
+    report.profiles = {profile("p1", true, {step(0, StepOutcome::Ok, -1, 100), step(1, StepOutcome::NotFound, -1, 50)})};
     const std::string plain = reportJson(report);
     for (const char* member : {"startMs", "pauseMs", "evidence"})
         EXPECT_EQ(plain.find(member), std::string::npos) << member;
@@ -92,7 +80,7 @@ TEST(ReportEvidence, JsonCarriesTimelineAndEvidenceOnlyWhenMeasuredAndReadsThemB
 
 TEST(ReportEvidence, PanelShowsTheAddressAsTextAndLinksTheSavedPage) {
     RunReport report;
-    ProfileResult p = profile("p1", {step(0, StepOutcome::Ok, 0, 100), step(1, StepOutcome::Failed, 200, 50)});
+    ProfileResult p = profile("p1", true, {step(0, StepOutcome::Ok, 0, 100), step(1, StepOutcome::Failed, 200, 50)});
     p.steps[1].failureScreenshotFile = "/run/ScreenShot/p1-step2-failed.png";
     p.steps[1].evidence = sampleEvidence();
     p.steps[1].evidence->url = "javascript:alert(1)//\"><script>x()</script>";
@@ -123,7 +111,7 @@ TEST(ReportEvidence, PanelShowsTheAddressAsTextAndLinksTheSavedPage) {
 // Bars start and end where the steps did, as parts of the script's span; the runner's pauses are hatched.
 TEST(ReportEvidence, TimelineBarsFollowTheSteps) {
     RunReport report;
-    report.profiles = {profile("p1", {step(0, StepOutcome::Ok, 0, 1000), step(1, StepOutcome::Ok, 1100, 2900, 725),
+    report.profiles = {profile("p1", true, {step(0, StepOutcome::Ok, 0, 1000), step(1, StepOutcome::Ok, 1100, 2900, 725),
                                       step(2, StepOutcome::Skipped, -1, 0)})};
     const std::string html = htmlReport(report, HtmlReportOptions{});
     EXPECT_NE(html.find("<th>timeline</th>"), std::string::npos);
@@ -143,7 +131,7 @@ TEST(ReportEvidence, TimelineBarsFollowTheSteps) {
 TEST(ReportEvidence, FailedProfilesComeFirstWithTheirReasonsToFilterBy) {
     RunReport report;
     for (int i = 0; i < 6; ++i) {
-        ProfileResult p = profile("p" + std::to_string(i), {step(0, StepOutcome::Ok, -1, 10)});
+        ProfileResult p = profile("p" + std::to_string(i), true, {step(0, StepOutcome::Ok, -1, 10)});
         if (i % 3 == 1)
             p.steps[0].outcome = StepOutcome::NotFound;
         if (i == 5) {
@@ -180,7 +168,7 @@ TEST(ReportEvidence, LaterCardsCarryTheirStepsAsData) {
     const std::string attack = "</div><script>alert(1)</script>\"'&";
     RunReport report;
     for (int i = 0; i < 201; ++i)
-        report.profiles.push_back(profile("p" + std::to_string(i), {step(0, StepOutcome::Ok, 0, 40, 10)}));
+        report.profiles.push_back(profile("p" + std::to_string(i), true, {step(0, StepOutcome::Ok, 0, 40, 10)}));
     report.profiles.back().steps[0].content = attack;
     const std::string html = htmlReport(report, HtmlReportOptions{});
     EXPECT_EQ(occurrences(html, "<table><thead>"), 200u);

@@ -1,5 +1,6 @@
 #include "report/html_report.h"
 #include "report/report_merge.h"
+#include "report_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 
 using namespace zelvane::report;
 using namespace zelvane::runner;
+using zelvane::report::testing::occurrences;
+using zelvane::report::testing::profile;
 
 namespace {
 
@@ -22,21 +25,6 @@ StepResult step(std::size_t index, StepOutcome outcome, const std::string& error
     s.error = error;
     s.milliseconds = 120;
     return s;
-}
-
-ProfileResult profile(const std::string& id, bool started, std::vector<StepResult> steps) {
-    ProfileResult p;
-    p.profileId = id;
-    p.started = started;
-    p.steps = std::move(steps);
-    return p;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
 }
 
 // The pictures a test names, by path.
