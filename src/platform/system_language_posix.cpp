@@ -14,4 +14,8 @@ std::string_view systemLanguageCode() {
     return "en";
 }
 
+std::span<const std::string_view> chineseFontFamilies() {
+    return {};
+}
+
 } // namespace zelvane::platform

@@ -19,8 +19,10 @@
 //                       (shell/window_check.h) and exit with status 3 when there is one
 #include "platform/app_paths.h"
 #include "platform/http_client.h"
+#include "platform/system_language.h"
 #include "platform/utf8_path.h"
 #include "report/report_merge.h"
+#include "shell/app_font.h"
 #include "shell/main_window.h"
 #include "shell/window_check.h"
 
@@ -64,6 +66,8 @@ int main(int argc, char** argv) {
     zelvane::platform::HttpGlobal http; // before any thread starts
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zelvanetool"));
+    if (const auto families = zelvane::platform::chineseFontFamilies(); !families.empty())
+        QApplication::setFont(zelvane::shell::withFallbackFamilies(QApplication::font(), families));
 
     QCommandLineParser parser;
     QCommandLineOption programDir(QStringLiteral("program-dir"), QString(), QStringLiteral("dir"));

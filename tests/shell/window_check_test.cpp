@@ -4,6 +4,7 @@
 #include "shell_test_registry.h"
 #include "shell_test_support.h"
 
+#include "shell/app_font.h"
 #include "shell/window_check.h"
 
 #include <QComboBox>
@@ -54,6 +55,19 @@ private slots:
         QCOMPARE(w->height(), qRound(821 * scale));
     }
 #endif
+
+    // The window's font keeps the system's dialog font first, then asks for the Chinese families in order
+    // (each once), and is left as it is where the system names none (Linux: fontconfig chooses).
+    void theFontAsksForTheChineseFamiliesAfterItsOwn() {
+        static constexpr std::string_view kWindows[] = {"Microsoft YaHei", "SimSun"};
+        const QFont tahoma(QStringLiteral("Tahoma"));
+        QCOMPARE(withFallbackFamilies(tahoma, kWindows).families(),
+                 (QStringList{QStringLiteral("Tahoma"), QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")}));
+        QCOMPARE(withFallbackFamilies(QFont(QStringLiteral("simsun")), kWindows).families(),
+                 (QStringList{QStringLiteral("simsun"), QStringLiteral("Microsoft YaHei")}));
+        QCOMPARE(withFallbackFamilies(tahoma, {}), tahoma);
+        QCOMPARE(withFallbackFamilies(tahoma, {}).families(), tahoma.families());
+    }
 
     void aSqueezedControlAndAMissingGlyphAreSeen() {
         QWidget window;
