@@ -109,6 +109,8 @@ WarningKind kindOfImported(const std::vector<Notice>& reasons) {
         NoticeId::ReplayedAsSingleClick, NoticeId::TextSelectorOwnText, NoticeId::KeysTypedAsWritten,
         NoticeId::ClickOffsetNotKept,    NoticeId::WaitsForPresenceOnly, NoticeId::PresentNotVisible,
         NoticeId::NoMobileEmulation,     NoticeId::ResultNotStored,
+        NoticeId::ConditionAsScript,     NoticeId::ComparedAsText,       NoticeId::LoopStopsAfter,
+        NoticeId::VerifyStopsProfile,
     };
     for (const Notice& reason : reasons)
         for (NoticeId id : kDifferences)

@@ -62,6 +62,18 @@ enum class NoticeId {
     NoParentFrame,
     FrameOnlyById,
     KeysTypedAsWritten,
+    ConditionAsScript,
+    ComparedAsText,
+    LoopStopsAfter,
+    VerifyStopsProfile,
+    NoBlockToEnd,
+    NoIfForElse,
+    NoLoopToLeave,
+    NoDoForRepeatIf,
+    DoEndsWithRepeatIf,
+    EndsLeftOutBlock,
+    NotAVariableName,
+    NoAttributeInTarget,
 
     // Why a locator gave no find step.
     CssNotConverted,

@@ -3,8 +3,11 @@
 #include "base/ascii_text.h"
 #include "base/number_text.h"
 #include "script/css_xpath.h"
+#include "script/detail/side_condition.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <set>
 
 namespace zelvane::script::detail {
 
@@ -77,6 +80,9 @@ private:
         StepSink sink(result_, index, kind.empty() ? std::string("?") : kind);
         if (!command.is_object())
             return sink.leaveOut({NoticeId::NotCommandObject});
+        if (readFlow(kind, command, index, sink) || readStore(kind, command, sink) ||
+            readAssert(kind, command, index, sink))
+            return;
         const StepRule* rule = ruleFor(kSideRules, kind);
         if (!rule)
             return sink.leaveOut({NoticeId::NoActionForCommand});
@@ -102,6 +108,247 @@ private:
             sink.partly({*rule->partly});
         if ((kind == "executeScript" || kind == "executeAsyncScript") && !value.empty())
             sink.partly({NoticeId::ResultNotStored, {value}});
+    }
+
+    // ---- blocks: if, else if, else, end, times, while, do ... repeat if, break ----------------------
+
+    // A block of the test that is open: what its end closes.
+    struct Block {
+        std::string kind;     // if, times, while, do, forEach
+        int ends = 1;         // End steps its end writes: one more for each else if (an If of its own)
+        bool hasElse = false; // an else came: no else or else if may follow
+        size_t repeatStep = 0; // do: the Repeat step, whose pass limit its repeat if gives
+    };
+
+    static bool isLoop(const std::string& kind) {
+        return kind == "times" || kind == "while" || kind == "do" || kind == "forEach";
+    }
+
+    bool readFlow(const std::string& kind, const Json& command, size_t index, StepSink& sink) {
+        const std::string target = stringMember(command, "target");
+        const std::string value = stringMember(command, "value");
+        if (kind == "if") {
+            addCondition(target, false, index, sink);
+            blocks_.push_back({"if"});
+        } else if (kind == "elseIf" || kind == "else") {
+            if (blocks_.empty() || blocks_.back().kind != "if" || blocks_.back().hasElse) {
+                sink.leaveOut({NoticeId::NoIfForElse});
+                return true;
+            }
+            sink.add(atElse, {});
+            if (kind == "else") {
+                blocks_.back().hasElse = true;
+            } else {
+                addCondition(target, false, index, sink);
+                ++blocks_.back().ends;
+            }
+        } else if (kind == "end") {
+            if (blocks_.empty()) {
+                sink.leaveOut({NoticeId::NoBlockToEnd});
+                return true;
+            }
+            const Block block = blocks_.back();
+            if (block.kind == "do") {
+                sink.leaveOut({NoticeId::DoEndsWithRepeatIf});
+                return true;
+            }
+            blocks_.pop_back();
+            if (block.kind == "forEach") {
+                sink.leaveOut({NoticeId::EndsLeftOutBlock});
+                return true;
+            }
+            for (int i = 0; i < block.ends; ++i)
+                sink.add(atBlockEnd, {});
+        } else if (kind == "times") {
+            sink.add(atRepeat, std::string(base::trimBlanks(target)));
+            blocks_.push_back({"times"});
+        } else if (kind == "while") {
+            const std::string limit = passLimit(value);
+            sink.add(atRepeat, limit);
+            leaveWhenFalse(target, index, sink);
+            sink.partly({NoticeId::LoopStopsAfter, {limit}});
+            blocks_.push_back({"while"});
+        } else if (kind == "do") {
+            blocks_.push_back({"do", 1, false, result_.steps.size()});
+            sink.add(atRepeat, std::string(kDefaultPassLimit));
+        } else if (kind == "repeatIf") {
+            if (blocks_.empty() || blocks_.back().kind != "do") {
+                sink.leaveOut({NoticeId::NoDoForRepeatIf});
+                return true;
+            }
+            const std::string limit = passLimit(value);
+            result_.steps[blocks_.back().repeatStep].content = limit;
+            blocks_.pop_back();
+            leaveWhenFalse(target, index, sink);
+            sink.add(atBlockEnd, {});
+            sink.partly({NoticeId::LoopStopsAfter, {limit}});
+        } else if (kind == "break") {
+            auto loop = std::find_if(blocks_.rbegin(), blocks_.rend(), [](const Block& b) { return isLoop(b.kind); });
+            if (loop == blocks_.rend() || loop->kind == "forEach")
+                sink.leaveOut({NoticeId::NoLoopToLeave});
+            else
+                sink.add(atExitLoop, {});
+        } else if (kind == "forEach") {
+            // No step walks an array: the block is left out, and so is its end (its steps stay, run once).
+            blocks_.push_back({"forEach"});
+            sink.leaveOut({NoticeId::NoActionForCommand});
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // Selenium IDE's own limit on a while's or a do's passes, when the command gives none.
+    static constexpr std::string_view kDefaultPassLimit = "1000";
+
+    static std::string passLimit(const std::string& value) {
+        const std::string limit = base::trimBlanks(value);
+        return limit.empty() ? std::string(kDefaultPassLimit) : limit;
+    }
+
+    // The If of a condition: the comparison itself when the If can state it, else the condition's value
+    // taken from the page first (true or false) into a variable of the step's own.
+    void addCondition(const std::string& expression, bool negate, size_t index, StepSink& sink) {
+        if (base::trimBlanks(expression).empty())
+            return sink.add(atIf, {}); // refused by the check before a run, naming this step
+        if (auto comparison = sideComparison(expression, negate)) {
+            sink.add(atIf, std::move(comparison->content));
+            if (comparison->comparedAsText)
+                sink.partly({NoticeId::ComparedAsText, {expression}});
+            return;
+        }
+        const std::string name = "condition_" + std::to_string(index);
+        sink.add(atStoreScriptResult, name + "=return !!(" + expression + ");");
+        sink.add(atIf, "${" + name + "} " + (negate ? "!=" : "==") + " true");
+        sink.partly({NoticeId::ConditionAsScript});
+    }
+
+    // A loop's test: leave it when its condition no longer holds.
+    void leaveWhenFalse(const std::string& expression, size_t index, StepSink& sink) {
+        addCondition(expression, true, index, sink);
+        sink.add(atExitLoop, {});
+        sink.add(atBlockEnd, {});
+    }
+
+    // ---- stored values: store, storeText, storeValue, storeAttribute, storeTitle, executeScript -----
+
+    bool readStore(const std::string& kind, const Json& command, StepSink& sink) {
+        const std::string target = stringMember(command, "target");
+        const std::string name = base::trimBlanks(stringMember(command, "value"));
+        if (kind == "executeScript" && (name.empty() || !isVariableName(name)))
+            return false; // run as a script, and when a name was given, warned about as before
+        if (kind != "store" && kind != "storeText" && kind != "storeValue" && kind != "storeAttribute" &&
+            kind != "storeTitle" && kind != "executeScript")
+            return false;
+        if (!isVariableName(name)) {
+            sink.leaveOut({NoticeId::NotAVariableName, {name}});
+            return true;
+        }
+        if (kind == "store") {
+            sink.add(atStoreScriptResult, name + "=return " + javaScriptString(target) + ";");
+        } else if (kind == "storeTitle") {
+            sink.add(atStoreScriptResult, name + "=return document.title;");
+        } else if (kind == "executeScript") {
+            if (target.empty()) {
+                sink.leaveOut({NoticeId::NoScript});
+                return true;
+            }
+            sink.add(atStoreScriptResult, name + "=" + target);
+        } else {
+            std::string locator = target;
+            std::string attribute = kind == "storeValue" ? "value" : "";
+            if (kind == "storeAttribute") {
+                const size_t at = target.rfind('@');
+                if (at == std::string::npos || at == 0 || at + 1 == target.size()) {
+                    sink.leaveOut({NoticeId::NoAttributeInTarget, {target}});
+                    return true;
+                }
+                locator = target.substr(0, at);
+                attribute = target.substr(at + 1);
+            }
+            if (!addFind(command, locator, sink))
+                return true;
+            if (kind == "storeText")
+                sink.add(atStoreText, name);
+            else
+                sink.add(atStoreAttribute, name + "=" + attribute);
+        }
+        stored_.insert(name);
+        return true;
+    }
+
+    // What a Store step's name may be: no blanks, and none of the characters that delimit variables.
+    static bool isVariableName(const std::string& name) {
+        return !name.empty() && name.find_first_of(" \t\r\n${}=:") == std::string::npos;
+    }
+
+    // The find step of the command's locator (its target, else an alternative); false when there is none
+    // and the command was left out.
+    bool addFind(const Json& command, const std::string& locator, StepSink& sink) {
+        FindAttempt found = sideFind(command, locator);
+        if (!found.step) {
+            sink.leaveOut(found.refused);
+            return false;
+        }
+        sink.add(std::move(*found.step));
+        return true;
+    }
+
+    // ---- checks: assert and verify of a variable, a text, a value, the title, an element ------------
+
+    // The profile fails at the first difference: an If, its Fail profile, its End. verify does the same,
+    // and says so (Selenium IDE would note the difference and go on).
+    bool readAssert(const std::string& kind, const Json& command, size_t index, StepSink& sink) {
+        const bool verify = kind.starts_with("verify");
+        if (!verify && !kind.starts_with("assert"))
+            return false;
+        const std::string check = kind.substr(6); // what follows "assert" or "verify"
+        const std::string target = stringMember(command, "target");
+        const std::string value = stringMember(command, "value");
+        const std::string name = "assert_" + std::to_string(index);
+        const std::string actual = "${" + name + "}";
+        if (check.empty()) {
+            if (!isVariableName(target)) {
+                sink.leaveOut({NoticeId::NotAVariableName, {target}});
+                return true;
+            }
+            failUnless("${" + target + "}", value, false, kind, sink);
+        } else if (check == "Text" || check == "NotText") {
+            if (!addFind(command, target, sink))
+                return true;
+            sink.add(atStoreText, name);
+            failUnless(actual, value, check == "NotText", kind, sink);
+        } else if (check == "Value") {
+            if (!addFind(command, target, sink))
+                return true;
+            sink.add(atStoreAttribute, name + "=value");
+            failUnless(actual, value, false, kind, sink);
+        } else if (check == "Title") {
+            sink.add(atStoreScriptResult, name + "=return document.title;");
+            failUnless(actual, target, false, kind, sink);
+        } else if (check == "ElementPresent" || check == "ElementNotPresent") {
+            if (!addFind(command, target, sink))
+                return true;
+            sink.add(atIfFound, {});
+            if (check == "ElementPresent")
+                sink.add(atElse, {});
+            sink.add(atFailProfile, kind + ": " + target + (check == "ElementPresent" ? " not found" : " found"));
+            sink.add(atBlockEnd, {});
+        } else {
+            return false;
+        }
+        if (verify)
+            sink.partly({NoticeId::VerifyStopsProfile});
+        return true;
+    }
+
+    // If actual differs from expected (or, for a not-check, equals it): Fail profile, saying both.
+    static void failUnless(const std::string& actual, const std::string& expected, bool notCheck,
+                           const std::string& kind, StepSink& sink) {
+        sink.add(atIf, actual + (notCheck ? " == " : " != ") + conditionSide(expected));
+        sink.add(atFailProfile, kind + ": actual value '" + actual + (notCheck ? "' matched '" : "' did not match '") +
+                                    expected + "'");
+        sink.add(atBlockEnd, {});
     }
 
     // The target, else the first usable of the recorded alternatives ("targets": [[locator, kind], ...]).
@@ -203,7 +450,7 @@ private:
                 out += *text;
             } else {
                 out.append(value, open, close + 1 - open);
-                if (!known_ || !known_(name))
+                if ((!known_ || !known_(name)) && !stored_.contains(name))
                     unknown += (unknown.empty() ? "" : ", ") + ("${" + name + "}");
             }
             pos = close + 1;
@@ -216,6 +463,8 @@ private:
     ImportResult& result_;
     std::string baseUrl_;
     const KnownVariable& known_;
+    std::vector<Block> blocks_;
+    std::set<std::string, std::less<>> stored_; // the names the test stores before the command at hand
 };
 
 } // namespace

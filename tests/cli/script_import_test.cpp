@@ -57,12 +57,15 @@ TEST_F(ScriptImportTest, SeleniumProjectTakesTheFirstTestOrTheNamedOne) {
     EXPECT_NE(first.err.find("left out: step 7 (mouseOver)"), std::string::npos) << first.err;
 
     const ToolOutcome links = run({side, "--format", "side", "--test", "links"});
-    EXPECT_EQ(links.status, 1);
+    EXPECT_EQ(links.status, 0);
     EXPECT_EQ(links.out, R"([{"content":"http:\/\/demo.test\/demo\/links","type":0},)"
-                         R"({"content":"Long page","type":15},{"content":"","type":7}])"
+                         R"({"content":"Long page","type":15},{"content":"","type":7},)"
+                         R"({"content":"assert_3=return document.title;","type":102},)"
+                         R"({"content":"${assert_3} != \"Demo long page\"","type":105},)"
+                         R"({"content":"assertTitle: actual value '${assert_3}' did not match 'Demo long page'","type":111},)"
+                         R"({"content":"","type":107}])"
                          "\n");
-    EXPECT_EQ(links.err, "left out: step 3 (assertTitle): no action for this command\n"
-                         "imported with warnings: 1 left out, 0 changed, 0 notes\n");
+    EXPECT_EQ(links.err, "");
 }
 
 TEST_F(ScriptImportTest, NothingLeftOutExitsZeroAndStandardInputWorks) {

@@ -1,7 +1,7 @@
 // Scripts that read, decide and clean up, through the command-line host, profilehost and a real Chromium:
 // a login done only when the profile is not logged in already, a list paged until there is no "Next", each
 // profile's balance collected into a CSV file, and an On failure block that closes the browser of a profile
-// whose step failed.
+// whose step failed; a Selenium IDE project with such blocks, imported and run.
 #include "profilehost_fixture.h"
 #include "support/script_steps.h"
 
@@ -152,6 +152,66 @@ TEST_F(FlowStepsEndToEnd, OnFailureClosesTheBrowserOfAProfileWhoseStepFailed) {
         << "the browser process " << pid << " is still running";
     const auto report = nlohmann::json::parse(readText(work_ / "report.json"));
     EXPECT_EQ(report["profiles"][0]["error"], "'12a' is not a valid integer value");
+}
+
+// A Selenium IDE project that pages with do ... repeat if, stores what it reads and checks it, imported by
+// `script import` and run as imported: the loop visits the three pages, the values are collected, and an
+// assert whose text differs fails the profile with the difference as its reason.
+TEST_F(FlowStepsEndToEnd, ASeleniumProjectWithLoopsStoresAndAssertsRunsAsImported) {
+    auto project = [&](const std::string& expectedItem) {
+        nlohmann::json commands = nlohmann::json::array();
+        auto command = [&](const char* name, const std::string& target, const std::string& value) {
+            commands.push_back({{"command", name}, {"target", target}, {"value", value}});
+        };
+        command("open", "/demo/list?q=1", "");
+        command("do", "", "");
+        command("storeText", "id=item", "last");
+        command("executeScript", "return document.getElementById('next') ? 'yes' : 'no'", "more");
+        command("if", "${more} === 'yes'", "");
+        command("click", "id=next", "");
+        command("pause", "1000", "");
+        command("end", "", "");
+        command("repeatIf", "${more} === 'yes'", "10");
+        command("assertTitle", "List", "");
+        command("assertText", "id=item", expectedItem);
+        return nlohmann::json{{"url", "http://" + site()}, {"tests", {{{"name", "pages"}, {"commands", commands}}}}}
+            .dump();
+    };
+    auto importAndRun = [&](const std::string& name, const std::string& expectedItem) {
+        std::ofstream(work_ / (name + ".side"), std::ios::binary) << project(expectedItem);
+        // The shell only parts the script (standard output) from the warnings (standard error).
+        const std::string script = (work_ / (name + ".json")).string();
+        const std::string warnings = (work_ / (name + "-import.txt")).string();
+        auto import = platform::Process::spawn(
+            "/bin/sh",
+            {"-c", "out=$1 err=$2; shift 2; exec \"$0\" \"$@\" >\"$out\" 2>\"$err\"",
+             std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run", script, warnings, "script", "import",
+             (work_ / (name + ".side")).string()},
+            {});
+        EXPECT_TRUE(import) << import.message();
+        // Exit 1: the one change is the loop's limit.
+        EXPECT_EQ(import ? import->waitFor(std::chrono::seconds(30)) : std::nullopt, 1);
+        EXPECT_EQ(readText(work_ / (name + "-import.txt")),
+                  "changed: step 9 (repeatIf): the loop stops after 10 passes, where Selenium IDE would fail the test\n"
+                  "imported with warnings: 0 left out, 1 changed, 0 notes\n");
+        return runTool(work_, {"run", "--script", (work_ / (name + ".json")).string(), "--profiles", "side-" + name,
+                               "--port", std::to_string(host_.port()), "--program-dir", work_.string(), "--report",
+                               (work_ / (name + "-report.json")).string()});
+    };
+
+    const ToolRun passed = importAndRun("pass", "item 3");
+    SCOPED_TRACE("run:\n" + passed.log + "\nprofilehost:\n" + host_.log());
+    EXPECT_EQ(passed.status, 0);
+    for (const char* page : {"page /demo/list?q=1", "page /demo/list?q=2", "page /demo/list?q=3"})
+        EXPECT_EQ(count(host_.log(), page), 1u) << page;
+    const auto report = nlohmann::json::parse(readText(work_ / "pass-report.json"));
+    EXPECT_EQ(report["profiles"][0]["values"]["last"], "item 3");
+    EXPECT_EQ(report["profiles"][0]["values"]["more"], "no");
+
+    const ToolRun failed = importAndRun("fail", "item 9");
+    EXPECT_EQ(failed.status, 1);
+    const auto failedReport = nlohmann::json::parse(readText(work_ / "fail-report.json"));
+    EXPECT_EQ(failedReport["profiles"][0]["error"], "assertText: actual value 'item 3' did not match 'item 9'");
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 // format (every step kind, every locator kind, every warning), and the format detection.
 #include "script/action_catalogue.h"
 #include "script/foreign_import.h"
+#include "script/step_blocks.h"
 #include "step_printer.h"
 #include "support/case_name.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -303,8 +306,12 @@ const StepCase kSideCases[] = {
      ""},
     {"executeScriptStored",
      R"({"command":"executeScript","target":"return 1","value":"one"})",
+     {{atStoreScriptResult, "one=return 1"}},
+     ""},
+    {"executeScriptStoredBadName",
+     R"({"command":"executeScript","target":"return 1","value":"my one"})",
      {{atExecuteScript, "return 1"}},
-     "not stored in 'one'"},
+     "not stored in 'my one'"},
     {"runScript", R"({"command":"runScript","target":"window.x=1","value":""})", {{atExecuteScript, "window.x=1"}}, ""},
     {"executeAsyncScript",
      R"j({"command":"executeAsyncScript","target":"arguments[0]()","value":""})j",
@@ -328,7 +335,93 @@ const StepCase kSideCases[] = {
     {"select", R"({"command":"select","target":"id=s","value":"label=A"})", {}, "list option"},
     {"close", R"({"command":"close","target":"","value":""})", {}, "ExitBrowser"},
     {"echo", R"({"command":"echo","target":"hi","value":""})", {}, "prints"},
-    {"assertText", R"({"command":"assertText","target":"id=r","value":"x"})", {}, "no action for this command"},
+    {"store",
+     R"({"command":"store","target":"a \"b\" ${c}\\","value":"v"})",
+     {{atStoreScriptResult, R"(v=return "a \"b\" ${c}\\";)"}},
+     ""},
+    {"storeNotAName", R"({"command":"store","target":"x","value":"a b"})", {}, "'a b' cannot be a variable's name"},
+    {"storeNoName", R"({"command":"storeText","target":"id=r","value":""})", {}, "'' cannot be a variable's name"},
+    {"storeText",
+     R"({"command":"storeText","target":"id=r","value":"t"})",
+     {{atFindElementByID, "r"}, {atStoreText, "t"}},
+     ""},
+    {"storeTextNoLocator", R"({"command":"storeText","target":"","value":"t"})", {}, "no target"},
+    {"storeValue",
+     R"({"command":"storeValue","target":"id=q","value":"t"})",
+     {{atFindElementByID, "q"}, {atStoreAttribute, "t=value"}},
+     ""},
+    {"storeAttribute",
+     R"({"command":"storeAttribute","target":"xpath=//a[@id='x']@href","value":"t"})",
+     {{atFindElementByXPath, "//a[@id='x']"}, {atStoreAttribute, "t=href"}},
+     ""},
+    {"storeAttributeWithoutOne",
+     R"({"command":"storeAttribute","target":"id=x","value":"t"})",
+     {},
+     "not LOCATOR@ATTRIBUTE"},
+    {"storeTitle",
+     R"({"command":"storeTitle","target":"","value":"t"})",
+     {{atStoreScriptResult, "t=return document.title;"}},
+     ""},
+    {"assertVariable",
+     R"({"command":"assert","target":"n","value":"3"})",
+     {{atIf, R"(${n} != "3")"}, {atFailProfile, "assert: actual value '${n}' did not match '3'"}, {atBlockEnd, ""}},
+     ""},
+    {"assertText",
+     R"({"command":"assertText","target":"id=r","value":"say \"hi\""})",
+     {{atFindElementByID, "r"},
+      {atStoreText, "assert_2"},
+      {atIf, R"(${assert_2} != "say \"hi\"")"},
+      {atFailProfile, R"(assertText: actual value '${assert_2}' did not match 'say "hi"')"},
+      {atBlockEnd, ""}},
+     ""},
+    {"verifyTextGoesNoFurther",
+     R"({"command":"verifyText","target":"id=r","value":"x"})",
+     {{atFindElementByID, "r"},
+      {atStoreText, "assert_2"},
+      {atIf, R"(${assert_2} != "x")"},
+      {atFailProfile, "verifyText: actual value '${assert_2}' did not match 'x'"},
+      {atBlockEnd, ""}},
+     "verify would go on"},
+    {"assertNotText",
+     R"({"command":"assertNotText","target":"id=r","value":"x"})",
+     {{atFindElementByID, "r"},
+      {atStoreText, "assert_2"},
+      {atIf, R"(${assert_2} == "x")"},
+      {atFailProfile, "assertNotText: actual value '${assert_2}' matched 'x'"},
+      {atBlockEnd, ""}},
+     ""},
+    {"assertValue",
+     R"({"command":"assertValue","target":"id=q","value":"x"})",
+     {{atFindElementByID, "q"},
+      {atStoreAttribute, "assert_2=value"},
+      {atIf, R"(${assert_2} != "x")"},
+      {atFailProfile, "assertValue: actual value '${assert_2}' did not match 'x'"},
+      {atBlockEnd, ""}},
+     ""},
+    {"assertTitle",
+     R"({"command":"assertTitle","target":"Home","value":""})",
+     {{atStoreScriptResult, "assert_2=return document.title;"},
+      {atIf, R"(${assert_2} != "Home")"},
+      {atFailProfile, "assertTitle: actual value '${assert_2}' did not match 'Home'"},
+      {atBlockEnd, ""}},
+     ""},
+    {"assertElementPresent",
+     R"({"command":"assertElementPresent","target":"id=r","value":""})",
+     {{atFindElementByID, "r"},
+      {atIfFound, ""},
+      {atElse, ""},
+      {atFailProfile, "assertElementPresent: id=r not found"},
+      {atBlockEnd, ""}},
+     ""},
+    {"assertElementNotPresent",
+     R"({"command":"assertElementNotPresent","target":"id=r","value":""})",
+     {{atFindElementByID, "r"}, {atIfFound, ""}, {atFailProfile, "assertElementNotPresent: id=r found"}, {atBlockEnd, ""}},
+     ""},
+    {"assertChecked", R"({"command":"assertChecked","target":"id=r","value":""})", {}, "no action for this command"},
+    {"endWithoutBlock", R"({"command":"end","target":"","value":""})", {}, "no if, while, times or do"},
+    {"elseWithoutIf", R"({"command":"else","target":"","value":""})", {}, "no if for it"},
+    {"breakOutsideLoop", R"({"command":"break","target":"","value":""})", {}, "no while, times or do"},
+    {"repeatIfWithoutDo", R"({"command":"repeatIf","target":"true","value":""})", {}, "no do for it"},
     {"blankCommand", R"({"command":"","target":"","value":""})", {}, ""},
     {"commentedOut", R"({"command":"//click","target":"id=go","value":""})", {}, ""},
     {"notAnObject", R"(42)", {}, "not a command object"},
@@ -387,6 +480,187 @@ TEST(SideImport, VariablesTheRunWillFillAreNotWarnedAbout) {
         EXPECT_EQ(result.warnings[0].text(),
                   "step 1 (type): " + c.warned + " typed as written (variables and these keys are not replaced)");
     }
+}
+
+// A test's commands as a project of one test: {command, target, value} each.
+std::string sideProject(std::initializer_list<std::array<const char*, 3>> commands) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& [command, target, value] : commands)
+        list.push_back({{"command", command}, {"target", target}, {"value", value}});
+    return nlohmann::json{{"url", "http://h/"}, {"tests", {{{"name", "t"}, {"commands", list}}}}}.dump();
+}
+
+std::vector<ActionType> typesOf(const Steps& steps) {
+    std::vector<ActionType> types;
+    for (const Step& step : steps)
+        types.push_back(step.type);
+    return types;
+}
+
+// A condition the If can state becomes the If itself, anything else the page's answer first; a loop's
+// condition is negated, for the Exit loop that leaves it.
+TEST(SideImport, ConditionsBecomeAnIfOrThePagesAnswer) {
+    struct Case {
+        const char* expression;
+        std::string ifContent;    // empty: not an If of its own (the page decides)
+        std::string whileContent; // the same condition as a while's exit test
+        const char* warning;      // part of the warning; empty: none
+    };
+    const Case cases[] = {
+        {"${n} > 3", "${n} > 3", "${n} <= 3", ""},
+        {" ${n}<=${max} ", "${n} <= ${max}", "${n} > ${max}", ""},
+        {"${s} === 'it''s'", "", "", "as a script"}, // two strings in a row are no operand
+        {R"(${s} === 'a "q" \\ b')", R"(${s} == "a \"q\" \\ b")", R"(${s} != "a \"q\" \\ b")", ""},
+        {R"("x" !== ${s})", R"("x" != ${s})", R"("x" == ${s})", ""},
+        {"${n} == 3", "${n} == 3", "${n} != 3", "'${n} == 3' compares the values as text"},
+        {"${ok} === true", "${ok} == true", "${ok} != true", "compares the values as text"},
+        {"-1.5 >= ${n}", "-1.5 >= ${n}", "-1.5 < ${n}", ""},
+        {"${s} < 'b'", "", "", "as a script"}, // JavaScript orders strings; the If orders numbers only
+        {"${a} > 1 && ${b} < 2", "", "", "as a script"},
+        {"document.title.length > 0", "", "", "as a script"},
+        {"${s} == '\\n'", "", "", "as a script"}, // an escape the page reads
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        const ImportResult asIf =
+            importForeign(sideProject({{"if", c.expression, ""}, {"end", "", ""}}), ImportFormat::SeleniumIde);
+        const ImportResult asWhile =
+            importForeign(sideProject({{"while", c.expression, ""}, {"end", "", ""}}), ImportFormat::SeleniumIde);
+        const std::string script = std::string("return !!(") + c.expression + ");";
+        if (!std::string(c.ifContent).empty()) {
+            EXPECT_EQ(asIf.steps, (Steps{{atIf, c.ifContent}, {atBlockEnd, ""}}));
+            EXPECT_EQ(asWhile.steps, (Steps{{atRepeat, "1000"},
+                                            {atIf, c.whileContent},
+                                            {atExitLoop, ""},
+                                            {atBlockEnd, ""},
+                                            {atBlockEnd, ""}}));
+        } else {
+            EXPECT_EQ(asIf.steps, (Steps{{atStoreScriptResult, "condition_1=" + script},
+                                         {atIf, "${condition_1} == true"},
+                                         {atBlockEnd, ""}}));
+            EXPECT_EQ(asWhile.steps, (Steps{{atRepeat, "1000"},
+                                            {atStoreScriptResult, "condition_1=" + script},
+                                            {atIf, "${condition_1} != true"},
+                                            {atExitLoop, ""},
+                                            {atBlockEnd, ""},
+                                            {atBlockEnd, ""}}));
+        }
+        if (std::string(c.warning).empty()) {
+            EXPECT_TRUE(asIf.warnings.empty()) << asIf.warnings.front().text();
+        } else {
+            ASSERT_EQ(asIf.warnings.size(), 1u);
+            EXPECT_EQ(asIf.warnings[0].category, WarningKind::Changed);
+            EXPECT_NE(asIf.warnings[0].why.find(c.warning), std::string::npos) << asIf.warnings[0].why;
+        }
+        // The while always says where its passes end.
+        ASSERT_FALSE(asWhile.warnings.empty());
+        EXPECT_NE(asWhile.warnings[0].why.find("the loop stops after 1000 passes"), std::string::npos);
+    }
+}
+
+// Whole tests: every block closed where Selenium IDE closes it, and the script's own check of its blocks
+// finds nothing wrong with what came in.
+TEST(SideImport, BlocksNestAsTheTestNestsThem) {
+    struct Case {
+        const char* name;
+        std::string project;
+        Steps steps;
+        std::vector<std::string> warnings; // each warning's text, in order
+    };
+    const Case cases[] = {
+        {"else if adds an If closed at the end",
+         sideProject({{"if", "${n} > 2", ""},
+                      {"echo", "big", ""},
+                      {"elseIf", "${n} > 1", ""},
+                      {"click", "id=mid", ""},
+                      {"else", "", ""},
+                      {"click", "id=small", ""},
+                      {"end", "", ""}}),
+         {{atIf, "${n} > 2"},
+          {atElse, ""},
+          {atIf, "${n} > 1"},
+          {atFindElementByID, "mid"},
+          {atClick, ""},
+          {atElse, ""},
+          {atFindElementByID, "small"},
+          {atClick, ""},
+          {atBlockEnd, ""},
+          {atBlockEnd, ""}},
+         {"step 2 (echo): no action prints a message"}},
+        {"times, an if ending before its end, break inside an if",
+         sideProject({{"times", "${count}", ""},
+                      {"if", "${repeat} == 'stop'", ""},
+                      {"break", "", ""},
+                      {"end", "", ""},
+                      {"end", "", ""}}),
+         {{atRepeat, "${count}"},
+          {atIf, R"(${repeat} == "stop")"},
+          {atExitLoop, ""},
+          {atBlockEnd, ""},
+          {atBlockEnd, ""}},
+         {}},
+        {"do ... repeat if takes its pass limit from repeat if",
+         sideProject({{"do", "", ""},
+                      {"click", "id=next", ""},
+                      {"storeText", "id=page", "page"},
+                      {"repeatIf", "${page} < 9", "20"}}),
+         {{atRepeat, "20"},
+          {atFindElementByID, "next"},
+          {atClick, ""},
+          {atFindElementByID, "page"},
+          {atStoreText, "page"},
+          {atIf, "${page} >= 9"},
+          {atExitLoop, ""},
+          {atBlockEnd, ""},
+          {atBlockEnd, ""}},
+         {"step 4 (repeatIf): the loop stops after 20 passes, where Selenium IDE would fail the test"}},
+        {"forEach is left out with its end, its steps kept once",
+         sideProject({{"forEach", "items", "item"}, {"click", "id=a", ""}, {"break", "", ""}, {"end", "", ""}}),
+         {{atFindElementByID, "a"}, {atClick, ""}},
+         {"step 1 (forEach): no action for this command",
+          "step 3 (break): there is no while, times or do for it to leave",
+          "step 4 (end): the block it ends was left out"}},
+        {"a do cannot be closed by end, nor an else follow an else",
+         sideProject({{"if", "true === ${x}", ""},
+                      {"else", "", ""},
+                      {"elseIf", "${x} == 1", ""},
+                      {"end", "", ""},
+                      {"do", "", ""},
+                      {"end", "", ""},
+                      {"repeatIf", "${x} != 'a'", ""}}),
+         {{atIf, "true == ${x}"},
+          {atElse, ""},
+          {atBlockEnd, ""},
+          {atRepeat, "1000"},
+          {atIf, R"(${x} == "a")"},
+          {atExitLoop, ""},
+          {atBlockEnd, ""},
+          {atBlockEnd, ""}},
+         {"step 1 (if): 'true === ${x}' compares the values as text",
+          "step 3 (elseIf): there is no if for it, or that if has its else already",
+          "step 6 (end): a do block ends with repeat if, not end",
+          "step 7 (repeatIf): the loop stops after 1000 passes, where Selenium IDE would fail the test"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportResult result = importForeign(c.project, ImportFormat::SeleniumIde);
+        ASSERT_EQ(result.error, "");
+        EXPECT_EQ(result.steps, c.steps);
+        std::vector<std::string> warnings;
+        for (const ImportWarning& warning : result.warnings)
+            warnings.push_back(warning.text());
+        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_EQ(blocksOf(typesOf(result.steps)).fault, std::nullopt);
+    }
+}
+
+// A variable a store command filled is the run's to fill, like a data column: typed without a warning.
+TEST(SideImport, StoredVariablesAreNotWarnedAboutWhenTyped) {
+    const ImportResult result = importForeign(
+        sideProject({{"type", "id=q", "${term}"}, {"storeText", "id=r", "term"}, {"type", "id=q", "${term}"}}),
+        ImportFormat::SeleniumIde);
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_EQ(result.warnings[0].index, 1u);
 }
 
 TEST(SideImport, RelativeOpenWithoutProjectUrlIsLeftOut) {

@@ -70,7 +70,7 @@ TEST(ImportWarningKind, EveryFixtureLineMatchesTheRowsItsStepGives) {
     const Case cases[] = {
         {"devtools_search.json", "", 0, {WarningKind::LeftOut, WarningKind::LeftOut}},
         {"selenium_search.side", "", 0, {WarningKind::LeftOut, WarningKind::LeftOut}},
-        {"selenium_search.side", "links", 1, {WarningKind::LeftOut}},
+        {"selenium_search.side", "links", 1, {}}, // its assertTitle is a check of the page's title now
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + " " + c.test);
@@ -101,8 +101,9 @@ TEST(ImportWarningKind, KeptStepsAreChangedAndOnlyStepsWithoutRowsAreLeftOut) {
         {"click at", side + R"({"command":"clickAt","target":"id=q","value":"3,4"}]}]})", WarningKind::Changed, 2},
         {"visible", side + R"({"command":"waitForElementVisible","target":"id=q","value":"1000"}]}]})",
          WarningKind::Changed, 2},
-        {"stored result", side + R"({"command":"executeScript","target":"return 1","value":"x"}]}]})",
+        {"result not stored", side + R"({"command":"executeScript","target":"return 1","value":"x y"}]}]})",
          WarningKind::Changed, 1},
+        {"verify", side + R"({"command":"verifyTitle","target":"T"}]}]})", WarningKind::Changed, 4},
         {"parent frame", side + R"({"command":"selectFrame","target":"relative=parent"}]}]})", WarningKind::LeftOut,
          0},
     };
