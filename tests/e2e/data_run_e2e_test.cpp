@@ -5,6 +5,7 @@
 // start failed but never re-runs one whose script ran.
 #include "profilehost_fixture.h"
 #include "support/script_steps.h"
+#include "tool_run.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,23 +21,6 @@ namespace {
 void writeFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
-}
-
-struct ToolRun {
-    int status = -1;
-    std::string log; // standard output and error
-};
-
-ToolRun runTool(const std::filesystem::path& work, const std::vector<std::string>& args) {
-    platform::SpawnOptions options;
-    options.stdoutPath = (work / "run.log").string();
-    auto spawned = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run", args, options);
-    EXPECT_TRUE(spawned) << spawned.message();
-    if (!spawned)
-        return {};
-    const auto status = spawned->waitFor(std::chrono::seconds(240));
-    EXPECT_TRUE(status.has_value()) << "the run did not end within 240 s";
-    return ToolRun{status.value_or(-1), readText(work / "run.log")};
 }
 
 TEST(DataRunEndToEnd, ThreeProfilesTypeTheirOwnValuesAndTheSecretAppearsNowhere) {

@@ -4,6 +4,7 @@
 // whose step failed; a Selenium IDE project with such blocks, imported and run.
 #include "profilehost_fixture.h"
 #include "support/script_steps.h"
+#include "tool_run.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,23 +15,6 @@
 
 namespace zelvane::test {
 namespace {
-
-struct ToolRun {
-    int status = -1;
-    std::string log;
-};
-
-ToolRun runTool(const std::filesystem::path& work, const std::vector<std::string>& args) {
-    platform::SpawnOptions options;
-    options.stdoutPath = (work / "run.log").string();
-    auto spawned = platform::Process::spawn(std::string(ZELVANE_TEST_BIN_DIR) + "/zelvanetool-run", args, options);
-    EXPECT_TRUE(spawned) << spawned.message();
-    if (!spawned)
-        return {};
-    const auto status = spawned->waitFor(std::chrono::seconds(240));
-    EXPECT_TRUE(status.has_value()) << "the run did not end within 240 s";
-    return ToolRun{status.value_or(-1), readText(work / "run.log")};
-}
 
 std::size_t count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
