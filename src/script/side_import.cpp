@@ -235,7 +235,7 @@ private:
     bool readStore(const std::string& kind, const Json& command, StepSink& sink) {
         const std::string target = stringMember(command, "target");
         const std::string name = base::trimBlanks(stringMember(command, "value"));
-        if (kind == "executeScript" && (name.empty() || !isVariableName(name)))
+        if (kind == "executeScript" && !isVariableName(name))
             return false; // run as a script, and when a name was given, warned about as before
         if (kind != "store" && kind != "storeText" && kind != "storeValue" && kind != "storeAttribute" &&
             kind != "storeTitle" && kind != "executeScript")
